@@ -1,0 +1,85 @@
+#include "codec.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace zuv::engine {
+namespace {
+
+thread_local std::uint32_t t_sourceLength = 0;
+thread_local std::uint32_t t_destLength = 0;
+
+// The status zlib's one-shot compress gives: the whole stream in one call, Z_BUF_ERROR
+// when it does not fit. capacity is updated only on success.
+int DeflateOneShot(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                   std::uint32_t sourceLength) {
+  if (!destination || (!source && sourceLength != 0)) return Z_STREAM_ERROR;
+  z_stream stream{};
+  const int init = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+  if (init != Z_OK) return init;
+  stream.next_in = const_cast<Bytef*>(source);
+  stream.avail_in = sourceLength;
+  stream.next_out = destination;
+  stream.avail_out = capacity;
+  const int status = deflate(&stream, Z_FINISH);
+  const uLong produced = stream.total_out;
+  deflateEnd(&stream);
+  if (status == Z_STREAM_END) {
+    capacity = static_cast<std::uint32_t>(produced);
+    return Z_OK;
+  }
+  return status == Z_OK ? Z_BUF_ERROR : status;
+}
+
+// The statuses of the zlib 1.1 one-shot uncompress, whatever the zlib release: a stream
+// cut short or too big for the capacity is Z_BUF_ERROR, a preset dictionary Z_NEED_DICT.
+// capacity is updated only on success. Bytes after the end of the stream are ignored.
+int InflateOneShot(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                   std::uint32_t sourceLength) {
+  if (!source || !destination) return Z_STREAM_ERROR;
+  z_stream stream{};
+  stream.next_in = const_cast<Bytef*>(source);
+  stream.avail_in = sourceLength;
+  const int init = inflateInit(&stream);
+  if (init != Z_OK) return init;
+  stream.next_out = destination;
+  stream.avail_out = capacity;
+  const int status = inflate(&stream, Z_FINISH);
+  const uLong produced = stream.total_out;
+  inflateEnd(&stream);
+  if (status == Z_STREAM_END) {
+    capacity = static_cast<std::uint32_t>(produced);
+    return Z_OK;
+  }
+  return status == Z_OK ? Z_BUF_ERROR : status;
+}
+
+std::int32_t CompressWithCapacity(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t capacity) {
+  t_destLength = capacity;
+  return DeflateOneShot(destination, t_destLength, source, t_sourceLength);
+}
+
+}  // namespace
+
+void SetSourceLength(std::uint32_t length) { t_sourceLength = length; }
+void SetDestLength(std::uint32_t length) { t_destLength = length; }
+std::uint32_t DestLength() { return t_destLength; }
+
+std::int32_t StringCompress(const std::uint8_t* source, std::uint8_t* destination) {
+  // SourceLength + 20, held at the largest 32-bit value instead of wrapping round.
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+  const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{t_sourceLength} + 20, kLargest));
+  return CompressWithCapacity(source, destination, capacity);
+}
+
+std::int32_t StringCompressIntoBuffer(const std::uint8_t* source, std::uint8_t* destination) {
+  return CompressWithCapacity(source, destination, t_destLength);
+}
+
+std::int32_t StringUncompress(const std::uint8_t* source, std::uint8_t* destination) {
+  return InflateOneShot(destination, t_destLength, source, t_sourceLength);
+}
+
+}  // namespace zuv::engine

@@ -1,0 +1,119 @@
+#include "command_table.h"
+
+#include <cstring>
+
+#include "codec.h"
+#include "compression_level.h"
+#include "cpu_info.h"
+#include "file_jobs.h"
+#include "job_state.h"
+
+namespace zuv::engine {
+namespace {
+
+// A caller's text buffer receives at most this many bytes, the terminator included.
+constexpr std::size_t kTextCommandLimit = 256;
+
+struct Arguments {
+  std::intptr_t a1;
+  std::intptr_t a2;
+};
+
+const char* AsText(std::intptr_t argument) { return reinterpret_cast<const char*>(argument); }
+const std::uint8_t* AsBytes(std::intptr_t argument) { return reinterpret_cast<const std::uint8_t*>(argument); }
+std::uint8_t* AsBuffer(std::intptr_t argument) { return reinterpret_cast<std::uint8_t*>(argument); }
+// Integer arguments are 32-bit values, whatever the width of the slot.
+std::uint32_t AsUnsigned(std::intptr_t argument) { return static_cast<std::uint32_t>(argument); }
+std::int32_t AsSigned(std::intptr_t argument) { return static_cast<std::int32_t>(argument); }
+
+std::int32_t CopyText(std::intptr_t buffer, const char* text) {
+  char* out = reinterpret_cast<char*>(buffer);
+  const std::size_t length = strnlen(text, kTextCommandLimit - 1);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+  return 0;
+}
+
+std::int32_t CopyTextOrUnavailable(std::intptr_t buffer, const char* text) {
+  return CopyText(buffer, text[0] == '\0' ? kUnavailable : text);
+}
+
+std::int32_t Compress(Arguments a) { return StartCompressJob(AsText(a.a1), AsText(a.a2)); }
+std::int32_t Uncompress(Arguments a) { return StartUncompressJob(AsText(a.a1), AsText(a.a2)); }
+std::int32_t SetFinished(Arguments a) { Job().Finished.store(AsSigned(a.a1)); return 0; }
+std::int32_t GetFinished(Arguments) { return Job().Finished.load(); }
+std::int32_t GetPercentage(Arguments) { return JobPercentage(); }
+std::int32_t Pause(Arguments) { Job().Paused.store(1); return 0; }
+std::int32_t Resume(Arguments) { Job().Paused.store(0); return 0; }
+std::int32_t Cancel(Arguments) {
+  Job().Paused.store(1);
+  Job().Cancelled.store(1);
+  return 0;
+}
+std::int32_t GetResult(Arguments) { return Job().Result.load(); }
+std::int32_t SetLevel(Arguments a) { return SetCompressionLevelCommand(AsUnsigned(a.a1)); }
+std::int32_t Status(Arguments) { return Job().Busy.load(std::memory_order_acquire); }
+std::int32_t CpuSpeed(Arguments a) { return CopyText(a.a1, CpuSpeedText()); }
+std::int32_t CpuName(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuVendorString()); }
+std::int32_t BrandString(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuBrandString()); }
+std::int32_t ReadError(Arguments) { return Job().ReadError.load(); }
+std::int32_t SourceLen(Arguments a) { SetSourceLength(AsUnsigned(a.a1)); return 0; }
+std::int32_t DestLen(Arguments a) { SetDestLength(AsUnsigned(a.a1)); return 0; }
+std::int32_t CompressedLength(Arguments) { return static_cast<std::int32_t>(DestLength()); }
+std::int32_t CompressBytes(Arguments a) { return StringCompress(AsBytes(a.a1), AsBuffer(a.a2)); }
+std::int32_t CompressBytesIntoBuffer(Arguments a) { return StringCompressIntoBuffer(AsBytes(a.a1), AsBuffer(a.a2)); }
+std::int32_t UncompressBytes(Arguments a) { return StringUncompress(AsBytes(a.a1), AsBuffer(a.a2)); }
+
+struct Command {
+  const char* name;
+  std::int32_t (*run)(Arguments);
+};
+
+// In the order the names are tested.
+constexpr Command kCommands[] = {
+    {"netcompress", Compress},
+    {"compress", Compress},
+    {"netuncompress", Uncompress},
+    {"uncompress", Uncompress},
+    {"setfinished", SetFinished},
+    {"getfinished", GetFinished},
+    {"getporcentagem", GetPercentage},
+    {"pause", Pause},
+    {"resume", Resume},
+    {"cancel", Cancel},
+    {"getintret", GetResult},
+    {"compressionlevel", SetLevel},
+    {"status", Status},
+    {"cpuspeed", CpuSpeed},
+    {"getcpuname", CpuName},
+    {"getbrandstring", BrandString},
+    {"readerror", ReadError},
+    {"stringcompresslen", SourceLen},
+    {"stringcompresslen2", CompressedLength},
+    {"stringcompress", CompressBytes},
+    {"sourcelen", SourceLen},
+    {"destlen", DestLen},
+    {"stringuncompress", UncompressBytes},
+    {"stringcompressbuf", CompressBytesIntoBuffer},
+};
+
+}  // namespace
+
+bool NameMatches(const char* name, const char* row) {
+  // Compares up to and including the row's terminator, stopping at the first difference,
+  // so the caller's name is never read past its own terminator.
+  for (std::size_t i = 0;; ++i) {
+    if (name[i] != row[i]) return false;
+    if (row[i] == '\0') return true;
+  }
+}
+
+std::int32_t Dispatch(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t /*a3*/) {
+  if (!name) return 0;
+  for (const Command& command : kCommands) {
+    if (NameMatches(name, command.name)) return command.run(Arguments{a1, a2});
+  }
+  return 0;
+}
+
+}  // namespace zuv::engine

@@ -1,0 +1,44 @@
+// JobState: everything the engine knows about its one file job.
+//
+// The calling thread and the job's worker share it without locks: every flag and counter
+// is one atomic 32-bit word. The worker stores Result, then raises Finished, and clears
+// Busy last (release), so a caller that reads Busy as 0 (acquire) sees every other field
+// final.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace zuv::engine {
+
+inline constexpr std::size_t kJobPathCapacity = 256;  // 255 characters and the terminator
+
+enum class JobDirection : std::int32_t { Compress = 0, Uncompress = 1 };
+
+struct JobState {
+  std::atomic<std::int32_t> Busy{0};
+  std::atomic<std::int32_t> Direction{0};
+  std::atomic<std::int32_t> Paused{0};
+  std::atomic<std::int32_t> Cancelled{0};
+  std::atomic<std::int32_t> Finished{0};
+  std::atomic<std::int32_t> Result{0};
+  std::atomic<std::int32_t> ReadError{0};
+  std::atomic<std::int32_t> TotalBytes{0};
+  std::atomic<std::uint32_t> DoneBytes{0};
+  // Written by the starter before the worker exists, read only by the worker.
+  char SourcePath[kJobPathCapacity]{};
+  char DestPath[kJobPathCapacity]{};
+};
+
+JobState& Job();
+
+// Job result codes.
+inline constexpr std::int32_t kJobDone = 0;
+inline constexpr std::int32_t kJobSourceUnreadable = 7;
+inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;
+inline constexpr std::int32_t kJobSourceNotGzip = 9;
+inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;
+inline constexpr std::int32_t kJobDestinationUnwritable = 11;
+inline constexpr std::int32_t kJobWriteFailed = 12;
+
+}  // namespace zuv::engine

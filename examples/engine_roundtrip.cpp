@@ -1,0 +1,54 @@
+// Loads the engine library, compresses a sample through its codec commands and restores
+// it: the shortest complete use of the engine's command interface.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dynamic_library.h"
+#include "zuv/engine.h"
+
+namespace {
+
+const char kSample[] =
+    "ZUVStringCompress turns text and bytes into a small self-describing container. "
+    "Repetition compresses well: abcabcabcabcabcabcabcabcabcabcabcabcabcabcabcabc.";
+
+std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* enginePath = argc > 1 ? argv[1] : "libzuvengine.so";
+  platform::DynamicLibrary engine;
+  if (!engine.Load(enginePath)) {
+    std::fprintf(stderr, "cannot load the engine library %s\n", enginePath);
+    return 1;
+  }
+  auto interface1 = reinterpret_cast<zuv_interface1_fn>(engine.Symbol("interface1"));
+  if (!interface1) {
+    std::fprintf(stderr, "%s has no interface1\n", enginePath);
+    return 1;
+  }
+
+  const auto n = static_cast<std::uint32_t>(std::strlen(kSample));
+  std::vector<std::uint8_t> packed(2 * n + 20, 0x20);
+  interface1("stringcompresslen", n, 0, 0);
+  const std::int32_t packStatus = interface1("stringcompress", Address(kSample), Address(packed.data()), 0);
+  const std::int32_t packedLength = interface1("stringcompresslen2", 0, 0, 0);
+  std::printf("compressed %u bytes into %d (zlib status %d)\n", n, packedLength, packStatus);
+
+  std::vector<char> restored(n);
+  interface1("sourcelen", packedLength, 0, 0);
+  interface1("destlen", n, 0, 0);
+  const std::int32_t unpackStatus = interface1("stringuncompress", Address(packed.data()), Address(restored.data()), 0);
+  const std::int32_t restoredLength = interface1("stringcompresslen2", 0, 0, 0);
+  const bool same = unpackStatus == 0 && std::string(restored.data(), static_cast<std::size_t>(restoredLength)) == kSample;
+  std::printf("restored %d bytes (zlib status %d): %s\n", restoredLength, unpackStatus, same ? "identical" : "DIFFERENT");
+
+  char text[256];
+  interface1("getcpuname", Address(text), 0, 0);
+  std::printf("processor vendor: %s\n", text);
+  return same ? 0 : 1;
+}

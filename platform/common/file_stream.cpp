@@ -1,0 +1,33 @@
+#include "platform/file_stream.h"
+
+namespace platform {
+
+FileStream::~FileStream() { Close(); }
+
+bool FileStream::Open(const char* path, const char* mode) {
+  Close();
+  file_ = std::fopen(path, mode);
+  return file_ != nullptr;
+}
+
+std::size_t FileStream::Read(void* buffer, std::size_t size) {
+  return file_ ? std::fread(buffer, 1, size, file_) : 0;
+}
+
+bool FileStream::Write(const void* buffer, std::size_t size) {
+  return file_ && std::fwrite(buffer, 1, size, file_) == size;
+}
+
+long FileStream::Length() {
+  if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) return -1;
+  return std::ftell(file_);
+}
+
+bool FileStream::Close() {
+  if (!file_) return false;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return closed;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// A file opened through the standard stream functions, closed when it goes out of scope.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace platform {
+
+class FileStream {
+ public:
+  FileStream() = default;
+  ~FileStream();
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  // mode as for fopen ("rb", "wb"); false when the file cannot be opened.
+  bool Open(const char* path, const char* mode);
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Bytes read, 0 at the end of the file or on an error.
+  std::size_t Read(void* buffer, std::size_t size);
+  // True when every byte was written.
+  bool Write(const void* buffer, std::size_t size);
+  // Size in bytes from the start to the end, -1 when it cannot be taken.
+  long Length();
+  // True when the file was open and closed cleanly (buffered data written).
+  bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace platform
