@@ -7,4 +7,4 @@ cd "$(dirname "$0")"
 
 zuv_install_packages "${ZUV_NATIVE_PACKAGES[@]}"
 zuv_build build >/dev/null
-build/bin/engine_roundtrip build/lib/libzuvengine.so
+build/bin/control_roundtrip

@@ -65,6 +65,7 @@ std::int32_t CompressWithCapacity(const std::uint8_t* source, std::uint8_t* dest
 
 void SetSourceLength(std::uint32_t length) { t_sourceLength = length; }
 void SetDestLength(std::uint32_t length) { t_destLength = length; }
+std::uint32_t SourceLength() { return t_sourceLength; }
 std::uint32_t DestLength() { return t_destLength; }
 
 std::int32_t StringCompress(const std::uint8_t* source, std::uint8_t* destination) {

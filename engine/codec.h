@@ -11,6 +11,7 @@ namespace zuv::engine {
 
 void SetSourceLength(std::uint32_t length);  // "stringcompresslen", "sourcelen"
 void SetDestLength(std::uint32_t length);    // "destlen"
+std::uint32_t SourceLength();
 std::uint32_t DestLength();                  // "stringcompresslen2"
 
 // "stringcompress": compresses SourceLength bytes at source into destination with a

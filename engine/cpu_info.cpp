@@ -92,13 +92,17 @@ void MeasureSpeedText(const SpeedSources& sources, char* text) {
 
   std::int64_t current = 0;
   std::int64_t start = 0;
-  sources.counter(current);
-  sources.counter(start);
+  bool counting = sources.counter(current) && sources.counter(start);
   const std::uint64_t first = sources.timeStampCounter();
   // One second of counter time, busy waiting: the interval is taken as exactly 1 s.
-  while (current - start < frequency) sources.counter(current);
+  // A counter that stops answering ends the wait (it would never reach the second).
+  while (counting && current - start < frequency) counting = sources.counter(current);
   const std::uint64_t second = sources.timeStampCounter();
   platform::SetCurrentThreadPriority(savedPriority);
+  if (!counting) {
+    std::snprintf(text, kCpuTextCapacity, "%s", kSpeedUnavailable);
+    return;
+  }
 
   const auto ticks = static_cast<std::int64_t>(second - first);
   const double megahertz = static_cast<double>(ticks) * 0.000001;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #include "compression_level.h"
 #include "gzip_file.h"
@@ -18,11 +19,9 @@ constexpr std::size_t kGzipHeaderTestMinimum = 20;
 
 std::atomic<ThreadStarter> g_threadStarter{nullptr};
 
-// Clears the request flags and the read-error flag, and measures the source.
+// Clears the read-error flag and measures the source.
 void BeginJobBody(const char* sourcePath) {
   JobState& job = Job();
-  job.Paused.store(0);
-  job.Cancelled.store(0);
   job.ReadError.store(0);
   job.TotalBytes.store(FileLength(sourcePath));
 }
@@ -55,6 +54,11 @@ std::int32_t StartJob(JobDirection direction, const char* sourcePath, const char
   JobState& job = Job();
   std::int32_t idle = 0;
   if (!job.Busy.compare_exchange_strong(idle, 1)) return 1;
+  // Cleared here, before the worker exists, rather than by the worker: a "pause" or
+  // "cancel" sent as soon as the start command has returned is kept for the job, and the
+  // percentage never mixes this job's size with the previous job's progress.
+  job.TotalBytes.store(0);
+  job.DoneBytes.store(0);
   job.Direction.store(static_cast<std::int32_t>(direction));
   job.Result.store(0);
   std::strcpy(job.DestPath, destPath);
@@ -159,7 +163,10 @@ std::int32_t CheckGzipHeader(const char* path) {
 std::int32_t FileLength(const char* path) {
   platform::FileStream file;
   if (!file.Open(path, "rb")) return 0;
-  return static_cast<std::int32_t>(file.Length());
+  const long long length = file.Length();
+  // A size that cannot be taken, or one beyond the 32-bit counters, reads as 0.
+  if (length < 0 || length > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(length);
 }
 
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes) {

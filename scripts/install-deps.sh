@@ -24,4 +24,4 @@ zuv_install_packages() {
 }
 
 # What the native build and its tests need.
-ZUV_NATIVE_PACKAGES=(cmake make g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev gzip pigz python3)
+ZUV_NATIVE_PACKAGES=(cmake make g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev libcli11-dev gzip pigz python3)

@@ -1,0 +1,58 @@
+// zuv: the command-line face of ZUVStringCompress.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli_error.h"
+#include "codec_commands.h"
+#include "exit_status.h"
+#include "help_text.h"
+#include "info_commands.h"
+#include "job_commands.h"
+#include "zuv/ZUVStringCompress.h"
+
+namespace {
+
+// A command-line program reports on standard error instead of opening message boxes.
+void ReportMessageBoxes() {
+  zuv::SetMessageBoxHandler(
+      [](const std::string&, const std::string& text) { zuv::cli::ReportError(text); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zuv::cli;
+  ReportMessageBoxes();
+
+  CLI::App app("Compresses data into ZUV containers and files into gzip files.", "zuv");
+  app.set_version_flag("--version", VersionText, "Print the version and exit");
+  app.require_subcommand(1);
+  app.footer(GeneralHelpFooter());
+
+  int exitStatus = kExitSuccess;
+  AddCodecCommands(app, exitStatus);
+  AddJobCommands(app, exitStatus);
+  AddInfoCommands(app, exitStatus);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Help and version end with 0; every other parse failure is a usage error.
+    return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+  } catch (const CliError& error) {
+    ReportError(error.what());
+    return error.ExitStatus();
+  } catch (const zuv::ControlError& error) {
+    const std::string what = error.Number() == zuv::kErrorEngineUnavailable
+                                 ? "the compression engine could not be prepared"
+                                 : "the control failed";
+    ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
+    return kExitControlError;
+  } catch (const std::exception& error) {
+    ReportError(std::string("unexpected failure: ") + error.what());
+    return kExitControlError;
+  }
+  return exitStatus;
+}

@@ -1,0 +1,23 @@
+// The compress and uncompress sequences behind the control's four operations: the
+// engine commands in order, the checksum, and the container around the engine's output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "modClass.h"
+
+namespace zuv::control {
+
+// The container of n input bytes (n at least 1), or nothing when the engine could not
+// compress them. Throws ControlError 6 when 2 × n + 20 is beyond the 32-bit range.
+std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& host, std::span<const std::uint8_t> input);
+
+// Result code 0 (output filled), 2 not a well-formed container (or a failure caught while
+// working on it), 3 the payload does not inflate, 4 the checksum does not match.
+std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container,
+                                 std::vector<std::uint8_t>& output);
+
+}  // namespace zuv::control

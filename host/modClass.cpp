@@ -1,0 +1,187 @@
+#include "modClass.h"
+
+#include <stdexcept>
+
+#include "checksum.h"
+#include "code_page.h"
+#include "platform/call_trampoline.h"
+#include "platform/file_system.h"
+#include "platform/resources.h"
+#include "zuv/build_settings.h"
+#include "zuv/control_error.h"
+
+namespace zuv::host {
+namespace {
+
+constexpr std::size_t kTempPathBufferSize = 300;
+constexpr std::uint32_t kTempPathLengthTold = 255;
+
+// A failure while preparing the engine; Init turns every one into error 5001.
+class PreparationFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void FailPreparation(const std::string& why) { throw PreparationFailure(why); }
+
+// The command text and its terminator, as single code-page bytes.
+std::vector<std::uint8_t> CommandNameOnWire(const std::string& name) {
+  std::vector<std::uint8_t> wire = control::Utf8ToCodePage(name);
+  wire.push_back(0);
+  return wire;
+}
+
+std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_cast<std::intptr_t>(buffer.data()); }
+
+}  // namespace
+
+ControlError EngineUnavailableError() {
+  return ControlError(kErrorEngineUnavailable, std::string("Unexpected error , please contact the developer ") + kContactEmail);
+}
+
+modClass::modClass(std::shared_ptr<HostEnvironment> environment) : environment_(std::move(environment)) {}
+
+void modClass::Init(const bool& fOrceinit) {
+  if (!fOrceinit && Loaded) return;
+  try {
+    PrepareCacheAndLoad();
+  } catch (...) {
+    throw EngineUnavailableError();
+  }
+}
+
+void modClass::PrepareCacheAndLoad() {
+  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
+  CachePath_ = folder + kCacheFileName;
+  // The folder and the file hold code this process will run: they must be the user's
+  // own, and not links to somewhere else.
+  if (environment_->FolderExists(folder) && !environment_->IsPrivateFolder(folder)) {
+    FailPreparation("the cache folder is not private");
+  }
+  if (environment_->FileExists(CachePath_)) {
+    RefreshCacheFile();
+  } else {
+    CreateCacheFile(folder);
+  }
+  LoadCacheFile();
+}
+
+void modClass::RefreshCacheFile() {
+  if (!environment_->IsPrivateFile(CachePath_)) FailPreparation("the cache file is not private");
+  const std::int32_t image = ExtractResAdler32(kEngineImageId);
+  const std::int32_t cached = Adler32file(CachePath_);
+  // An empty cache file checksums to 0, which no engine image does: it counts as differing.
+  if (image != cached) {
+    ZUVKill(CachePath_);
+    ExtractRes(CachePath_, kEngineImageId);
+  }
+}
+
+void modClass::CreateCacheFile(const std::string& folder) {
+  if (!CreateNewDirectory(GetTempPathString() + kCacheFolderName + platform::PathSeparator())) {
+    FailPreparation("Unable to create the destination folder " + GetTempPathString() + kCacheFolderName +
+                    platform::PathSeparator());
+  }
+  if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
+  ExtractRes(CachePath_, kEngineImageId);
+}
+
+void modClass::LoadCacheFile() {
+  ModuleHandle = environment_->LoadEngineLibrary(CachePath_);
+  if (!ModuleHandle.IsLoaded()) {
+    ShowMessage(kMessageLoadFailed);
+    return;
+  }
+  EntryAddress = ModuleHandle.Symbol("interface1");
+  if (!EntryAddress) {
+    ShowMessage(kMessageEntryMissing);
+    return;
+  }
+  Loaded = true;
+}
+
+void modClass::Deinit() {
+  if (Loaded && ModuleHandle.IsLoaded()) ModuleHandle.Release();
+}
+
+std::string modClass::GetTempPathString() {
+  std::string buffer(kTempPathBufferSize, ' ');
+  const std::uint32_t n = environment_->GetTemporaryFolder(kTempPathLengthTold, buffer.data());
+  if (n != 0) buffer.resize(n);
+  if (buffer.back() != platform::PathSeparator()) buffer += platform::PathSeparator();
+  return buffer;
+}
+
+bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
+  std::string path = NewDirectory;
+  if (path.empty() || path.back() != platform::PathSeparator()) path += platform::PathSeparator();
+  // Every level from the root down; levels that exist simply fail.
+  for (std::size_t at = path.find(platform::PathSeparator()); at != std::string::npos;
+       at = path.find(platform::PathSeparator(), at + 1)) {
+    environment_->CreateFolder(path.substr(0, at + 1));
+  }
+  return environment_->FolderExists(NewDirectory);
+}
+
+std::int32_t modClass::ExtractResAdler32(std::uint16_t ResNumber) {
+  const auto image = environment_->ReadResource(platform::kRawDataResource, ResNumber);
+  return image ? Adler32(*image) : 0;
+}
+
+std::int32_t modClass::Adler32file(const std::string& Inputfile) {
+  const auto bytes = environment_->ReadWholeFile(Inputfile);
+  if (!bytes) FailPreparation("cannot read " + Inputfile);
+  return Adler32(*bytes);
+}
+
+void modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
+  const auto image = environment_->ReadResource(platform::kRawDataResource, ResNumber);
+  if (image) environment_->ReplaceFile(OutFile, *image);
+}
+
+void modClass::ZUVKill(const std::string& filename) { environment_->RemoveFile(filename); }
+
+bool modClass::EngineReachable() {
+  if (!ModuleHandle.IsLoaded()) {
+    ShowMessage(kMessageLoadFailed);
+    return false;
+  }
+  if (!EntryAddress) {
+    ShowMessage(kMessageEntryMissing);
+    return false;
+  }
+  return true;
+}
+
+std::int32_t modClass::CallWindowLONG(const std::string& string11, std::int32_t string22, std::int32_t string33,
+                                      std::int32_t string44) {
+  if (!EngineReachable()) return 0;
+  const std::vector<std::uint8_t> name = CommandNameOnWire(string11);
+  return platform::CallEntryPoint(EntryAddress, name.data(), string22, string33, string44);
+}
+
+std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<std::uint8_t>& string22,
+                                     std::vector<std::uint8_t>& string33, std::vector<std::uint8_t>& string44) {
+  if (!EngineReachable()) return 0;
+  const std::vector<std::uint8_t> name = CommandNameOnWire(string11);
+  std::vector<std::uint8_t> b1 = string22;
+  std::vector<std::uint8_t> b2 = string33;
+  std::vector<std::uint8_t> b3 = string44;
+  // The name always holds its terminator; an empty buffer has no first byte to pass.
+  if (b1.empty() || b2.empty() || b3.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
+  const std::int32_t result = platform::CallEntryPoint(EntryAddress, name.data(), AddressOf(b1), AddressOf(b2), AddressOf(b3));
+  string33 = std::move(b2);
+  string44 = std::move(b3);
+  string22 = std::move(b1);
+  return result;
+}
+
+std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return control::Adler32(gData); }
+
+std::int32_t modClass::SetHILOword(const std::int32_t& Loword, const std::int32_t& Hiword) {
+  return control::SetHILOword(Loword, Hiword);
+}
+
+void modClass::ShowMessage(const std::string& text) { environment_->ShowMessage(kApplicationTitle, text); }
+
+}  // namespace zuv::host

@@ -1,0 +1,71 @@
+// ZUVStringCompress: compresses text strings and byte arrays into a self-describing
+// container ("ZUV", the length, a checksum, a zlib stream) and restores them.
+//
+// Every operation answers a result code (0 success; 1 empty string; 2 not a well-formed
+// container; 3 damaged compressed data; 4 checksum mismatch; 5 empty byte array; 255
+// unexpected). A failing operation first calls the ErrorCode handler with the code and its
+// message. Errors that are not result codes (the engine cannot be prepared: 5001) are
+// thrown as zuv::ControlError.
+//
+// Text is UTF-8. It is stored as Windows-1252 bytes (one byte per character; the five
+// bytes that code page leaves undefined stand for U+0081, U+008D, U+008F, U+0090, U+009D),
+// so a container's text form round-trips; a character outside the code page becomes "?".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zuv/api.h"
+#include "zuv/control_error.h"
+
+namespace zuv {
+
+namespace host {
+class HostEnvironment;
+}
+
+using ByteArray = std::optional<std::vector<std::uint8_t>>;  // no value: an unallocated array
+
+class ZUV_API ZUVStringCompress {
+ public:
+  // The handler receives local copies: what it writes into them is ignored.
+  using ErrorCodeHandler = std::function<void(std::int32_t& ErrorNumber, std::string& ErrorDescription)>;
+
+  ZUVStringCompress();
+  // For hosts and tests that supply their own environment (cache folder, message boxes...).
+  explicit ZUVStringCompress(std::shared_ptr<host::HostEnvironment> environment);
+  ~ZUVStringCompress();
+  ZUVStringCompress(const ZUVStringCompress&) = delete;
+  ZUVStringCompress& operator=(const ZUVStringCompress&) = delete;
+
+  std::int32_t ByteCompress(const ByteArray& InputByte, ByteArray& OutPutByte);
+  std::int32_t StringCompress(const std::string& InputString, std::string& OutPutString);
+  std::int32_t ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte);
+  std::int32_t StringUncompress(const std::string& InputString, std::string& OutPutString);
+
+  // The application title, e.g. "ZUVStringCompress 1.3".
+  std::string ControlName() const;
+  // Shows the About box modally and returns when it is closed.
+  void About();
+
+  void OnErrorCode(ErrorCodeHandler handler);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The message for a result code ("No error", "Empty string", ...; 255 and any other
+// number: "Unexpected error").
+ZUV_API std::string ResultMessage(std::int32_t code);
+
+// Replaces how message boxes are shown (a window when a display is there, else a line on
+// standard error). An empty function restores that default.
+using MessageBoxHandler = std::function<void(const std::string& caption, const std::string& text)>;
+ZUV_API void SetMessageBoxHandler(MessageBoxHandler handler);
+
+}  // namespace zuv

@@ -1,0 +1,28 @@
+// The error that ZUVStringCompress operations raise to their caller.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "zuv/api.h"
+
+namespace zuv {
+
+// Error numbers that reach a caller.
+inline constexpr std::int32_t kErrorOverflow = 6;             // a size beyond the 32-bit range
+inline constexpr std::int32_t kErrorSubscriptOutOfRange = 9;  // an empty buffer given to the engine bridge
+inline constexpr std::int32_t kErrorEngineUnavailable = 5001; // the compression engine could not be prepared
+
+class ZUV_API ControlError : public std::runtime_error {
+ public:
+  ControlError(std::int32_t number, const std::string& description)
+      : std::runtime_error(description), number_(number) {}
+  std::int32_t Number() const { return number_; }
+  std::string Description() const { return what(); }
+
+ private:
+  std::int32_t number_;
+};
+
+}  // namespace zuv

@@ -1,0 +1,15 @@
+// The program's standard streams: whether one is a terminal, and binary transfer.
+#pragma once
+
+namespace platform {
+
+enum class StandardStream { Input, Output, Error };
+
+// True when the stream is connected to a terminal (not a file or a pipe).
+bool IsTerminal(StandardStream stream);
+
+// Makes the stream carry bytes unchanged (no line-ending translation) where the system
+// translates text streams.
+void UseBinaryMode(StandardStream stream);
+
+}  // namespace platform

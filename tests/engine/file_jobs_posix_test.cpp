@@ -1,0 +1,210 @@
+// File jobs against POSIX-only counterparts: /dev/full, the gzip and pigz tools, and named
+// pipes, whose reader decides how far a job can get.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "file_jobs_test_support.h"
+
+namespace zuv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- Destinations that cannot be written ------------------------------------------------
+
+struct FullDiskCase {
+  const char* name;
+  bool compress;
+  std::size_t size;  // small: the failure shows only when the file is closed
+};
+
+class FullDisk : public JobTest, public testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDisk, EndsWithWriteFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string original = NoiseBytes(GetParam().size);
+  const std::string source = folder_.Path("source");
+  WriteFile(source, GetParam().compress ? original : GzipBytes(original));
+
+  EXPECT_EQ(RunJob(GetParam().compress ? "compress" : "uncompress", source, "/dev/full"), 12);
+  EXPECT_EQ(Command("getfinished"), 1);
+  EXPECT_EQ(Command("readerror"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, FullDisk,
+                         testing::Values(FullDiskCase{"CompressSmall", true, 10},
+                                         FullDiskCase{"CompressLarge", true, 1 << 20},
+                                         FullDiskCase{"UncompressSmall", false, 10},
+                                         FullDiskCase{"UncompressLarge", false, 1 << 20}),
+                         CaseName());
+
+// --- Other gzip implementations ---------------------------------------------------------
+
+bool HaveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+class ReadByGzipTool : public JobTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ReadByGzipTool, GzipReadsWhatTheEngineWrites) {
+  if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
+  const std::string original = CompressibleText(100000) + NoiseBytes(50000);
+  const std::string source = folder_.Path("source");
+  const std::string gzip = folder_.Path("source.gz");
+  const std::string decoded = folder_.Path("decoded");
+  WriteFile(source, original);
+
+  ASSERT_EQ(Command("compressionlevel", GetParam()), 0);
+  ASSERT_EQ(RunJob("compress", source, gzip), 0);
+  ASSERT_EQ(Shell("gzip -dc '" + gzip + "' > '" + decoded + "'"), 0);
+  EXPECT_TRUE(SameBytes(ReadFile(decoded), original));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, ReadByGzipTool, testing::Values(0, 1, 6, 9));
+
+struct ToolCase {
+  const char* name;
+  const char* tool;
+  const char* arguments;  // compresses the file named after them, keeping it
+};
+
+class WrittenByTool : public JobTest, public testing::WithParamInterface<ToolCase> {};
+
+TEST_P(WrittenByTool, EngineReadsWhatTheToolWrites) {
+  if (!HaveTool(GetParam().tool)) GTEST_SKIP() << GetParam().tool << " is not installed";
+  const std::string original = CompressibleText(150000) + NoiseBytes(30000);
+  const std::string source = folder_.Path("source");
+  const std::string restored = folder_.Path("restored");
+  WriteFile(source, original);
+  ASSERT_EQ(Shell(std::string(GetParam().tool) + " " + GetParam().arguments + " '" + source + "'"), 0);
+
+  ASSERT_EQ(RunJob("uncompress", source + ".gz", restored), 0);
+  EXPECT_EQ(Command("readerror"), 0);
+  EXPECT_TRUE(SameBytes(ReadFile(restored), original));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, WrittenByTool,
+                         testing::Values(ToolCase{"GzipFast", "gzip", "-k -1"}, ToolCase{"GzipBest", "gzip", "-k -9"},
+                                         ToolCase{"GzipNoName", "gzip", "-k -n"}, ToolCase{"Pigz", "pigz", "-k"},
+                                         ToolCase{"PigzSmallBlocks", "pigz", "-k -b 32 -p 4"},
+                                         ToolCase{"PigzIndependentBlocks", "pigz", "-k -i"},
+                                         ToolCase{"PigzBest", "pigz", "-k -11"}),
+                         CaseName());
+
+// --- Jobs held back by a named pipe -----------------------------------------------------
+
+// A named pipe as a job's destination, with the test as its only reader. A job blocks once
+// the pipe is full, so it cannot get further than the test lets it.
+class PipeReader {
+ public:
+  explicit PipeReader(const std::string& path) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Opening for reading without waiting lets the job's open for writing succeed at once.
+    fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(fd_, 0);
+    fcntl(fd_, F_SETPIPE_SZ, kCapacity);
+  }
+  ~PipeReader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+
+  static constexpr int kCapacity = 64 * 1024;
+
+  // Waits until the job has filled at least half of the pipe.
+  bool WaitUntilHalfFull() const {
+    return WaitFor([this] {
+      int waiting = 0;
+      return ioctl(fd_, FIONREAD, &waiting) == 0 && waiting >= kCapacity / 2;
+    });
+  }
+
+  // Reads everything until the job closes its end.
+  std::string Drain() const {
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    std::string all;
+    char chunk[16384];
+    for (;;) {
+      const ssize_t count = read(fd_, chunk, sizeof chunk);
+      if (count <= 0) break;
+      all.append(chunk, static_cast<std::size_t>(count));
+    }
+    return all;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+using HeldJobs = JobTest;
+
+// While the pipe holds back the output, a decompression job of a well-compressible file
+// has consumed little of its input, and says so, although it has already written many
+// times the size of the compressed file.
+TEST_F(HeldJobs, DecompressionProgressCountsCompressedBytes) {
+  const std::string original(1 << 20, '\0');
+  const std::string source = folder_.Path("zeros.gz");
+  const std::string pipe = folder_.Path("pipe");
+  const std::string compressed = GzipBytes(original, 9);
+  ASSERT_LT(compressed.size(), std::size_t{PipeReader::kCapacity / 2});
+  WriteFile(source, compressed);
+  PipeReader reader(pipe);
+
+  ASSERT_EQ(StartJob("uncompress", source, pipe), 0);
+  ASSERT_TRUE(reader.WaitUntilHalfFull());
+  EXPECT_EQ(Command("status"), 1);
+  const std::int32_t midway = Command("getporcentagem");
+  EXPECT_LT(midway, 50);
+
+  EXPECT_TRUE(SameBytes(reader.Drain(), original));
+  ASSERT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(Command("getintret"), 0);
+  EXPECT_GE(Command("getporcentagem"), 99);
+}
+
+// A cancel that reaches a job in the middle of its work ends it with 0 and leaves what it
+// had done: for compression a complete gzip file of a part of the source.
+class CancelledJob : public JobTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CancelledJob, LeavesAPartialDestination) {
+  const bool compress = GetParam();
+  const std::string original = NoiseBytes(16 << 20);
+  const std::string source = folder_.Path("source");
+  const std::string pipe = folder_.Path("pipe");
+  WriteFile(source, compress ? original : GzipBytes(original, 1));
+  PipeReader reader(pipe);
+  Command("setfinished", 0);
+
+  ASSERT_EQ(StartJob(compress ? "compress" : "uncompress", source, pipe), 0);
+  ASSERT_TRUE(reader.WaitUntilHalfFull());
+  Command("cancel");
+  const std::string written = reader.Drain();
+  ASSERT_TRUE(WaitUntilIdle());
+
+  EXPECT_EQ(Command("getintret"), 0);
+  EXPECT_EQ(Command("getfinished"), 1);
+  if (compress) {
+    const Gunzipped decoded = Gunzip(written);
+    EXPECT_TRUE(decoded.complete);
+    EXPECT_TRUE(IsStrictPrefix(decoded.data, original));
+  } else {
+    EXPECT_TRUE(IsStrictPrefix(written, original));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, CancelledJob, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Compress" : "Uncompress");
+                         });
+
+}  // namespace
+}  // namespace zuv::test

@@ -1,0 +1,541 @@
+// Background gzip file jobs, driven through the command table as a host drives them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "file_jobs.h"
+#include "file_jobs_test_support.h"
+#include "platform/debug_output.h"
+#include "platform/thread.h"
+
+namespace zuv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunk = 4096;
+
+// Replaces the way the engine starts its workers for the life of the object.
+class ScopedThreadStarter {
+ public:
+  explicit ScopedThreadStarter(engine::ThreadStarter starter) { engine::SetJobThreadStarter(starter); }
+  ~ScopedThreadStarter() { engine::SetJobThreadStarter(nullptr); }
+  ScopedThreadStarter(const ScopedThreadStarter&) = delete;
+  ScopedThreadStarter& operator=(const ScopedThreadStarter&) = delete;
+};
+
+bool RefuseWorker(platform::ThreadEntry, void*) { return false; }
+
+// Keeps the worker instead of running it, so a job stays accepted but unstarted.
+struct DeferredWorker {
+  static inline platform::ThreadEntry entry = nullptr;
+  static inline void* context = nullptr;
+  static bool Keep(platform::ThreadEntry e, void* c) {
+    entry = e;
+    context = c;
+    return true;
+  }
+  static void RunToEnd() {
+    std::thread worker(entry, context);
+    worker.join();
+  }
+};
+
+// --- Round trips -----------------------------------------------------------------------
+
+struct RoundTripCase {
+  const char* name;
+  std::string (*content)();
+  const char* compressCommand;
+  const char* uncompressCommand;
+};
+
+class RoundTrip : public JobTest, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, CompressesToGzipAndBack) {
+  const std::string original = GetParam().content();
+  const std::string source = folder_.Path("source.bin");
+  const std::string gzip = folder_.Path("source.bin.gz");
+  const std::string restored = folder_.Path("restored.bin");
+  WriteFile(source, original);
+
+  ASSERT_EQ(RunJob(GetParam().compressCommand, source, gzip), 0);
+  EXPECT_EQ(Command("getfinished"), 1);
+  EXPECT_EQ(Command("readerror"), 0);
+  EXPECT_GE(Command("getporcentagem"), 99);
+  const Gunzipped decoded = Gunzip(ReadFile(gzip));
+  EXPECT_TRUE(decoded.complete);
+  EXPECT_TRUE(SameBytes(decoded.data, original));
+
+  Command("setfinished", 0);
+  ASSERT_EQ(RunJob(GetParam().uncompressCommand, gzip, restored), 0);
+  EXPECT_EQ(Command("getfinished"), 1);
+  EXPECT_EQ(Command("readerror"), 0);
+  EXPECT_GE(Command("getporcentagem"), 99);
+  EXPECT_TRUE(SameBytes(ReadFile(restored), original));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, RoundTrip,
+    testing::Values(RoundTripCase{"OneByte", [] { return std::string("x"); }, "compress", "uncompress"},
+                    RoundTripCase{"OneChunk", [] { return CompressibleText(kChunk); }, "netcompress", "uncompress"},
+                    RoundTripCase{"ChunkAndAByte", [] { return CompressibleText(kChunk + 1); }, "compress",
+                                  "netuncompress"},
+                    RoundTripCase{"Text", [] { return CompressibleText(300000); }, "netcompress", "netuncompress"},
+                    RoundTripCase{"Noise", [] { return NoiseBytes(200000); }, "compress", "uncompress"}),
+    CaseName());
+
+using FileJobs = JobTest;
+
+TEST_F(FileJobs, EmptyFileGivesContentlessGzipAndBack) {
+  const std::string source = folder_.Path("empty");
+  const std::string gzip = folder_.Path("empty.gz");
+  const std::string restored = folder_.Path("restored");
+  WriteFile(source, "");
+
+  for (const auto& [command, from, to] : {std::tuple{"compress", source, gzip}, std::tuple{"uncompress", gzip, restored}}) {
+    SCOPED_TRACE(command);
+    ASSERT_EQ(StartJob(command, from, to), 0);
+    bool percentageStayedZero = true;
+    ASSERT_TRUE(WaitFor([&] {
+      percentageStayedZero = percentageStayedZero && Command("getporcentagem") == 0;
+      return Command("status") == 0;
+    }));
+    EXPECT_TRUE(percentageStayedZero);
+    EXPECT_EQ(Command("getporcentagem"), 0);
+    EXPECT_EQ(Command("getintret"), 0);
+  }
+  const Gunzipped decoded = Gunzip(ReadFile(gzip));
+  EXPECT_TRUE(decoded.complete);
+  EXPECT_EQ(decoded.data, "");
+  ASSERT_TRUE(fs::exists(restored));
+  EXPECT_EQ(fs::file_size(restored), 0u);
+}
+
+// --- Jobs that cannot do their work ----------------------------------------------------
+
+enum class SourceKind { Missing, Text, Gzip19Bytes, NotGzipMagic, MethodNot8, Gzip };
+enum class DestKind { Existing, Fresh, InMissingFolder };
+
+struct FailureCase {
+  const char* name;
+  const char* command;
+  SourceKind source;
+  DestKind dest;
+  std::int32_t expected;
+};
+
+std::string SourceBytes(SourceKind kind) {
+  const std::string gzip = GzipBytes(CompressibleText(10000));
+  switch (kind) {
+    case SourceKind::Text: return CompressibleText(10000);
+    case SourceKind::Gzip19Bytes: return gzip.substr(0, 19);
+    case SourceKind::NotGzipMagic: return "\x1f\x8c" + gzip.substr(2);
+    case SourceKind::MethodNot8: return gzip.substr(0, 2) + '\x07' + gzip.substr(3);
+    case SourceKind::Gzip:
+    case SourceKind::Missing: break;
+  }
+  return gzip;
+}
+
+class JobFailure : public JobTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(JobFailure, EndsWithItsCodeAndLeavesTheDestinationAlone) {
+  const FailureCase& c = GetParam();
+  const std::string source = folder_.Path("source");
+  if (c.source != SourceKind::Missing) WriteFile(source, SourceBytes(c.source));
+  const std::string marker = "an existing destination\n";
+  std::string dest = folder_.Path("dest");
+  if (c.dest == DestKind::Existing) WriteFile(dest, marker);
+  if (c.dest == DestKind::InMissingFolder) dest = folder_.Path("missing") + "/dest";
+
+  ASSERT_EQ(RunJob(c.command, source, dest), c.expected);
+  EXPECT_EQ(Command("getfinished"), 1);
+  EXPECT_EQ(Command("readerror"), 0);
+  switch (c.dest) {
+    case DestKind::Existing: EXPECT_EQ(ReadFile(dest), marker); break;
+    case DestKind::Fresh: EXPECT_FALSE(fs::exists(dest)); break;
+    case DestKind::InMissingFolder: EXPECT_FALSE(fs::exists(folder_.Path("missing"))); break;
+  }
+}
+
+// 10 (a source that passes the header test but that the gzip reader cannot open) needs the
+// file to change between two opens of the same job, which no test can bring about reliably.
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, JobFailure,
+    testing::Values(FailureCase{"MissingSource", "compress", SourceKind::Missing, DestKind::Existing, 7},
+                    FailureCase{"GzipDestInMissingFolder", "compress", SourceKind::Text, DestKind::InMissingFolder, 8},
+                    FailureCase{"Gzip19Bytes", "uncompress", SourceKind::Gzip19Bytes, DestKind::Fresh, 9},
+                    FailureCase{"NotGzipMagic", "uncompress", SourceKind::NotGzipMagic, DestKind::Fresh, 9},
+                    FailureCase{"MethodNot8", "uncompress", SourceKind::MethodNot8, DestKind::Fresh, 9},
+                    FailureCase{"MissingGzip", "uncompress", SourceKind::Missing, DestKind::Fresh, 9},
+                    FailureCase{"NotGzipKeepsExisting", "uncompress", SourceKind::NotGzipMagic, DestKind::Existing, 9},
+                    FailureCase{"PlainDestInMissingFolder", "uncompress", SourceKind::Gzip, DestKind::InMissingFolder,
+                                11}),
+    CaseName());
+
+// --- Damaged gzip data -----------------------------------------------------------------
+
+enum class Delivered { Whole, Prefix, Anything };
+
+struct DamageCase {
+  const char* name;
+  std::string (*damage)(std::string gzip);
+  Delivered delivered;
+};
+
+class DamagedGzip : public JobTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedGzip, EndsWithZeroAndReadError) {
+  const std::string original = CompressibleText(200000);
+  const std::string source = folder_.Path("damaged.gz");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, GetParam().damage(GzipBytes(original)));
+
+  ASSERT_EQ(RunJob("uncompress", source, dest), 0);
+  EXPECT_EQ(Command("readerror"), 1);
+  EXPECT_EQ(Command("getfinished"), 1);
+  const std::string out = ReadFile(dest);
+  if (GetParam().delivered == Delivered::Whole) {
+    EXPECT_TRUE(SameBytes(out, original));
+  }
+  if (GetParam().delivered == Delivered::Prefix) {
+    EXPECT_TRUE(IsStrictPrefix(out, original));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, DamagedGzip,
+    testing::Values(
+        DamageCase{"InvalidDeflateData",
+                   [](std::string g) {
+                     // Bits 1-2 of a block header set to 11, the reserved block type.
+                     g[10] = static_cast<char>(g[10] | 0x06);
+                     return g;
+                   },
+                   Delivered::Anything},
+        DamageCase{"FlippedByteInData",
+                   [](std::string g) {
+                     g[g.size() / 2] = static_cast<char>(~g[g.size() / 2]);
+                     return g;
+                   },
+                   Delivered::Anything},
+        DamageCase{"WrongCrc",
+                   [](std::string g) {
+                     g[g.size() - 8] = static_cast<char>(g[g.size() - 8] ^ 1);
+                     return g;
+                   },
+                   Delivered::Prefix},  // the reader withholds its last block
+        DamageCase{"TruncatedInData", [](std::string g) { return g.substr(0, g.size() / 2); }, Delivered::Prefix},
+        DamageCase{"TruncatedTrailer", [](std::string g) { return g.substr(0, g.size() - 4); }, Delivered::Whole}),
+    CaseName());
+
+// --- Compression level -----------------------------------------------------------------
+
+struct LevelCase {
+  int level;
+  unsigned char extraFlags;  // the gzip header's XFL: 2 for the slowest level, 4 for the fastest
+  bool stored;               // the first deflate block is a stored block
+};
+
+class JobLevel : public JobTest, public testing::WithParamInterface<LevelCase> {};
+
+TEST_P(JobLevel, NextCompressionUsesTheLevel) {
+  const std::string original = CompressibleText(64 * 1024);
+  const std::string source = folder_.Path("source");
+  const std::string gzip = folder_.Path("source.gz");
+  WriteFile(source, original);
+
+  ASSERT_EQ(Command("compressionlevel", GetParam().level), 0);
+  ASSERT_EQ(RunJob("compress", source, gzip), 0);
+  const std::string written = ReadFile(gzip);
+  ASSERT_GT(written.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(written[8]), GetParam().extraFlags);
+  const int blockType = (static_cast<unsigned char>(written[10]) >> 1) & 3;
+  EXPECT_EQ(blockType == 0, GetParam().stored) << "block type " << blockType;
+  if (GetParam().stored) {
+    EXPECT_GT(written.size(), original.size());
+  }
+  EXPECT_TRUE(SameBytes(Gunzip(written).data, original));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, JobLevel,
+                         testing::Values(LevelCase{0, 4, true}, LevelCase{1, 4, false}, LevelCase{6, 0, false},
+                                         LevelCase{9, 2, false}),
+                         [](const testing::TestParamInfo<LevelCase>& p) {
+                           return "Level" + std::to_string(p.param.level);
+                         });
+
+// --- Starting jobs ---------------------------------------------------------------------
+
+TEST_F(FileJobs, AcceptedJobIsFreshAndStartWhileBusyIsRefused) {
+  const std::string original = CompressibleText(20000);
+  const std::string source = folder_.Path("source");
+  const std::string first = folder_.Path("first.gz");
+  const std::string second = folder_.Path("second");
+  WriteFile(source, original);
+  ASSERT_EQ(RunJob("compress", source, first), 0);
+  ASSERT_GE(Command("getporcentagem"), 99);
+  fs::remove(first);
+  ScopedThreadStarter deferred(DeferredWorker::Keep);
+
+  Command("setfinished", 5);
+  ASSERT_EQ(StartJob("compress", source, first), 0);
+  ASSERT_EQ(Command("status"), 1);
+  EXPECT_EQ(Command("getporcentagem"), 0);  // the last job's progress is gone
+  for (const char* command : {"compress", "netcompress", "uncompress", "netuncompress"}) {
+    EXPECT_EQ(StartJob(command, first, second), 1) << command;
+  }
+  EXPECT_EQ(Command("status"), 1);
+  EXPECT_EQ(Command("getfinished"), 5);
+
+  // The worker that runs is the first job's, with its direction and its paths.
+  DeferredWorker::RunToEnd();
+  EXPECT_EQ(Command("status"), 0);
+  EXPECT_EQ(Command("getintret"), 0);
+  EXPECT_TRUE(SameBytes(Gunzip(ReadFile(first)).data, original));
+  EXPECT_FALSE(fs::exists(second));
+}
+
+struct PathCase {
+  const char* name;
+  std::size_t sourceLength;
+  std::size_t destLength;
+  std::int32_t expected;  // answer of the start command
+};
+
+class JobPathLength : public JobTest, public testing::WithParamInterface<PathCase> {
+ protected:
+  // A path inside the test's folder of exactly length characters.
+  std::string PathOfLength(std::size_t length, char fill) const {
+    std::string path = folder_.Path("");
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    EXPECT_LT(path.size(), length);
+    path.append(length - path.size(), fill);
+    return path;
+  }
+};
+
+TEST_P(JobPathLength, PathsBeyond255CharactersStartNothing) {
+  const std::string source = PathOfLength(GetParam().sourceLength, 's');  // does not exist
+  const std::string dest = PathOfLength(GetParam().destLength, 'd');
+  ASSERT_EQ(RunJob("uncompress", folder_.Path("missing.gz"), folder_.Path("out")), 9);
+  Command("setfinished", 5);
+
+  ASSERT_EQ(StartJob("compress", source, dest), GetParam().expected);
+  if (GetParam().expected == 0) {
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Command("getintret"), 7);  // the job ran: its source does not exist
+    EXPECT_EQ(Command("getfinished"), 1);
+  } else {
+    EXPECT_EQ(Command("status"), 0);
+    EXPECT_EQ(Command("getintret"), 9);
+    EXPECT_EQ(Command("getfinished"), 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
+                         testing::Values(PathCase{"SourceOf256", 256, 100, 1}, PathCase{"DestOf256", 100, 256, 1},
+                                         PathCase{"BothOf255", 255, 255, 0}),
+                         CaseName());
+
+TEST_F(FileJobs, WorkerThatCannotBeCreatedLeavesTheEngineIdle) {
+  const std::string original = CompressibleText(5000);
+  const std::string source = folder_.Path("source");
+  const std::string gzip = folder_.Path("source.gz");
+  WriteFile(source, original);
+  {
+    ScopedThreadStarter refuse(RefuseWorker);
+    EXPECT_EQ(StartJob("compress", source, gzip), 1);
+    EXPECT_EQ(Command("status"), 0);
+    EXPECT_EQ(StartJob("uncompress", gzip, source), 1);
+    EXPECT_EQ(Command("status"), 0);
+  }
+  EXPECT_EQ(RunJob("compress", source, gzip), 0);
+  EXPECT_TRUE(SameBytes(Gunzip(ReadFile(gzip)).data, original));
+}
+
+// --- Completion signals ----------------------------------------------------------------
+
+TEST_F(FileJobs, FinishedStaysUntilTheHostStoresAnotherValue) {
+  const std::string source = folder_.Path("source");
+  WriteFile(source, CompressibleText(3000));
+
+  ASSERT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
+  for (const char* command : {"getfinished", "status", "getporcentagem", "getintret", "getfinished"}) {
+    Command(command);
+  }
+  EXPECT_EQ(Command("getfinished"), 1);
+  Command("setfinished", 0);
+  EXPECT_EQ(Command("getfinished"), 0);
+  ASSERT_EQ(RunJob("compress", folder_.Path("missing"), folder_.Path("b.gz")), 7);
+  EXPECT_EQ(Command("getfinished"), 1);
+  Command("setfinished", 5);
+  EXPECT_EQ(Command("getfinished"), 5);
+}
+
+// The moment "status" reads 0, the result, the finished flag and the read-error flag are
+// those of the job that has just ended, never those of the one before.
+TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
+  const std::string text = folder_.Path("text");
+  const std::string gzip = folder_.Path("text.gz");
+  const std::string damaged = folder_.Path("damaged.gz");
+  const std::string out = folder_.Path("out");
+  WriteFile(text, CompressibleText(6000));
+  WriteFile(gzip, GzipBytes(CompressibleText(6000)));
+  std::string broken = GzipBytes(CompressibleText(6000));
+  broken[broken.size() - 8] = static_cast<char>(broken[broken.size() - 8] ^ 1);
+  WriteFile(damaged, broken);
+
+  struct Round {
+    const char* command;
+    std::string source;
+    std::int32_t result;
+    std::int32_t readError;
+  };
+  const Round rounds[] = {{"compress", text, 0, 0},
+                          {"compress", folder_.Path("missing"), 7, 0},
+                          {"uncompress", damaged, 0, 1},
+                          {"uncompress", text, 9, 0},
+                          {"uncompress", gzip, 0, 0}};
+  for (int repeat = 0; repeat < 20; ++repeat) {
+    for (const Round& round : rounds) {
+      Command("setfinished", 0);
+      ASSERT_EQ(StartJob(round.command, round.source, out), 0);
+      const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+      while (Command("status") != 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+      }
+      ASSERT_EQ(Command("getintret"), round.result) << round.command << " " << round.source;
+      ASSERT_EQ(Command("getfinished"), 1);
+      ASSERT_EQ(Command("readerror"), round.readError) << round.command << " " << round.source;
+    }
+  }
+}
+
+// --- Pause, resume, cancel -------------------------------------------------------------
+
+enum class Request { NeverResumed, Resumed, Cancelled };
+
+struct PauseCase {
+  const char* name;
+  bool compress;
+  Request request;
+};
+
+class PausedJob : public JobTest, public testing::WithParamInterface<PauseCase> {};
+
+// A request sent as soon as the start command has returned counts for the job, so the job
+// is paused from its first chunk on and crawls, one chunk per 50 milliseconds.
+TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
+  const PauseCase& c = GetParam();
+  const std::string original = CompressibleText(40 * kChunk);
+  const std::string source = folder_.Path("source");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, c.compress ? original : GzipBytes(original));
+  Command("setfinished", 0);
+
+  ASSERT_EQ(StartJob(c.compress ? "compress" : "uncompress", source, dest), 0);
+  Command("pause");
+  if (c.request == Request::Resumed) Command("resume");
+  if (c.request == Request::Cancelled) {
+    ASSERT_TRUE(WaitFor([] { return Command("getporcentagem") > 0; }));
+    Command("cancel");
+  }
+
+  ASSERT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(Command("getintret"), 0);
+  EXPECT_EQ(Command("getfinished"), 1);
+  EXPECT_EQ(Command("readerror"), 0);
+  const std::string written = ReadFile(dest);
+  const Gunzipped decoded = Gunzip(written);
+  if (c.compress) {
+    EXPECT_TRUE(decoded.complete);
+  }
+  const std::string& out = c.compress ? decoded.data : written;
+  if (c.request == Request::Cancelled) {
+    EXPECT_FALSE(out.empty());
+    EXPECT_TRUE(IsStrictPrefix(out, original));
+  } else {
+    EXPECT_TRUE(SameBytes(out, original));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, PausedJob,
+                         testing::Values(PauseCase{"CompressNeverResumed", true, Request::NeverResumed},
+                                         PauseCase{"UncompressNeverResumed", false, Request::NeverResumed},
+                                         PauseCase{"CompressResumed", true, Request::Resumed},
+                                         PauseCase{"UncompressResumed", false, Request::Resumed},
+                                         PauseCase{"CompressCancelled", true, Request::Cancelled},
+                                         PauseCase{"UncompressCancelled", false, Request::Cancelled}),
+                         CaseName());
+
+// --- Progress --------------------------------------------------------------------------
+
+struct PercentageCase {
+  std::int32_t total;
+  std::uint32_t done;
+  std::int32_t expected;
+};
+
+class Percentage : public testing::TestWithParam<PercentageCase> {};
+
+TEST_P(Percentage, QuotientFirstThenTruncatedAndCapped) {
+  EXPECT_EQ(engine::PercentageOf(GetParam().total, GetParam().done), GetParam().expected);
+}
+
+constexpr std::int32_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint32_t kMaxDone = std::numeric_limits<std::uint32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, Percentage,
+                         testing::Values(PercentageCase{97, 97, 99}, PercentageCase{4096, 4096, 100},
+                                         PercentageCase{3, 2, 66},
+                                         PercentageCase{200, 3, 1}, PercentageCase{0, 0, 0},
+                                         PercentageCase{0, 12345, 0}, PercentageCase{10, 20, 100},
+                                         PercentageCase{1, kMaxDone, 100}, PercentageCase{kMaxTotal, kMaxDone, 100},
+                                         PercentageCase{kMaxTotal, 1, 0}, PercentageCase{-1, 5, 0}));
+
+// --- Thread notifications --------------------------------------------------------------
+
+std::mutex g_linesMutex;
+std::vector<std::string> g_lines;
+
+void CaptureLine(const char* text) {
+  std::lock_guard<std::mutex> lock(g_linesMutex);
+  g_lines.emplace_back(text);
+}
+
+std::vector<std::string> CapturedLines() {
+  std::lock_guard<std::mutex> lock(g_linesMutex);
+  return g_lines;
+}
+
+TEST_F(FileJobs, EachJobAnnouncesItsThreadOnceAtStartAndEnd) {
+  if (platform::SystemAnnouncesThreads()) {
+    GTEST_SKIP() << "the system announces threads to the library itself, not to a test binary";
+  }
+  const std::string source = folder_.Path("source");
+  WriteFile(source, CompressibleText(3000));
+  platform::SetDebugOutputHook(CaptureLine);
+
+  EXPECT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
+  EXPECT_EQ(RunJob("compress", folder_.Path("missing"), folder_.Path("b.gz")), 7);
+  // The worker writes its detach line after it has cleared "status".
+  const auto count = [](const char* line) {
+    const auto lines = CapturedLines();
+    return std::count(lines.begin(), lines.end(), std::string(line));
+  };
+  EXPECT_TRUE(WaitFor([&] { return count("DLL_THREAD_DETACH \n") == 2; }));
+  platform::SetDebugOutputHook(nullptr);
+
+  EXPECT_EQ(count("DLL_THREAD_ATTACH \n"), 2);
+  EXPECT_EQ(count("DLL_THREAD_DETACH \n"), 2);
+  EXPECT_EQ(CapturedLines().size(), 4u);
+}
+
+}  // namespace
+}  // namespace zuv::test

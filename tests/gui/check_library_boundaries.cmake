@@ -1,0 +1,28 @@
+# cmake -DPROGRAMS="a;b" -DGUI_LIBRARY=libzuvgui.so -P check_library_boundaries.cmake
+# Fails when one of PROGRAMS needs FLTK or X11, or when GUI_LIBRARY exports anything but
+# zuv_gui_* names.
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE needed RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "ldd failed for ${program}")
+  endif()
+  if(needed MATCHES "lib(fltk|X11)[^ ]*")
+    message(FATAL_ERROR "${program} needs ${CMAKE_MATCH_0}:\n${needed}")
+  endif()
+endforeach()
+
+execute_process(COMMAND nm -D --defined-only ${GUI_LIBRARY} OUTPUT_VARIABLE exported RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed for ${GUI_LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${exported}")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES " zuv_gui_[a-z_]+$")
+    message(FATAL_ERROR "${GUI_LIBRARY} exports more than its C interface: ${line}")
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "${GUI_LIBRARY} exports nothing")
+endif()

@@ -1,0 +1,162 @@
+// Helpers shared by the window tests: environment variables set for one test, waiting for
+// a condition, shell commands, a stand-in for xdg-open that records how it was started.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuv::test {
+
+using namespace std::chrono_literals;
+
+// Upper bound for anything a test waits for; no test relies on it being reached.
+inline constexpr std::chrono::seconds kWaitLimit{30};
+
+// Names parameterised cases by their param's name field.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const testing::TestParamInfo<Case>& tested) const {
+    return tested.param.name;
+  }
+};
+
+// Polls condition until it holds or the wait limit has passed; answers whether it held.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Sets (or, with no value, removes) an environment variable until the end of the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Apply(value);
+  }
+  ~ScopedVariable() { Apply(old_); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  void Apply(const std::optional<std::string>& value) {
+    if (value)
+      setenv(name_.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zuv-gui-test-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs a shell command; its standard output, and whether it exited with 0.
+struct CommandResult {
+  bool succeeded;
+  std::string output;
+};
+inline CommandResult RunCommand(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {false, {}};
+  std::string output;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  return {pclose(pipe) == 0, output};
+}
+
+inline bool HaveTool(const std::string& tool) { return RunCommand("command -v " + tool + " >/dev/null 2>&1").succeeded; }
+
+// An executable "xdg-open" in a folder of its own. Each run leaves a file opened.<pid> in
+// that folder: its working folder, its number of arguments, then each argument, a line each.
+class FakeOpener {
+ public:
+  FakeOpener() {
+    const std::string script = Folder() + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "record=\"$(dirname \"$0\")/opened.$$\"\n"
+                             "{ pwd -P; echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >\"$record.part\"\n"
+                             "mv \"$record.part\" \"$record\"\n";
+    chmod(script.c_str(), 0755);
+  }
+  const std::string& Folder() const { return folder_.Path(); }
+  // PATH with this folder first.
+  std::string SearchPath() const {
+    const char* path = std::getenv("PATH");
+    return Folder() + ":" + (path ? path : "/usr/bin:/bin");
+  }
+
+  struct Run {
+    std::string folder;
+    int argumentCount = -1;  // as the program saw it
+    std::vector<std::string> arguments;
+  };
+  // The runs recorded so far.
+  std::vector<Run> Runs() const {
+    std::vector<Run> runs;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("opened.", 0) != 0 || name.find(".part") != std::string::npos) continue;
+      std::istringstream lines(ReadWholeFile(entry.path().string()));
+      Run run;
+      std::string count;
+      std::getline(lines, run.folder);
+      std::getline(lines, count);
+      run.argumentCount = std::atoi(count.c_str());
+      for (std::string argument; std::getline(lines, argument);) run.arguments.push_back(argument);
+      runs.push_back(run);
+    }
+    return runs;
+  }
+  // Waits until count runs have been recorded.
+  std::vector<Run> WaitForRuns(std::size_t count) const {
+    WaitFor([&] { return Runs().size() >= count; });
+    return Runs();
+  }
+
+ private:
+  TemporaryFolder folder_;
+};
+
+}  // namespace zuv::test

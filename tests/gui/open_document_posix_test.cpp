@@ -1,0 +1,76 @@
+// Opening a document: xdg-open from PATH, with the target as its only argument and the
+// given working folder, and nothing left to reap.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "gui_test_support.h"
+#include "platform/modal_form.h"
+
+namespace zuv::test {
+namespace {
+
+// No child of this process is left, running or as a zombie.
+bool NoChildrenLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+struct OpenCase {
+  const char* name;
+  std::string target;
+};
+
+// A stand-in xdg-open first on PATH.
+class WithFakeOpener : public testing::Test {
+ protected:
+  FakeOpener opener_;
+  ScopedVariable path_{"PATH", opener_.SearchPath()};
+};
+
+class OpenDocument : public WithFakeOpener, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
+  platform::OpenWithSystemProgram(GetParam().target, "/");
+  EXPECT_TRUE(NoChildrenLeft());
+
+  const auto runs = opener_.WaitForRuns(1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].folder, "/");
+  EXPECT_EQ(runs[0].argumentCount, 1);
+  EXPECT_EQ(runs[0].arguments, std::vector<std::string>{GetParam().target});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gui, OpenDocument,
+    testing::Values(OpenCase{"Web", "https://www.zuvsoftware.example/"},
+                    OpenCase{"Mail", "mailto:support@zuvsoftware.example"},
+                    // A shell would split this, expand it and run the command in it.
+                    OpenCase{"ShellCharacters", "a b;c $(d) `e` \"q\" 'r' * ~ $HOME &"}),
+    CaseName());
+
+TEST_F(WithFakeOpener, NoShellSeesTheTarget) {
+  const TemporaryFolder folder;
+  platform::OpenWithSystemProgram("x;touch shell-ran $(touch shell-ran)", folder.Path());
+  ASSERT_EQ(opener_.WaitForRuns(1).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/shell-ran"));
+}
+
+TEST_F(WithFakeOpener, StartsInTheGivenFolder) {
+  const TemporaryFolder folder;
+  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", folder.Path());
+  const auto runs = opener_.WaitForRuns(1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].folder, std::filesystem::canonical(folder.Path()).string());
+}
+
+TEST(OpenDocumentWithoutOpener, ReturnsQuietly) {
+  const TemporaryFolder empty;
+  const ScopedVariable path("PATH", empty.Path());
+  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", "/");
+  EXPECT_TRUE(NoChildrenLeft());
+}
+
+}  // namespace
+}  // namespace zuv::test

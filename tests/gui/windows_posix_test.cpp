@@ -1,0 +1,475 @@
+// The About form and message boxes as real windows, on a virtual X display of the test's
+// own. A helper program shows them; the test finds them with xwininfo and xprop, takes
+// screenshots with ImageMagick and works them with xdotool clicks and keys.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui_test_support.h"
+#include "zuv/build_settings.h"
+
+extern char** environ;
+
+namespace zuv::test {
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+// The form's client area and items in pixels (15 twips a pixel).
+constexpr int kFormWidth = 327;
+constexpr int kFormHeight = 267;
+struct Area {
+  int left, top, width, height;
+};
+constexpr Area kHeading{32, 16, 257, 25};
+constexpr Area kWebLink{96, 48, 169, 17};
+constexpr Area kMailLink{96, 64, 153, 17};
+constexpr Area kTextBox{32, 112, 257, 81};
+constexpr Area kExitButton{200, 216, 89, 25};
+constexpr unsigned kHeadingColour = 0x204A87;
+
+// --- Processes --------------------------------------------------------------------------
+
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int Read() const { return ends_[0]; }
+  int Write() const { return ends_[1]; }
+  void CloseRead() { CloseEnd(0); }
+  void CloseWrite() { CloseEnd(1); }
+
+ private:
+  void CloseEnd(int end) {
+    if (ends_[end] >= 0) close(ends_[end]);
+    ends_[end] = -1;
+  }
+  int ends_[2];
+};
+
+// The next line from fd, waiting at most the wait limit (poll's unit: milliseconds).
+std::optional<std::string> ReadLine(int fd, std::string& buffer, int waitMilliseconds) {
+  for (;;) {
+    const std::size_t end = buffer.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer.substr(0, end);
+      buffer.erase(0, end + 1);
+      return line;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, waitMilliseconds) <= 0) return std::nullopt;
+    char chunk[256];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+constexpr int kLineWaitMilliseconds = static_cast<int>(kWaitLimit.count() * 1000);
+
+// A started program, killed if it is still running when the object goes.
+class Process {
+ public:
+  // Starts arguments[0] with extra environment entries ("NAME=value") replacing or adding
+  // to this process's; its standard output comes to a pipe, its standard error goes to
+  // discardErrors ? /dev/null : this process's.
+  Process(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+          bool discardErrors = false) {
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& extra : extraEnvironment) replaced = replaced || extra.rfind(name, 0) == 0;
+      if (!replaced) environment.push_back(text);
+    }
+    std::vector<char*> argv, envp;
+    std::vector<std::string> argumentCopies = arguments;
+    for (std::string& a : argumentCopies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output_.Write(), STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output_.Read());
+    posix_spawn_file_actions_addclose(&actions, output_.Write());
+    if (discardErrors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    output_.CloseWrite();
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  pid_t Id() const { return pid_; }
+  std::optional<std::string> NextLine(int waitMilliseconds = kLineWaitMilliseconds) {
+    return ReadLine(output_.Read(), buffered_, waitMilliseconds);
+  }
+  // Its exit status once it has ended by itself, or nothing within the wait limit.
+  std::optional<int> ExitStatus() {
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) return std::nullopt;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ protected:
+  Pipe output_;
+
+ private:
+  pid_t pid_ = -1;
+  std::string buffered_;
+};
+
+// --- The display ------------------------------------------------------------------------
+
+// Xvfb on a display number it picks itself (and writes to the pipe once it accepts clients).
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    Pipe ready;
+    fcntl(ready.Read(), F_SETFD, FD_CLOEXEC);
+    const std::vector<std::string> arguments = {
+        "/usr/bin/Xvfb", "-displayfd", std::to_string(ready.Write()), "-screen", "0",
+        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"};
+    server_ = std::make_unique<Process>(arguments, std::vector<std::string>{}, true);
+    ready.CloseWrite();
+    std::string buffer;
+    if (const auto number = ReadLine(ready.Read(), buffer, kLineWaitMilliseconds)) name_ = ":" + *number;
+  }
+  bool Ready() const { return !name_.empty(); }
+  const std::string& Name() const { return name_; }
+  std::string Environment() const { return "DISPLAY=" + name_; }
+  // A shell command line that runs command on this display.
+  std::string On(const std::string& command) const { return "DISPLAY=" + name_ + " " + command; }
+
+ private:
+  std::unique_ptr<Process> server_;
+  std::string name_;
+};
+
+struct WindowFacts {
+  bool viewable = false;
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// --- Pictures ---------------------------------------------------------------------------
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  unsigned At(int x, int y) const {
+    const auto i = static_cast<std::size_t>((y * width + x) * 3);
+    return static_cast<unsigned>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  }
+  Picture Part(const Area& area) const {
+    Picture part{area.width, area.height, {}};
+    for (int y = area.top; y < area.top + area.height; ++y)
+      for (int x = area.left; x < area.left + area.width; ++x) {
+        const auto i = static_cast<std::size_t>((y * width + x) * 3);
+        part.rgb.insert(part.rgb.end(), rgb.begin() + static_cast<long>(i), rgb.begin() + static_cast<long>(i + 3));
+      }
+    return part;
+  }
+  int Count(bool (*matches)(unsigned)) const {
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) count += matches(At(x, y)) ? 1 : 0;
+    return count;
+  }
+  // The most pixels that match in any one row.
+  int WidestRow(bool (*matches)(unsigned)) const {
+    int widest = 0;
+    for (int y = 0; y < height; ++y) {
+      int row = 0;
+      for (int x = 0; x < width; ++x) row += matches(At(x, y)) ? 1 : 0;
+      widest = std::max(widest, row);
+    }
+    return widest;
+  }
+};
+
+bool IsHeadingColour(unsigned rgb) { return rgb == kHeadingColour; }
+bool IsDark(unsigned rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 3 * 96; }
+bool IsWhite(unsigned rgb) { return rgb == 0xFFFFFF; }
+
+// Reads an image file through ImageMagick as binary PPM.
+std::optional<Picture> LoadPicture(const std::string& file) {
+  const CommandResult ppm = RunCommand("convert '" + file + "' -depth 8 ppm:- 2>/dev/null");
+  std::istringstream stream(ppm.output);
+  std::string magic;
+  Picture picture;
+  int maximum = 0;
+  if (!ppm.succeeded || !(stream >> magic >> picture.width >> picture.height >> maximum) || magic != "P6") return {};
+  stream.get();
+  picture.rgb.resize(static_cast<std::size_t>(picture.width * picture.height * 3));
+  stream.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+  if (!stream) return {};
+  return picture;
+}
+
+// --- The test suite ---------------------------------------------------------------------
+
+class Windows : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import", "convert"})
+      if (!HaveTool(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
+    if (missing_.empty()) display_ = new VirtualDisplay;
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (!missing_.empty()) GTEST_SKIP() << "not installed: " << missing_;
+    ASSERT_TRUE(display_->Ready()) << "Xvfb did not start";
+  }
+
+  std::unique_ptr<Process> StartHelper(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {ZUV_GUI_TEST_HELPER};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    auto helper = std::make_unique<Process>(
+        command, std::vector<std::string>{display_->Environment(), "PATH=" + opener_.SearchPath()});
+    EXPECT_TRUE(helper->Started());
+    return helper;
+  }
+
+  CommandResult Run(const std::string& command) const { return RunCommand(display_->On(command)); }
+
+  // The ids of the viewable top-level windows whose title is title.
+  std::vector<std::string> WindowsTitled(const std::string& title) const {
+    std::vector<std::string> ids;
+    const std::regex line("^\\s*(0x[0-9a-f]+) \"([^\"]*)\":");
+    std::istringstream tree(Run("xwininfo -root -children").output);
+    for (std::string text; std::getline(tree, text);) {
+      std::smatch match;
+      if (std::regex_search(text, match, line) && match[2] == title && Facts(match[1]).viewable)
+        ids.push_back(match[1]);
+    }
+    return ids;
+  }
+
+  // Waits for exactly one such window that is not other; its id, or "" when none came.
+  std::string WaitForWindow(const std::string& title, const std::string& other = "") const {
+    std::string found;
+    WaitFor([&] {
+      const auto ids = WindowsTitled(title);
+      if (ids.size() == 1 && ids[0] != other) found = ids[0];
+      return !found.empty();
+    });
+    return found;
+  }
+
+  bool WaitUntilGone(const std::string& id) const {
+    return WaitFor([&] { return !Facts(id).viewable; });
+  }
+
+  WindowFacts Facts(const std::string& id) const {
+    const CommandResult info = Run("xwininfo -id " + id + " 2>/dev/null");
+    WindowFacts facts;
+    if (!info.succeeded) return facts;
+    auto number = [&](const char* label) {
+      const std::size_t at = info.output.find(label);
+      return at == std::string::npos ? -1 : std::atoi(info.output.c_str() + at + std::strlen(label));
+    };
+    facts.viewable = info.output.find("Map State: IsViewable") != std::string::npos;
+    facts.left = number("Absolute upper-left X:");
+    facts.top = number("Absolute upper-left Y:");
+    facts.width = number("Width:");
+    facts.height = number("Height:");
+    return facts;
+  }
+
+  std::string Property(const std::string& id, const std::string& name) const {
+    return Run("xprop -id " + id + " " + name).output;
+  }
+
+  // A screenshot of the window, saved under the build folder, once drawn(picture) holds.
+  std::optional<Picture> Screenshot(const std::string& id, const std::string& file,
+                                    bool (*drawn)(const Picture&)) const {
+    const std::string path = std::string(ZUV_GUI_SCREENSHOT_DIR) + "/" + file;
+    std::optional<Picture> picture;
+    WaitFor([&] {
+      picture = Run("import -window " + id + " '" + path + "'").succeeded ? LoadPicture(path) : std::nullopt;
+      return picture && drawn(*picture);
+    });
+    return picture;
+  }
+
+  void Click(const std::string& id, int x, int y) const {
+    EXPECT_TRUE(Run("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
+                    " click 1")
+                    .succeeded);
+  }
+  void ClickInside(const std::string& id, const Area& area) const {
+    Click(id, area.left + area.width / 2, area.top + area.height / 2);
+  }
+  void CloseBox(const std::string& id) const {
+    EXPECT_TRUE(RunCommand(display_->On(std::string(ZUV_GUI_TEST_CLOSE_WINDOW) + " " + id)).succeeded);
+  }
+
+  static inline VirtualDisplay* display_ = nullptr;
+  static inline std::string missing_;
+  FakeOpener opener_;
+};
+
+bool FormDrawn(const Picture& picture) {
+  return picture.width == kFormWidth && picture.Part(kHeading).Count(IsHeadingColour) > 0;
+}
+
+// --- The About form ---------------------------------------------------------------------
+
+TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
+  const auto helper = StartHelper({"form", "2"});
+  const std::string form = WaitForWindow(kApplicationTitle);
+  ASSERT_FALSE(form.empty()) << "no window titled " << kApplicationTitle;
+
+  // Fixed size, centred on the screen, the application title as caption.
+  const WindowFacts facts = Facts(form);
+  EXPECT_EQ(facts.width, kFormWidth);
+  EXPECT_EQ(facts.height, kFormHeight);
+  EXPECT_EQ(facts.left, (kScreenWidth - kFormWidth) / 2);
+  EXPECT_EQ(facts.top, (kScreenHeight - kFormHeight) / 2);
+  EXPECT_NE(Property(form, "WM_NAME").find(std::string("\"") + kApplicationTitle + "\""), std::string::npos);
+  const std::string hints = Property(form, "WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 327 by 267"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("maximum size: 327 by 267"), std::string::npos) << hints;
+
+  // What it shows: the heading in its colour, both links underlined, the text on white.
+  const auto shown = Screenshot(form, "about_form.png", FormDrawn);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->width, kFormWidth);
+  EXPECT_EQ(shown->height, kFormHeight);
+  EXPECT_GT(shown->Part(kHeading).Count(IsHeadingColour), 20);
+  EXPECT_GT(shown->Part(kWebLink).WidestRow(IsDark), kWebLink.width * 3 / 4) << "no underline";
+  EXPECT_GT(shown->Part(kMailLink).WidestRow(IsDark), kMailLink.width * 3 / 4) << "no underline";
+  const Picture text = shown->Part(kTextBox);
+  EXPECT_GT(text.Count(IsWhite), text.width * text.height / 2);
+  EXPECT_GT(text.Count(IsDark), 200);
+  EXPECT_GT(shown->Part(kExitButton).Count(IsDark), 20);
+
+  // The links open their targets in the root folder; the form stays open.
+  ClickInside(form, kWebLink);
+  ClickInside(form, kMailLink);
+  const auto runs = opener_.WaitForRuns(2);
+  ASSERT_EQ(runs.size(), 2u);
+  std::vector<std::string> targets;
+  for (const auto& run : runs) {
+    EXPECT_EQ(run.folder, "/");
+    EXPECT_EQ(run.argumentCount, 1);
+    if (!run.arguments.empty()) targets.push_back(run.arguments[0]);
+  }
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{kWebAddress, std::string("mailto:") + kContactEmail}));
+  EXPECT_TRUE(Facts(form).viewable);
+  EXPECT_FALSE(helper->NextLine(0).has_value()) << "the form closed on a link click";
+
+  // An edit in the text box, then Exit: the call returns and the window goes.
+  ClickInside(form, kTextBox);
+  EXPECT_TRUE(Run("xdotool type --delay 1 EDITED").succeeded);
+  const auto edited = Screenshot(form, "about_form_edited.png", [](const Picture& p) {
+    return FormDrawn(p) && p.Part(kTextBox).Count(IsDark) > 0;
+  });
+  ASSERT_TRUE(edited.has_value());
+  EXPECT_NE(edited->Part(kTextBox).rgb, shown->Part(kTextBox).rgb) << "the edit did not reach the text box";
+  ClickInside(form, kExitButton);
+  EXPECT_EQ(helper->NextLine(), "form closed");
+  EXPECT_TRUE(WaitUntilGone(form));
+
+  // The next call builds the form anew: the same caption, the edit gone.
+  const std::string again = WaitForWindow(kApplicationTitle, form);
+  ASSERT_FALSE(again.empty());
+  const auto shownAgain = Screenshot(again, "about_form_again.png", FormDrawn);
+  ASSERT_TRUE(shownAgain.has_value());
+  EXPECT_EQ(shownAgain->Part(kTextBox).rgb, shown->Part(kTextBox).rgb) << "the text box kept an edit";
+
+  // The close box ends it as well.
+  CloseBox(again);
+  EXPECT_EQ(helper->NextLine(), "form closed");
+  EXPECT_EQ(helper->ExitStatus(), 0);
+}
+
+// --- Message boxes ----------------------------------------------------------------------
+
+enum class Closing { OkButton, EnterKey, CloseBox };
+struct ClosingCase {
+  const char* name;
+  Closing how;
+};
+
+class MessageBoxes : public Windows, public testing::WithParamInterface<ClosingCase> {};
+
+constexpr char kMessage[] = "error locating the interface1 function ";
+
+bool MessageDrawn(const Picture& picture) { return picture.width > 0 && picture.Count(IsDark) > 20; }
+
+TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
+  const auto helper = StartHelper({"message", kMessage});
+  const std::string box = WaitForWindow(kApplicationTitle);
+  ASSERT_FALSE(box.empty()) << "no window titled " << kApplicationTitle;
+  const WindowFacts facts = Facts(box);
+  EXPECT_EQ(facts.left, (kScreenWidth - facts.width) / 2);
+  EXPECT_EQ(facts.top, (kScreenHeight - facts.height) / 2);
+  EXPECT_NE(Property(box, "WM_NAME").find(std::string("\"") + kApplicationTitle + "\""), std::string::npos);
+  const auto shown = Screenshot(box, "message_box.png", MessageDrawn);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->width, facts.width);
+  EXPECT_EQ(shown->height, facts.height);
+
+  switch (GetParam().how) {
+    case Closing::OkButton:  // centred at the bottom
+      Click(box, facts.width / 2, facts.height - 12 - 23 / 2);
+      break;
+    case Closing::EnterKey:
+      Click(box, 4, 4);
+      EXPECT_TRUE(Run("xdotool key Return").succeeded);
+      break;
+    case Closing::CloseBox:
+      CloseBox(box);
+      break;
+  }
+  EXPECT_EQ(helper->NextLine(), "message closed");
+  EXPECT_TRUE(WaitUntilGone(box));
+  EXPECT_EQ(helper->ExitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, MessageBoxes,
+                         testing::Values(ClosingCase{"OkButton", Closing::OkButton},
+                                         ClosingCase{"EnterKey", Closing::EnterKey},
+                                         ClosingCase{"CloseBox", Closing::CloseBox}),
+                         CaseName());
+
+}  // namespace
+}  // namespace zuv::test

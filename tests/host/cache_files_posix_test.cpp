@@ -1,0 +1,286 @@
+// The cache on Linux: where the temporary folder comes from, the modes and owners the
+// cache folder and file must have, rewriting by rename, and releasing the library.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host_test_support.h"
+#include "platform/file_system.h"
+
+namespace zuv_host_test {
+namespace {
+
+using zuv::host::modClass;
+
+// Sets (or, given nullptr, removes) an environment variable for the scope's lifetime.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  void Set(const char* value) {
+    if (value) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Whether the library file at path is loaded in this process.
+bool IsMapped(const std::string& path) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
+  const std::string tooLong = "/" + std::string(300, 'x');
+  struct Case {
+    const char* xdg;
+    const char* tmpdir;
+    const char* expected;  // nullptr: no answer (0 characters)
+  };
+  const Case cases[] = {
+      {"/run/user/7", "/var/tmp", "/run/user/7/"},
+      {nullptr, "/var/tmp/", "/var/tmp/"},
+      {"", "/var/tmp", "/var/tmp/"},
+      {nullptr, nullptr, "/tmp/"},
+      {"", "", "/tmp/"},
+      {tooLong.c_str(), "/var/tmp", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("XDG_RUNTIME_DIR=") + (c.xdg ? c.xdg : "(unset)") + " TMPDIR=" + (c.tmpdir ? c.tmpdir : "(unset)"));
+    ScopedVariable xdg("XDG_RUNTIME_DIR", c.xdg);
+    ScopedVariable tmpdir("TMPDIR", c.tmpdir);
+    std::string buffer(300, '#');
+    const std::uint32_t n = platform::GetTemporaryFolder(255, buffer.data());
+    const std::string expected = c.expected ? c.expected : "";
+    EXPECT_EQ(n, expected.size());
+    EXPECT_EQ(buffer.substr(0, n), expected);
+    EXPECT_EQ(buffer.substr(n), std::string(300 - n, '#'));
+  }
+}
+
+class CacheFiles : public HostTest {};
+
+TEST_F(CacheFiles, CacheGoesBelowXdgRuntimeDirAndIsPrivate) {
+  const std::string runtime = Folder() + "runtime";  // no trailing separator
+  ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.c_str());
+  auto environment = std::make_shared<TestEnvironment>(std::nullopt, EngineImage());
+  modClass host(environment);
+
+  host.Init(false);
+
+  ASSERT_TRUE(host.IsLoaded());
+  EXPECT_EQ(host.CachePath(), runtime + "/ZUVSoftware/zuvstring110.zuv");
+  EXPECT_EQ(StatOf(runtime + "/ZUVSoftware").st_mode & 07777, 0700u);
+  EXPECT_EQ(StatOf(host.CachePath()).st_mode & 022, 0u);
+  EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
+}
+
+TEST_F(CacheFiles, IdenticalCacheFileKeepsItsInodeAndTime) {
+  PlaceCacheFile(EngineImage());
+  const auto yesterday = std::filesystem::last_write_time(CacheFile()) - std::chrono::hours(24);
+  std::filesystem::last_write_time(CacheFile(), yesterday);
+  const struct stat before = StatOf(CacheFile());
+  modClass host(MakeEnvironment(EngineImage()));
+
+  host.Init(false);
+
+  ASSERT_TRUE(host.IsLoaded());
+  const struct stat after = StatOf(CacheFile());
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// A library this or another process has loaded may be the old file: it must be replaced
+// by a new file, never written into. A second name for the old file shows which happened.
+TEST_F(CacheFiles, DifferingCacheFileIsReplacedNotOverwritten) {
+  Bytes stale = EngineImage();
+  stale[stale.size() / 2] ^= 0x5A;
+  PlaceCacheFile(stale);
+  const std::string oldName = Folder() + "old";
+  ASSERT_EQ(link(CacheFile().c_str(), oldName.c_str()), 0);
+  modClass host(MakeEnvironment(EngineImage()));
+
+  host.Init(false);
+
+  ASSERT_TRUE(host.IsLoaded());
+  EXPECT_EQ(ReadFileBytes(oldName), stale);
+  EXPECT_NE(StatOf(CacheFile()).st_ino, StatOf(oldName).st_ino);
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+}
+
+// A directory where the cache file belongs is not the file: writing there fails
+// silently, leaves nothing behind, and loading reports the failure.
+TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoad) {
+  std::filesystem::create_directories(CacheFile());
+  auto environment = MakeEnvironment(EngineImage());
+  modClass host(environment);
+
+  EXPECT_NO_THROW(host.Init(false));
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  EXPECT_TRUE(std::filesystem::is_directory(CacheFile()));
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+}
+
+struct CachePaths {
+  std::string folder;       // the test's temporary folder
+  std::string cacheFolder;
+  std::string cacheFile;
+};
+
+const Bytes kStale = {'o', 'l', 'd'};
+
+void PlaceStaleCache(const CachePaths& paths) {
+  std::filesystem::create_directory(paths.cacheFolder);
+  WriteFileBytes(paths.cacheFile, kStale);
+}
+
+void ChangeMode(const std::string& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; }
+void GiveAway(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path; }
+
+struct UnsafeCase {
+  const char* name;
+  bool needsRoot;  // only root can give a file to another user
+  bool staleFile;  // a cache file with kStale is reachable at the cache path
+  void (*prepare)(const CachePaths& paths);
+};
+
+class UnsafeCache : public HostTest, public ::testing::WithParamInterface<UnsafeCase> {};
+
+// Folder and file hold code this process will run: anything another user could have put
+// there or changed is refused with error 5001, and nothing is written or loaded.
+TEST_P(UnsafeCache, IsRefusedWithError5001) {
+  const UnsafeCase& c = GetParam();
+  if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "needs root to change an owner";
+  c.prepare(CachePaths{Folder(), CacheFolder(), CacheFile()});
+  auto environment = MakeEnvironment(EngineImage());
+  modClass host(environment);
+
+  ExpectEngineUnavailable([&] { host.Init(false); });
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
+  EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 0);
+  if (c.staleFile) {
+    EXPECT_EQ(ReadFileBytes(CacheFile()), kStale);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CacheFiles, UnsafeCache,
+    ::testing::Values(
+        UnsafeCase{"FolderWritableByGroup", false, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     ChangeMode(paths.cacheFolder, 0770);
+                   }},
+        UnsafeCase{"FolderWritableByOthers", false, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     ChangeMode(paths.cacheFolder, 0702);
+                   }},
+        UnsafeCase{"EmptyFolderWritableByGroup", false, false,
+                   [](const CachePaths& paths) {
+                     std::filesystem::create_directory(paths.cacheFolder);
+                     ChangeMode(paths.cacheFolder, 0770);
+                   }},
+        UnsafeCase{"FolderIsALink", false, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(CachePaths{paths.folder, paths.folder + "elsewhere/",
+                                                paths.folder + "elsewhere/zuvstring110.zuv"});
+                     std::filesystem::create_directory_symlink(paths.folder + "elsewhere", paths.cacheFolder);
+                   }},
+        UnsafeCase{"FileIsALink", false, true,
+                   [](const CachePaths& paths) {
+                     std::filesystem::create_directory(paths.cacheFolder);
+                     WriteFileBytes(paths.folder + "elsewhere", kStale);
+                     std::filesystem::create_symlink(paths.folder + "elsewhere", paths.cacheFile);
+                   }},
+        UnsafeCase{"FileWritableByGroup", false, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     ChangeMode(paths.cacheFile, 0660);
+                   }},
+        UnsafeCase{"FileWritableByOthers", false, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     ChangeMode(paths.cacheFile, 0606);
+                   }},
+        UnsafeCase{"FolderOwnedByAnotherUser", true, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     GiveAway(paths.cacheFolder);
+                   }},
+        UnsafeCase{"FileOwnedByAnotherUser", true, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     GiveAway(paths.cacheFile);
+                   }}),
+    [](const ::testing::TestParamInfo<UnsafeCase>& info) { return info.param.name; });
+
+// Deinit releases a library that Init loaded completely; one without interface1 was
+// never counted as loaded and stays.
+TEST_F(CacheFiles, DeinitReleasesOnlyAFullyLoadedLibrary) {
+  struct Case {
+    const char* what;
+    const Bytes& image;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"recording engine", RecordingEngineImage(), true},
+      {"library without interface1", NoInterfaceImage(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(CacheFolder());
+    modClass host(MakeEnvironment(c.image));
+    host.Init(false);
+    ASSERT_EQ(host.IsLoaded(), c.loaded);
+    ASSERT_TRUE(IsMapped(host.CachePath()));
+
+    host.Deinit();
+
+    EXPECT_EQ(IsMapped(host.CachePath()), !c.loaded);
+    EXPECT_EQ(host.IsLoaded(), c.loaded);
+  }
+}
+
+}  // namespace
+}  // namespace zuv_host_test

@@ -1,0 +1,309 @@
+// The engine host's cache and loader: the cache file in the temporary folder, kept equal
+// to the engine image, loaded as a library whose interface1 is resolved.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <latch>
+#include <thread>
+
+#include "host_test_support.h"
+#include "platform/file_system.h"
+
+namespace zuv_host_test {
+namespace {
+
+using zuv::host::modClass;
+
+const std::string kSeparator(1, platform::PathSeparator());
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+class CacheLoader : public HostTest {};
+
+TEST_F(CacheLoader, FirstUseCreatesEveryMissingLevelAndCachesTheImage) {
+  const std::string temporary = Folder() + "one" + kSeparator + "two" + kSeparator;
+  auto environment = std::make_shared<TestEnvironment>(temporary, EngineImage());
+  modClass host(environment);
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(host.CachePath(), temporary + "ZUVSoftware" + kSeparator + "zuvstring110.zuv");
+  EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
+  EXPECT_EQ(FolderEntries(temporary + "ZUVSoftware"), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_TRUE(environment->messages.empty());
+}
+
+TEST_F(CacheLoader, IdenticalCacheFileIsLeftAlone) {
+  PlaceCacheFile(EngineImage());
+  auto environment = MakeEnvironment(EngineImage());
+  modClass host(environment);
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
+  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(environment->Calls("CreateFolder"), 0);
+}
+
+struct StaleCache {
+  const char* name;
+  Bytes (*make)(const Bytes& image);
+};
+
+class DifferingCacheFile : public HostTest, public ::testing::WithParamInterface<StaleCache> {};
+
+TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
+  PlaceCacheFile(GetParam().make(EngineImage()));
+  auto environment = MakeEnvironment(EngineImage());
+  modClass host(environment);
+
+  host.Init(false);
+
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_TRUE(environment->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CacheLoader, DifferingCacheFile,
+    ::testing::Values(StaleCache{"OneByteChanged",
+                                 [](const Bytes& image) {
+                                   Bytes stale = image;
+                                   stale[stale.size() / 2] ^= 0x5A;
+                                   return stale;
+                                 }},
+                      StaleCache{"BytesAppended",
+                                 [](const Bytes& image) {
+                                   Bytes stale = image;
+                                   stale.insert(stale.end(), {'z', 'u', 'v'});
+                                   return stale;
+                                 }},
+                      StaleCache{"BytesRemoved",
+                                 [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); }},
+                      StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
+    [](const ::testing::TestParamInfo<StaleCache>& info) { return info.param.name; });
+
+// Without an image the checksum is 0, which counts as a difference: the cache file goes,
+// nothing replaces it, and loading fails with a message instead of an error.
+TEST_F(CacheLoader, MissingImageLeavesNoCacheFileAndReportsTheLoad) {
+  for (const bool cacheFileBefore : {true, false}) {
+    SCOPED_TRACE(cacheFileBefore ? "stale cache file" : "no cache file");
+    std::filesystem::remove_all(CacheFolder());
+    if (cacheFileBefore) PlaceCacheFile(EngineImage());
+    auto environment = MakeEnvironment(std::nullopt);
+    modClass host(environment);
+
+    EXPECT_NO_THROW(host.Init(false));
+
+    EXPECT_FALSE(host.IsLoaded());
+    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+    EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+    EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
+  }
+}
+
+TEST_F(CacheLoader, LibraryWithoutInterface1IsReportedByEveryInit) {
+  auto environment = MakeEnvironment(NoInterfaceImage());
+  modClass host(environment);
+  const std::string missing = "error locating the interface1 function ";
+
+  host.Init(false);
+  EXPECT_EQ(environment->messages, std::vector<std::string>{missing});
+  EXPECT_FALSE(host.IsLoaded());
+
+  host.Init(false);
+  EXPECT_EQ(environment->messages, (std::vector<std::string>{missing, missing}));
+  EXPECT_FALSE(host.IsLoaded());
+}
+
+TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
+  WriteFileBytes(Folder() + "plain", {'x'});
+  struct Case {
+    const char* what;
+    std::string temporary;
+  };
+  const Case cases[] = {
+      {"temporary folder below a regular file", Folder() + "plain" + kSeparator + "below" + kSeparator},
+      {"cache folder's name taken by a regular file", Folder() + "taken" + kSeparator},
+  };
+  std::filesystem::create_directory(Folder() + "taken");
+  WriteFileBytes(Folder() + "taken" + kSeparator + "ZUVSoftware", {'x'});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto environment = std::make_shared<TestEnvironment>(c.temporary, EngineImage());
+    modClass host(environment);
+
+    ExpectEngineUnavailable([&] { host.Init(false); });
+
+    EXPECT_FALSE(host.IsLoaded());
+    EXPECT_TRUE(environment->messages.empty());
+    EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  }
+}
+
+// A cache file that cannot be read is error 5001, is not touched, and is tried again by
+// the next Init.
+TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
+  class UnreadableFiles : public TestEnvironment {
+   public:
+    using TestEnvironment::TestEnvironment;
+    std::optional<Bytes> ReadWholeFile(const std::string&) override {
+      Count("ReadWholeFile");
+      return std::nullopt;
+    }
+  };
+  const Bytes stale = {'o', 'l', 'd'};
+  PlaceCacheFile(stale);
+  auto environment = std::make_shared<UnreadableFiles>(Folder(), EngineImage());
+  modClass host(environment);
+
+  ExpectEngineUnavailable([&] { host.Init(false); });
+  ExpectEngineUnavailable([&] { host.Init(false); });
+
+  EXPECT_EQ(environment->Calls("ReadWholeFile"), 2);
+  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
+  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_TRUE(environment->messages.empty());
+}
+
+TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
+  auto environment = MakeEnvironment(EngineImage());
+  modClass host(environment);
+  host.Init(false);
+  ASSERT_TRUE(host.IsLoaded());
+  environment->ForgetCalls();
+
+  host.Init(false);
+  EXPECT_EQ(environment->TotalCalls(), 0);
+  EXPECT_TRUE(environment->messages.empty());
+
+  host.Init(true);
+  EXPECT_EQ(environment->Calls("FileExists"), 1);
+  EXPECT_EQ(environment->Calls("ReadWholeFile"), 1);
+  EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 1);
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_TRUE(environment->messages.empty());
+}
+
+TEST_F(CacheLoader, DeinitKeepsLoaded) {
+  modClass host(MakeEnvironment(EngineImage()));
+  host.Init(false);
+  host.Deinit();
+  EXPECT_TRUE(host.IsLoaded());
+}
+
+// Two hosts in one process start on a temporary folder that does not exist yet: both
+// create the folders and the cache file at the same time, and both get a working engine.
+TEST_F(CacheLoader, TwoHostsPrepareOneFreshCacheAtOnce) {
+  const std::string temporary = Folder() + "fresh" + kSeparator;
+  const Bytes& image = EngineImage();
+  struct Outcome {
+    std::string error;
+    std::vector<std::string> messages;
+    bool loaded = false;
+    std::int32_t length = 0;
+    Bytes packed;
+  };
+  std::array<Outcome, 2> outcomes;
+  std::latch start(2);
+  const auto run = [&](Outcome& outcome) {
+    auto environment = std::make_shared<TestEnvironment>(temporary, image);
+    modClass host(environment);
+    start.arrive_and_wait();
+    try {
+      host.Init(false);
+      outcome.loaded = host.IsLoaded();
+      Bytes source = {'a', 'b', 'c'};
+      Bytes blanks(4, ' ');
+      outcome.packed.assign(26, 0x20);
+      host.CallWindowLONG("stringcompresslen", 3, 0, 0);
+      host.CallWindowExt("stringcompress", source, outcome.packed, blanks);
+      outcome.length = host.CallWindowLONG("stringcompresslen2", 3, 0, 0);
+    } catch (const std::exception& error) {
+      outcome.error = error.what();
+    }
+    outcome.messages = environment->messages;
+  };
+  std::thread first(run, std::ref(outcomes[0]));
+  std::thread second(run, std::ref(outcomes[1]));
+  first.join();
+  second.join();
+
+  for (const Outcome& outcome : outcomes) {
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_TRUE(outcome.messages.empty());
+    EXPECT_TRUE(outcome.loaded);
+    ASSERT_EQ(outcome.length, 11);
+    EXPECT_EQ(Bytes(outcome.packed.begin(), outcome.packed.begin() + 11), AbcStream());
+  }
+  const std::string cacheFolder = temporary + "ZUVSoftware" + kSeparator;
+  EXPECT_EQ(ReadFileBytes(cacheFolder + "zuvstring110.zuv"), image);
+  EXPECT_EQ(FolderEntries(cacheFolder), std::vector<std::string>{"zuvstring110.zuv"});
+}
+
+class TemporaryPath : public HostTest {};
+
+TEST_F(TemporaryPath, EndsInOneSeparatorAndFallsBackTo300Blanks) {
+  const std::string folder = "base" + kSeparator + "temp";
+  struct Case {
+    std::string system;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {folder, folder + kSeparator},
+      {folder + kSeparator, folder + kSeparator},
+      {"", std::string(300, ' ') + kSeparator},  // the system gave 0 characters
+  };
+  for (const Case& c : cases) {
+    auto environment = std::make_shared<TestEnvironment>(c.system, std::nullopt);
+    modClass host(environment);
+    EXPECT_EQ(host.GetTempPathString(), c.expected) << '"' << c.system << '"';
+    EXPECT_EQ(environment->lengthTold, 255u);
+  }
+}
+
+class NewDirectory : public HostTest {};
+
+// The path with and without its trailing separator asks for the same levels, each one
+// below the one before, and answers the same.
+TEST_F(NewDirectory, TrailingSeparatorMakesNoDifference) {
+  WriteFileBytes(Folder() + "plain", {'x'});
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {Folder() + "a" + kSeparator + "b" + kSeparator + "c", true},
+      {Folder() + "plain" + kSeparator + "d", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> asked;
+    for (const std::string& path : {c.path, c.path + kSeparator}) {
+      SCOPED_TRACE(path);
+      std::filesystem::remove_all(Folder() + "a");
+      auto environment = MakeEnvironment(std::nullopt);
+      modClass host(environment);
+      EXPECT_EQ(host.CreateNewDirectory(path), c.exists);
+      EXPECT_EQ(std::filesystem::is_directory(c.path), c.exists);
+      asked.push_back(environment->foldersCreated);
+    }
+    EXPECT_EQ(asked[0], asked[1]);
+    ASSERT_FALSE(asked[0].empty());
+    EXPECT_EQ(asked[0].back(), c.path + kSeparator);
+    for (std::size_t i = 1; i < asked[0].size(); ++i) {
+      EXPECT_EQ(asked[0][i].rfind(asked[0][i - 1], 0), 0u) << asked[0][i] << " after " << asked[0][i - 1];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zuv_host_test

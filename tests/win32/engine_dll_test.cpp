@@ -1,0 +1,159 @@
+// The engine DLL as a host uses it: loaded with LoadLibraryA, its exports resolved with
+// GetProcAddress, and interface1 called through CallWindowProcA.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "platform/call_trampoline.h"
+#include "platform/dynamic_library.h"
+#include "platform/thread.h"
+#include "program_folder.h"
+#include "zuv/engine.h"
+
+namespace zuv::win32_test {
+namespace {
+
+std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
+
+std::vector<char> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class EngineDll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine_.Load(EnginePath().c_str())) << EnginePath();
+    interface1_ = engine_.Symbol("interface1");
+    complevel_ = reinterpret_cast<zuv_complevel_fn>(engine_.Symbol("complevel"));
+    setfim_ = reinterpret_cast<zuv_setfim_fn>(engine_.Symbol("setfim"));
+    ASSERT_NE(interface1_, nullptr);
+    ASSERT_NE(complevel_, nullptr);
+    ASSERT_NE(setfim_, nullptr);
+  }
+
+  std::int32_t Call(const char* name, std::intptr_t a1 = 0, std::intptr_t a2 = 0, std::intptr_t a3 = 0) {
+    return platform::CallEntryPoint(interface1_, name, a1, a2, a3);
+  }
+
+  // Polls "status" until the job's worker has finished; false when it never does.
+  bool JobEnds() {
+    for (int poll = 0; poll < 6000; ++poll) {
+      if (Call("status") == 0) return true;
+      platform::SleepMilliseconds(10);
+    }
+    return false;
+  }
+
+  platform::DynamicLibrary engine_;
+  void* interface1_ = nullptr;
+  zuv_complevel_fn complevel_ = nullptr;
+  zuv_setfim_fn setfim_ = nullptr;
+};
+
+TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
+  const char source[] = "abc";
+  std::vector<unsigned char> packed(2 * 3 + 20, 0x20);
+  ASSERT_EQ(Call("stringcompresslen", 3), 0);
+  ASSERT_EQ(Call("stringcompress", Address(source), Address(packed.data()), Address("    ")), 0);
+  ASSERT_EQ(Call("stringcompresslen2"), 11);
+  const std::vector<unsigned char> stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
+  EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + 11), stream);
+
+  char restored[4] = {};
+  ASSERT_EQ(Call("sourcelen", 11), 0);
+  ASSERT_EQ(Call("destlen", 3), 0);
+  ASSERT_EQ(Call("stringuncompress", Address(packed.data()), Address(restored)), 0);
+  EXPECT_EQ(Call("stringcompresslen2"), 3);
+  EXPECT_STREQ(restored, "abc");
+}
+
+TEST_F(EngineDll, AnswersEveryProcessorText) {
+  for (const char* command : {"getcpuname", "getbrandstring", "cpuspeed"}) {
+    char text[256];
+    std::memset(text, 0, sizeof text);
+    EXPECT_EQ(Call(command, Address(text)), 0) << command;
+    EXPECT_GT(std::strlen(text), 0u) << command;
+  }
+  char speed[256] = {};
+  Call("cpuspeed", Address(speed));
+  const std::string answer = speed;
+  EXPECT_TRUE(answer == "Unavailable \n" || answer.ends_with(" MHz")) << answer;
+}
+
+// complevel and setfim are called directly through their __stdcall pointer types: a
+// mismatched calling convention would leave the stack unbalanced and break the caller.
+TEST_F(EngineDll, LevelAndFinishedExportsAnswerAsTheirCommands) {
+  EXPECT_EQ(complevel_(9), 9);
+  EXPECT_EQ(complevel_(10), 10);
+  EXPECT_EQ(complevel_(-1), 10);
+  EXPECT_EQ(complevel_(6), 6);
+  EXPECT_EQ(setfim_(5), 0);
+  EXPECT_EQ(Call("getfinished"), 5);
+  EXPECT_EQ(setfim_(0), 0);
+  EXPECT_EQ(Call("getfinished"), 0);
+}
+
+TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
+  const ScratchFolder folder;
+  const std::string source = folder.File("source.txt");
+  const std::string packed = folder.File("source.txt.gz");
+  const std::string restored = folder.File("restored.txt");
+  {
+    std::ofstream out(source, std::ios::binary);
+    for (int line = 0; line < 5000; ++line) out << "line " << line << " of a file job under Windows\r\n";
+  }
+
+  ASSERT_EQ(Call("compress", Address(source.c_str()), Address(packed.c_str())), 0);
+  ASSERT_TRUE(JobEnds());
+  EXPECT_EQ(Call("getintret"), 0);
+  EXPECT_EQ(Call("getfinished"), 1);
+  const std::vector<char> gzip = ReadFileBytes(packed);
+  ASSERT_GE(gzip.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(gzip[0]), 0x1F);
+  EXPECT_EQ(static_cast<unsigned char>(gzip[1]), 0x8B);
+
+  ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);
+  ASSERT_TRUE(JobEnds());
+  EXPECT_EQ(Call("getintret"), 0);
+  EXPECT_EQ(Call("readerror"), 0);
+  EXPECT_EQ(ReadFileBytes(restored), ReadFileBytes(source));
+}
+
+// A host may unload the engine while a job's worker still runs: the worker keeps the DLL
+// loaded until it has ended, finishes its file, and the DLL goes only then.
+TEST_F(EngineDll, UnloadingDuringAJobWaitsForTheWorker) {
+  const ScratchFolder folder;
+  const std::string source = folder.File("large.txt");
+  const std::string packed = folder.File("large.txt.gz");
+  const std::string restored = folder.File("large.restored");
+  {
+    std::ofstream out(source, std::ios::binary);
+    for (int line = 0; line < 200000; ++line) out << line * 7919 << " is a number in a large file\r\n";
+  }
+  ASSERT_EQ(Call("compress", Address(source.c_str()), Address(packed.c_str())), 0);
+  engine_.Release();
+
+  bool unloaded = false;
+  for (int poll = 0; poll < 6000 && !unloaded; ++poll) {
+    unloaded = GetModuleHandleA("zuvengine.dll") == nullptr;
+    if (!unloaded) platform::SleepMilliseconds(10);
+  }
+  ASSERT_TRUE(unloaded) << "the worker never let the engine go";
+
+  SetUp();
+  ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);
+  ASSERT_TRUE(JobEnds());
+  EXPECT_EQ(Call("getintret"), 0);
+  EXPECT_EQ(ReadFileBytes(restored), ReadFileBytes(source));
+}
+
+}  // namespace
+}  // namespace zuv::win32_test
