@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite:
 #   native tests, the same tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   and the job tests under ThreadSanitizer.
-#   ./test.sh --native   the same, for quick local runs
+#   and the job tests under ThreadSanitizer; then the 32-bit Windows build (mingw-w64)
+#   with its tests under Wine.
+#   ./test.sh --native   the native suites only, for quick local runs
 set -euo pipefail
 cd "$(dirname "$0")"
+native_only=0
+[ "${1:-}" = "--native" ] && native_only=1
 . scripts/install-deps.sh
 . scripts/build.sh
 
@@ -31,6 +34,19 @@ run_suite() {
 run_suite "native" build
 run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined
 run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread -- -L jobs
+
+if [ "$native_only" -eq 0 ]; then
+  windows_title="windows 32-bit (under wine)"
+  if zuv_enable_i386 && zuv_install_packages "${ZUV_WINDOWS_PACKAGES[@]}"; then
+    # A fresh Wine prefix for every run: the suite's first test makes it.
+    rm -rf build-win32/wineprefix
+    run_suite "$windows_title" build-win32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake"
+    scripts/wine-prefix.sh stop "$PWD/build-win32/wineprefix"
+  else
+    summary+=("$windows_title: FAILED (packages missing)")
+    failed=1
+  fi
+fi
 
 echo "=== summary ==="
 printf '%s\n' "${summary[@]}"

@@ -57,6 +57,8 @@ std::int32_t StartJob(JobDirection direction, const char* sourcePath, const char
   // Cleared here, before the worker exists, rather than by the worker: a "pause" or
   // "cancel" sent as soon as the start command has returned is kept for the job, and the
   // percentage never mixes this job's size with the previous job's progress.
+  job.Paused.store(0);
+  job.Cancelled.store(0);
   job.TotalBytes.store(0);
   job.DoneBytes.store(0);
   job.Direction.store(static_cast<std::int32_t>(direction));

@@ -24,4 +24,24 @@ zuv_install_packages() {
 }
 
 # What the native build and its tests need.
-ZUV_NATIVE_PACKAGES=(cmake make g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev libcli11-dev gzip pigz python3)
+ZUV_NATIVE_PACKAGES=(cmake make g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev libcli11-dev gzip pigz python3
+  libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick)
+
+# What the 32-bit Windows build and its tests under Wine need. wine32 is a package of
+# Debian's i386 architecture: zuv_enable_i386 first.
+ZUV_WINDOWS_PACKAGES=(g++-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools wine wine32:i386 wine64 libwine-dev
+  xvfb xauth x11-apps imagemagick)
+
+# Adds Debian's i386 architecture when wine32:i386 is missing and the architecture is not
+# known yet; zuv_install_packages then updates the package lists and installs.
+zuv_enable_i386() {
+  [ -z "$(zuv_missing_packages wine32:i386)" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx i386 && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The Windows tests need Wine's 32-bit packages. Add their architecture with:" >&2
+    echo "  sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
+    return 1
+  fi
+  echo "Adding the i386 architecture"
+  dpkg --add-architecture i386
+}

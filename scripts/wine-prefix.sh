@@ -11,14 +11,18 @@ export WINEPREFIX=${2:?prefix folder}
 case $action in
   create)
     mkdir -p "$(dirname "$WINEPREFIX")"
-    # Output goes to a log: a server left running must not hold the caller's pipes open.
     log="$WINEPREFIX.log"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       rm -rf "$WINEPREFIX"
       wineboot -i >"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
       wineserver -w
     fi
+    # The server, and the system processes (services.exe, winedevice.exe) that the first
+    # program of a session starts, stay until "stop". They are started here with their
+    # output in the log: started by a test program, they would inherit its output pipe
+    # and hold it open, and the test's runner would wait for it to close.
     wineserver -p >>"$log" 2>&1 </dev/null
+    wineboot >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
     ;;
   stop)
     [ -d "$WINEPREFIX" ] || exit 0

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,8 +37,21 @@ std::string FindOnPath(const char* program) {
   return {};
 }
 
-// The launched program starts with default signal handling and an empty signal mask, in
-// a session of its own, like any program the desktop starts.
+// The launched program gets no file of this process but standard output and error, and
+// reads nothing from its standard input: a pipe this process holds must not stay open for
+// as long as a browser runs.
+void LeaveFilesBehind() {
+  if (close_range(3, ~0U, 0) != 0)
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+  const int nothing = open("/dev/null", O_RDONLY);
+  if (nothing > STDIN_FILENO) {
+    dup2(nothing, STDIN_FILENO);
+    close(nothing);
+  }
+}
+
+// It starts with default signal handling and an empty signal mask, in a session of its
+// own, like any program the desktop starts.
 void ResetProcessState() {
   sigset_t none;
   sigemptyset(&none);
@@ -52,6 +66,7 @@ void ResetProcessState() {
 
 // Runs in the grandchild; only async-signal-safe calls, since the parent may have threads.
 [[noreturn]] void Exec(const char* program, char* const arguments[], const char* folder) {
+  LeaveFilesBehind();
   ResetProcessState();
   if (*folder && chdir(folder) != 0) _exit(127);
   execv(program, arguments);

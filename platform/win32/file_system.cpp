@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <windows.h>
+// <windows.h> names ReplaceFileA this way; the platform's own ReplaceFile is meant here.
+#undef ReplaceFile
 
 #include <utility>
 

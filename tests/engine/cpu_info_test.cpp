@@ -73,6 +73,7 @@ std::vector<FakeLeaf> Brand(std::uint32_t highestLeaf, const char (&a)[17], cons
 }
 
 struct TextCase {
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   bool vendor;  // the vendor text, else the brand text
   std::vector<FakeLeaf> leaves;
@@ -151,6 +152,7 @@ struct FakeClock {
 };
 
 struct SpeedCase {
+  friend void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::int64_t frequency;
   std::uint64_t step;
@@ -284,6 +286,7 @@ TEST(CpuInfo, SpeedIsMeasuredOnceAndLeavesThePriorityAlone) {
 }
 
 struct IdentityCase {
+  friend void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.command; }
   const char* command;
   std::size_t longest;
 };

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 // --- Destinations that cannot be written ------------------------------------------------
 
 struct FullDiskCase {
+  friend void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   bool compress;
   std::size_t size;  // small: the failure shows only when the file is closed
@@ -71,6 +72,7 @@ TEST_P(ReadByGzipTool, GzipReadsWhatTheEngineWrites) {
 INSTANTIATE_TEST_SUITE_P(FileJobs, ReadByGzipTool, testing::Values(0, 1, 6, 9));
 
 struct ToolCase {
+  friend void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   const char* tool;
   const char* arguments;  // compresses the file named after them, keeping it

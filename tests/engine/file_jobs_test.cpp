@@ -47,6 +47,7 @@ struct DeferredWorker {
 // --- Round trips -----------------------------------------------------------------------
 
 struct RoundTripCase {
+  friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string (*content)();
   const char* compressCommand;
@@ -121,6 +122,7 @@ enum class SourceKind { Missing, Text, Gzip19Bytes, NotGzipMagic, MethodNot8, Gz
 enum class DestKind { Existing, Fresh, InMissingFolder };
 
 struct FailureCase {
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   const char* command;
   SourceKind source;
@@ -182,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Delivered { Whole, Prefix, Anything };
 
 struct DamageCase {
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string (*damage)(std::string gzip);
   Delivered delivered;
@@ -236,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Compression level -----------------------------------------------------------------
 
 struct LevelCase {
+  friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
   int level;
   unsigned char extraFlags;  // the gzip header's XFL: 2 for the slowest level, 4 for the fastest
   bool stored;               // the first deflate block is a stored block
@@ -301,6 +305,7 @@ TEST_F(FileJobs, AcceptedJobIsFreshAndStartWhileBusyIsRefused) {
 }
 
 struct PathCase {
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::size_t sourceLength;
   std::size_t destLength;
@@ -377,6 +382,17 @@ TEST_F(FileJobs, FinishedStaysUntilTheHostStoresAnotherValue) {
   EXPECT_EQ(Command("getfinished"), 5);
 }
 
+TEST_F(FileJobs, RequestsDoNotCarryOverToTheNextJob) {
+  const std::string original = CompressibleText(10 * kChunk);
+  const std::string source = folder_.Path("source");
+  const std::string gzip = folder_.Path("source.gz");
+  WriteFile(source, original);
+
+  Command("cancel");  // with no job to act on
+  ASSERT_EQ(RunJob("compress", source, gzip), 0);
+  EXPECT_TRUE(SameBytes(Gunzip(ReadFile(gzip)).data, original));
+}
+
 // The moment "status" reads 0, the result, the finished flag and the read-error flag are
 // those of the job that has just ended, never those of the one before.
 TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
@@ -422,32 +438,37 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
 enum class Request { NeverResumed, Resumed, Cancelled };
 
 struct PauseCase {
+  friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   bool compress;
   Request request;
+  std::size_t chunks;  // of the source; a paused job moves one chunk per 50 milliseconds
 };
 
 class PausedJob : public JobTest, public testing::WithParamInterface<PauseCase> {};
 
-// A request sent as soon as the start command has returned counts for the job, so the job
-// is paused from its first chunk on and crawls, one chunk per 50 milliseconds.
+// The request is sent while the job is accepted but its worker not yet running, so the
+// job is paused from its first chunk on, however the threads are scheduled.
 TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
   const PauseCase& c = GetParam();
-  const std::string original = CompressibleText(40 * kChunk);
+  const std::string original = CompressibleText(c.chunks * kChunk);
   const std::string source = folder_.Path("source");
   const std::string dest = folder_.Path("dest");
   WriteFile(source, c.compress ? original : GzipBytes(original));
   Command("setfinished", 0);
+  ScopedThreadStarter deferred(DeferredWorker::Keep);
 
   ASSERT_EQ(StartJob(c.compress ? "compress" : "uncompress", source, dest), 0);
   Command("pause");
   if (c.request == Request::Resumed) Command("resume");
+  std::thread worker(DeferredWorker::entry, DeferredWorker::context);
   if (c.request == Request::Cancelled) {
-    ASSERT_TRUE(WaitFor([] { return Command("getporcentagem") > 0; }));
+    EXPECT_TRUE(WaitFor([] { return Command("getporcentagem") > 0; }));
     Command("cancel");
   }
+  worker.join();
 
-  ASSERT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(Command("status"), 0);
   EXPECT_EQ(Command("getintret"), 0);
   EXPECT_EQ(Command("getfinished"), 1);
   EXPECT_EQ(Command("readerror"), 0);
@@ -466,17 +487,18 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, PausedJob,
-                         testing::Values(PauseCase{"CompressNeverResumed", true, Request::NeverResumed},
-                                         PauseCase{"UncompressNeverResumed", false, Request::NeverResumed},
-                                         PauseCase{"CompressResumed", true, Request::Resumed},
-                                         PauseCase{"UncompressResumed", false, Request::Resumed},
-                                         PauseCase{"CompressCancelled", true, Request::Cancelled},
-                                         PauseCase{"UncompressCancelled", false, Request::Cancelled}),
+                         testing::Values(PauseCase{"CompressNeverResumed", true, Request::NeverResumed, 40},
+                                         PauseCase{"UncompressNeverResumed", false, Request::NeverResumed, 40},
+                                         PauseCase{"CompressResumed", true, Request::Resumed, 40},
+                                         PauseCase{"UncompressResumed", false, Request::Resumed, 40},
+                                         PauseCase{"CompressCancelled", true, Request::Cancelled, 400},
+                                         PauseCase{"UncompressCancelled", false, Request::Cancelled, 400}),
                          CaseName());
 
 // --- Progress --------------------------------------------------------------------------
 
 struct PercentageCase {
+  friend void PrintTo(const PercentageCase& c, std::ostream* os) { *os << c.done << " of " << c.total; }
   std::int32_t total;
   std::uint32_t done;
   std::int32_t expected;

@@ -22,6 +22,7 @@ constexpr char kDescription[] =
 struct Settings {
   const char* name;
   std::string title, web, mail;
+  friend void PrintTo(const Settings& tested, std::ostream* out) { *out << tested.name; }
 };
 
 struct ExpectedItem {

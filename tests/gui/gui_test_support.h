@@ -109,14 +109,20 @@ inline CommandResult RunCommand(const std::string& command) {
 inline bool HaveTool(const std::string& tool) { return RunCommand("command -v " + tool + " >/dev/null 2>&1").succeeded; }
 
 // An executable "xdg-open" in a folder of its own. Each run leaves a file opened.<pid> in
-// that folder: its working folder, its number of arguments, then each argument, a line each.
+// that folder: its working folder, what its standard input is, whether it has the file
+// descriptor named by ZUV_WATCHED_FD open, its number of arguments, then each argument, a
+// line each.
 class FakeOpener {
  public:
   FakeOpener() {
     const std::string script = Folder() + "/xdg-open";
     std::ofstream(script) << "#!/bin/sh\n"
                              "record=\"$(dirname \"$0\")/opened.$$\"\n"
-                             "{ pwd -P; echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >\"$record.part\"\n"
+                             "{ pwd -P\n"
+                             "  readlink /proc/$$/fd/0\n"
+                             "  if [ -n \"$ZUV_WATCHED_FD\" ] && [ -e /proc/$$/fd/$ZUV_WATCHED_FD ]; then echo inherited; "
+                             "else echo -; fi\n"
+                             "  echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >\"$record.part\"\n"
                              "mv \"$record.part\" \"$record\"\n";
     chmod(script.c_str(), 0755);
   }
@@ -129,6 +135,8 @@ class FakeOpener {
 
   struct Run {
     std::string folder;
+    std::string standardInput;
+    bool watchedFdOpen = false;
     int argumentCount = -1;  // as the program saw it
     std::vector<std::string> arguments;
   };
@@ -140,8 +148,11 @@ class FakeOpener {
       if (name.rfind("opened.", 0) != 0 || name.find(".part") != std::string::npos) continue;
       std::istringstream lines(ReadWholeFile(entry.path().string()));
       Run run;
-      std::string count;
+      std::string watched, count;
       std::getline(lines, run.folder);
+      std::getline(lines, run.standardInput);
+      std::getline(lines, watched);
+      run.watchedFdOpen = watched == "inherited";
       std::getline(lines, count);
       run.argumentCount = std::atoi(count.c_str());
       for (std::string argument; std::getline(lines, argument);) run.arguments.push_back(argument);

@@ -55,6 +55,7 @@ class StandardErrorCapture {
 struct NoDisplay {
   const char* name;
   std::optional<std::string> display;  // DISPLAY; WAYLAND_DISPLAY is always unset
+  friend void PrintTo(const NoDisplay& tested, std::ostream* out) { *out << tested.name; }
 };
 
 class WithoutDisplay : public testing::TestWithParam<NoDisplay> {

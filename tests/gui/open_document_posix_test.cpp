@@ -1,6 +1,7 @@
 // Opening a document: xdg-open from PATH, with the target as its only argument and the
 // given working folder, and nothing left to reap.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ bool NoChildrenLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == E
 struct OpenCase {
   const char* name;
   std::string target;
+  friend void PrintTo(const OpenCase& tested, std::ostream* out) { *out << tested.name; }
 };
 
 // A stand-in xdg-open first on PATH.
@@ -63,6 +65,20 @@ TEST_F(WithFakeOpener, StartsInTheGivenFolder) {
   const auto runs = opener_.WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].folder, std::filesystem::canonical(folder.Path()).string());
+}
+
+// A pipe this process holds would otherwise stay open as long as the browser runs.
+TEST_F(WithFakeOpener, LeavesThisProcessesFilesBehind) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const ScopedVariable watched("ZUV_WATCHED_FD", std::to_string(ends[1]));
+  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", "/");
+  close(ends[0]);
+  close(ends[1]);
+  const auto runs = opener_.WaitForRuns(1);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(runs[0].watchedFdOpen);
+  EXPECT_EQ(runs[0].standardInput, "/dev/null");
 }
 
 TEST(OpenDocumentWithoutOpener, ReturnsQuietly) {

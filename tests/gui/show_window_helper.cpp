@@ -11,6 +11,11 @@
 #include "platform/modal_form.h"
 #include "zuv/build_settings.h"
 
+// Under LeakSanitizer: the font matching library keeps its caches until the process ends.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 void Report(const char* line) {

@@ -208,6 +208,13 @@ struct Picture {
       for (int x = 0; x < width; ++x) count += matches(At(x, y)) ? 1 : 0;
     return count;
   }
+  // The leftmost column with a matching pixel, or width when there is none.
+  int FirstColumn(bool (*matches)(unsigned)) const {
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y)
+        if (matches(At(x, y))) return x;
+    return width;
+  }
   // The most pixels that match in any one row.
   int WidestRow(bool (*matches)(unsigned)) const {
     int widest = 0;
@@ -427,6 +434,7 @@ enum class Closing { OkButton, EnterKey, CloseBox };
 struct ClosingCase {
   const char* name;
   Closing how;
+  friend void PrintTo(const ClosingCase& tested, std::ostream* out) { *out << tested.name; }
 };
 
 class MessageBoxes : public Windows, public testing::WithParamInterface<ClosingCase> {};
@@ -447,6 +455,7 @@ TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->width, facts.width);
   EXPECT_EQ(shown->height, facts.height);
+  EXPECT_LT(shown->FirstColumn(IsDark), 24) << "the text does not start at the left margin: an icon?";
 
   switch (GetParam().how) {
     case Closing::OkButton:  // centred at the bottom

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "host_test_support.h"
 #include "platform/file_system.h"
@@ -59,6 +61,8 @@ bool IsMapped(const std::string& path) {
   if (handle) dlclose(handle);
   return handle != nullptr;
 }
+
+const Bytes kOld = {'o', 'l', 'd'};
 
 TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
   const std::string tooLong = "/" + std::string(300, 'x');
@@ -140,6 +144,33 @@ TEST_F(CacheFiles, DifferingCacheFileIsReplacedNotOverwritten) {
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
 }
 
+// The rewrite itself: a new file is written next to the old one and renamed over it, so
+// whoever holds the old file keeps it whole, and nothing is left behind either way.
+TEST_F(CacheFiles, ReplaceFileRenamesANewFileOverTheOld) {
+  const std::string path = Folder() + "target";
+  const std::string oldName = Folder() + "old";
+  WriteFileBytes(path, kOld);
+  ASSERT_EQ(link(path.c_str(), oldName.c_str()), 0);
+  const Bytes fresh = {'n', 'e', 'w', 0x00, 0xFF};
+
+  ASSERT_TRUE(platform::ReplaceFile(path, fresh));
+
+  EXPECT_EQ(ReadFileBytes(path), fresh);
+  EXPECT_EQ(ReadFileBytes(oldName), kOld);
+  EXPECT_NE(StatOf(path).st_ino, StatOf(oldName).st_ino);
+  EXPECT_EQ(StatOf(path).st_mode & 077, 0u);
+  std::vector<std::string> entries = FolderEntries(Folder());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"old", "target"}));
+
+  EXPECT_FALSE(platform::ReplaceFile(Folder() + "missing/target", fresh));
+  std::filesystem::create_directory(Folder() + "occupied");
+  EXPECT_FALSE(platform::ReplaceFile(Folder() + "occupied", fresh));
+  entries = FolderEntries(Folder());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"occupied", "old", "target"}));
+}
+
 // A directory where the cache file belongs is not the file: writing there fails
 // silently, leaves nothing behind, and loading reports the failure.
 TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoad) {
@@ -161,11 +192,9 @@ struct CachePaths {
   std::string cacheFile;
 };
 
-const Bytes kStale = {'o', 'l', 'd'};
-
 void PlaceStaleCache(const CachePaths& paths) {
   std::filesystem::create_directory(paths.cacheFolder);
-  WriteFileBytes(paths.cacheFile, kStale);
+  WriteFileBytes(paths.cacheFile, kOld);
 }
 
 void ChangeMode(const std::string& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; }
@@ -174,9 +203,12 @@ void GiveAway(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 6
 struct UnsafeCase {
   const char* name;
   bool needsRoot;  // only root can give a file to another user
-  bool staleFile;  // a cache file with kStale is reachable at the cache path
+  bool staleFile;  // a cache file with kOld is reachable at the cache path
   void (*prepare)(const CachePaths& paths);
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const UnsafeCase& c, std::ostream* out) { *out << c.name; }
 
 class UnsafeCache : public HostTest, public ::testing::WithParamInterface<UnsafeCase> {};
 
@@ -197,7 +229,7 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
   EXPECT_EQ(environment->Calls("RemoveFile"), 0);
   EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 0);
   if (c.staleFile) {
-    EXPECT_EQ(ReadFileBytes(CacheFile()), kStale);
+    EXPECT_EQ(ReadFileBytes(CacheFile()), kOld);
   } else {
     EXPECT_FALSE(std::filesystem::exists(CacheFile()));
   }
@@ -225,12 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const CachePaths& paths) {
                      PlaceStaleCache(CachePaths{paths.folder, paths.folder + "elsewhere/",
                                                 paths.folder + "elsewhere/zuvstring110.zuv"});
-                     std::filesystem::create_directory_symlink(paths.folder + "elsewhere", paths.cacheFolder);
+                     std::filesystem::create_directory_symlink(paths.folder + "elsewhere", paths.folder + "ZUVSoftware");
                    }},
         UnsafeCase{"FileIsALink", false, true,
                    [](const CachePaths& paths) {
                      std::filesystem::create_directory(paths.cacheFolder);
-                     WriteFileBytes(paths.folder + "elsewhere", kStale);
+                     WriteFileBytes(paths.folder + "elsewhere", kOld);
                      std::filesystem::create_symlink(paths.folder + "elsewhere", paths.cacheFile);
                    }},
         UnsafeCase{"FileWritableByGroup", false, true,
@@ -253,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                      PlaceStaleCache(paths);
                      GiveAway(paths.cacheFile);
                    }}),
-    [](const ::testing::TestParamInfo<UnsafeCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnsafeCase>& row) { return row.param.name; });
 
 // Deinit releases a library that Init loaded completely; one without interface1 was
 // never counted as loaded and stays.

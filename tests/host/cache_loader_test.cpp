@@ -5,10 +5,12 @@
 #include <array>
 #include <filesystem>
 #include <latch>
+#include <ostream>
 #include <thread>
 
 #include "host_test_support.h"
 #include "platform/file_system.h"
+#include "zuv/build_settings.h"
 
 namespace zuv_host_test {
 namespace {
@@ -57,6 +59,9 @@ struct StaleCache {
   Bytes (*make)(const Bytes& image);
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const StaleCache& c, std::ostream* out) { *out << c.name; }
+
 class DifferingCacheFile : public HostTest, public ::testing::WithParamInterface<StaleCache> {};
 
 TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
@@ -88,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCache{"BytesRemoved",
                                  [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); }},
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
-    [](const ::testing::TestParamInfo<StaleCache>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
 
 // Without an image the checksum is 0, which counts as a difference: the cache file goes,
 // nothing replaces it, and loading fails with a message instead of an error.

@@ -142,7 +142,7 @@ TEST_F(CallBridge, EmptyBufferIsError9BeforeTheEngineIsCalled) {
     const std::array<Bytes, 3> before = buffers;
     const std::int32_t callsBefore = record_->Calls();
     try {
-      host_->CallWindowExt("write", buffers[0], buffers[1], buffers[2]);
+      host_->CallWindowExt("stringcompress", buffers[0], buffers[1], buffers[2]);
       ADD_FAILURE() << "no error for empty buffer " << empty;
     } catch (const zuv::ControlError& error) {
       EXPECT_EQ(error.Number(), 9);

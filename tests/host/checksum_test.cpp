@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ChecksumCase {
   const char* text;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const ChecksumCase& c, std::ostream* out) { *out << c.name; }
+
 class ChecksumValues : public ::testing::TestWithParam<ChecksumCase> {};
 
 TEST_P(ChecksumValues, MatchTheWorkedValues) {
@@ -48,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "692FFFB"},
                       ChecksumCase{"LowSumPassesItsModulus", Repeated(257, 0xFF), 0x068D0004, "68D0004"},
                       ChecksumCase{"HighSumPassesItsModulus", Repeated(300, 0xFF), 0x35B82AD9, "35B82AD9"}),
-    [](const ::testing::TestParamInfo<ChecksumCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ChecksumCase>& row) { return row.param.name; });
 
 TEST(ChecksumText, IsUpperCaseHexadecimalWithoutLeadingZeros) {
   EXPECT_EQ(zuv::control::ChecksumText(0), "0");

@@ -39,8 +39,8 @@ void ExpectEngineUnavailable(const std::function<void()>& action);
 // the message boxes replaced.
 class TestEnvironment : public zuv::host::HostEnvironment {
  public:
-  TestEnvironment(std::optional<std::string> temporaryFolder, std::optional<Bytes> image)
-      : temporaryFolder(std::move(temporaryFolder)), image(std::move(image)) {}
+  TestEnvironment(std::optional<std::string> temporary, std::optional<Bytes> engineImage)
+      : temporaryFolder(std::move(temporary)), image(std::move(engineImage)) {}
 
   // nullopt: the system's temporary folder. Otherwise exactly these characters; an empty
   // text gives 0 characters, the system's answer on failure.

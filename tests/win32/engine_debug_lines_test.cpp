@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
   return text.substr(0, text.find('\0'));
 }
 
+// The debugger receives a handle to each image file loaded in the debuggee, and owns it.
+void CloseImageFile(HANDLE file) {
+  if (file) CloseHandle(file);
+}
+
 // Runs program under this process as its debugger until it exits.
 DebuggedRun RunUnderDebugger(const std::string& program) {
   DebuggedRun run;
@@ -59,8 +65,8 @@ DebuggedRun RunUnderDebugger(const std::string& program) {
     }
     DWORD continueStatus = DBG_CONTINUE;
     switch (event.dwDebugEventCode) {
-      case CREATE_PROCESS_DEBUG_EVENT: OwnedHandle{event.u.CreateProcessInfo.hFile}; break;
-      case LOAD_DLL_DEBUG_EVENT: OwnedHandle{event.u.LoadDll.hFile}; break;
+      case CREATE_PROCESS_DEBUG_EVENT: CloseImageFile(event.u.CreateProcessInfo.hFile); break;
+      case LOAD_DLL_DEBUG_EVENT: CloseImageFile(event.u.LoadDll.hFile); break;
       case OUTPUT_DEBUG_STRING_EVENT:
         run.lines.push_back({event.dwThreadId, ReadDebugString(process.get(), event.u.DebugString)});
         break;

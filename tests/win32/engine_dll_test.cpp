@@ -148,7 +148,7 @@ TEST_F(EngineDll, UnloadingDuringAJobWaitsForTheWorker) {
   }
   ASSERT_TRUE(unloaded) << "the worker never let the engine go";
 
-  SetUp();
+  ASSERT_NO_FATAL_FAILURE(SetUp());
   ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);
   ASSERT_TRUE(JobEnds());
   EXPECT_EQ(Call("getintret"), 0);

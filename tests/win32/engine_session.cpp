@@ -51,11 +51,13 @@ int RunSession() {
   const std::string packed = folder.File("session.txt.gz");
   std::ofstream(source, std::ios::binary) << "a file for one compression job\r\n";
 
-  const std::size_t threadsBefore = ThreadsOfThisProcess();
   platform::DynamicLibrary engine;
   if (!engine.Load(EnginePath().c_str())) return kLoad;
   void* interface1 = engine.Symbol("interface1");
   if (!interface1) return kResolve;
+  // Counted after a first call, so that whatever the system starts for it is counted too.
+  platform::CallEntryPoint(interface1, "status", 0, 0, 0);
+  const std::size_t threadsBefore = ThreadsOfThisProcess();
   if (platform::CallEntryPoint(interface1, "compress", Address(source.c_str()), Address(packed.c_str()), 0) != 0) {
     return kStartJob;
   }

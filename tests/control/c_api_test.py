@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Drives the control's C interface (zuv.h) through ctypes against the built shared library.
+
+Usage: c_api_test.py --library PATH [unittest arguments]
+The cache goes below a private XDG_RUNTIME_DIR made for this run.
+"""
+import argparse
+import ctypes
+import os
+import sys
+import tempfile
+import unittest
+
+LIBRARY = None
+ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
+ABC_STREAM = bytes([0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27])
+ABC_BYTES = b"ZUV3,24A0126," + ABC_STREAM  # the byte form
+ABC_CONTAINER = ABC_BYTES.decode("cp1252").encode()  # the text form, in UTF-8
+UNAVAILABLE = b"Unexpected error , please contact the developer "
+
+
+def load(path):
+    library = ctypes.CDLL(path)
+    control = ctypes.c_void_p
+    size = ctypes.c_size_t
+    signatures = {
+        "zuv_create": (control, []),
+        "zuv_destroy": (None, [control]),
+        "zuv_set_error_handler": (None, [control, ERROR_HANDLER, ctypes.c_void_p]),
+        "zuv_byte_compress": (ctypes.c_int32, [control, ctypes.c_char_p, size]),
+        "zuv_byte_uncompress": (ctypes.c_int32, [control, ctypes.c_char_p, size]),
+        "zuv_string_compress": (ctypes.c_int32, [control, ctypes.c_char_p, size]),
+        "zuv_string_uncompress": (ctypes.c_int32, [control, ctypes.c_char_p, size]),
+        "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
+        "zuv_error_number": (ctypes.c_int32, [control]),
+        "zuv_error_description": (ctypes.c_char_p, [control]),
+        "zuv_control_name": (ctypes.c_char_p, [control]),
+    }
+    for name, (result, arguments) in signatures.items():
+        function = getattr(library, name)
+        function.restype = result
+        function.argtypes = arguments
+    return library
+
+
+class Control:
+    """One control, with the events its error handler received."""
+
+    def __init__(self):
+        self.handle = LIBRARY.zuv_create()
+        assert self.handle
+        self.events = []
+        self._handler = ERROR_HANDLER(lambda context, number, text: self.events.append((number, text)))
+        LIBRARY.zuv_set_error_handler(self.handle, self._handler, None)
+
+    def close(self):
+        LIBRARY.zuv_destroy(self.handle)
+        self.handle = None
+
+    def call(self, operation, data):
+        return getattr(LIBRARY, "zuv_" + operation)(self.handle, data, len(data) if data is not None else 0)
+
+    def output(self):
+        size = ctypes.c_size_t()
+        pointer = LIBRARY.zuv_output(self.handle, ctypes.byref(size))
+        return ctypes.string_at(pointer, size.value)
+
+    def round_trip(self, compress, uncompress, data):
+        assert self.call(compress, data) == 0
+        container = self.output()
+        assert self.call(uncompress, container) == 0
+        return container, self.output()
+
+
+class ControlTestCase(unittest.TestCase):
+    def setUp(self):
+        self._runtime = tempfile.TemporaryDirectory()
+        os.chmod(self._runtime.name, 0o700)
+        self._old_runtime = os.environ.get("XDG_RUNTIME_DIR")
+        os.environ["XDG_RUNTIME_DIR"] = self._runtime.name
+        self.control = Control()
+
+    def tearDown(self):
+        self.control.close()
+        if self._old_runtime is None:
+            os.environ.pop("XDG_RUNTIME_DIR", None)
+        else:
+            os.environ["XDG_RUNTIME_DIR"] = self._old_runtime
+        self._runtime.cleanup()
+
+
+class OperationsTest(ControlTestCase):
+    def test_string_compress_of_abc_is_the_worked_example(self):
+        self.assertEqual(self.control.call("string_compress", b"abc"), 0)
+        self.assertEqual(self.control.output(), ABC_CONTAINER)
+        self.assertEqual(self.control.events, [])
+
+    def test_text_round_trips_with_non_ascii_characters(self):
+        for text in ["Grüße € œ ™ ÿ, “quotes”", "commas,,,\x00 and a zero", "é" * 5000]:
+            data = text.encode()
+            container, back = self.control.round_trip("string_compress", "string_uncompress", data)
+            self.assertEqual(back, data)
+            self.assertTrue(container.startswith(b"ZUV%d," % len(text)))
+        self.assertEqual(self.control.events, [])
+
+    def test_byte_round_trips(self):
+        for data in [b"\x00", bytes(range(256)), bytes(range(256)) * 100, os.urandom(20000)]:
+            self.assertEqual(self.control.round_trip("byte_compress", "byte_uncompress", data)[1], data)
+        self.assertEqual(self.control.events, [])
+
+    def test_failures_call_the_handler_and_keep_the_output(self):
+        self.assertEqual(self.control.call("byte_compress", b"kept"), 0)
+        kept = self.control.output()
+        cases = [
+            ("string_compress", b"", 1, b"Empty string"),
+            ("string_uncompress", b"", 1, b"Empty string"),
+            ("byte_compress", None, 5, b"Input byte array is empty"),
+            ("byte_compress", b"", 5, b"Input byte array is empty"),
+            ("byte_uncompress", None, 5, b"Input byte array is empty"),
+            ("byte_uncompress", b"zuv3,24A0126,x", 2, b"Invalid compressed string"),
+            ("string_uncompress", b"ZUV3,24A0126", 2, b"Invalid compressed string"),
+            ("string_uncompress", b"ZUV3,24A0126,xyz", 3, b"Damaged compressed string"),
+            ("byte_uncompress", ABC_BYTES.replace(b"24A0126", b"24a0126"), 4, b"CRC data error"),
+            ("string_uncompress", ABC_CONTAINER.replace(b"ZUV3", b"ZUV4"), 4, b"CRC data error"),
+        ]
+        for operation, data, code, message in cases:
+            with self.subTest(operation=operation, data=data):
+                self.control.events.clear()
+                self.assertEqual(self.control.call(operation, data), code)
+                self.assertEqual(self.control.events, [(code, message)])
+                self.assertEqual(self.control.output(), kept)
+
+    def test_control_name(self):
+        self.assertEqual(LIBRARY.zuv_control_name(self.control.handle), b"ZUVStringCompress 1.3")
+
+
+class UnavailableEngineTest(ControlTestCase):
+    def test_cache_folder_that_cannot_be_made_answers_minus_one_with_error_5001(self):
+        # The control made before loads its engine now; each control reads the folder on
+        # its own first operation.
+        self.assertEqual(self.control.call("string_compress", b"abc"), 0)
+        not_a_folder = os.path.join(self._runtime.name, "not-a-folder")
+        with open(not_a_folder, "w") as file:
+            file.write("x")
+        os.environ["XDG_RUNTIME_DIR"] = not_a_folder
+        control = Control()
+        try:
+            for operation, data in [("string_compress", b"abc"), ("string_uncompress", ABC_CONTAINER),
+                                    ("byte_compress", b"abc"), ("byte_uncompress", ABC_BYTES)]:
+                with self.subTest(operation=operation):
+                    self.assertEqual(control.call(operation, data), -1)
+                    self.assertEqual(LIBRARY.zuv_error_number(control.handle), 5001)
+                    self.assertTrue(LIBRARY.zuv_error_description(control.handle).startswith(UNAVAILABLE))
+                    self.assertEqual(control.output(), b"")
+            self.assertEqual(control.events, [])
+        finally:
+            control.close()
+        # The control that loaded its engine before keeps working.
+        self.assertEqual(self.control.round_trip("string_compress", "string_uncompress", b"abc")[1], b"abc")
+
+
+def main():
+    global LIBRARY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--library", required=True)
+    arguments, rest = parser.parse_known_args()
+    LIBRARY = load(arguments.library)
+    program = unittest.main(argv=[sys.argv[0], *rest], exit=False)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

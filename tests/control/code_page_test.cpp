@@ -1,0 +1,116 @@
+// Text and bytes: UTF-8 text through Windows-1252, one byte per character, every byte
+// value round-tripping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "control_test_support.h"
+
+namespace {
+
+using zuv::control::CodePageToUtf8;
+using zuv::control::IsValidUtf8;
+using zuv::control::Utf8ToCodePage;
+using zuv_control_test::Bytes;
+using namespace std::string_literals;
+
+TEST(CodePage, EveryByteRoundTripsThroughOneValidCharacter) {
+  Bytes all(256);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
+  const std::string text = CodePageToUtf8(all);
+  EXPECT_TRUE(IsValidUtf8(text));
+  EXPECT_EQ(Utf8ToCodePage(text), all);
+  for (const std::uint8_t byte : all) {
+    const std::string character = CodePageToUtf8(Bytes{byte});
+    EXPECT_EQ(Utf8ToCodePage(character), Bytes{byte}) << int{byte};
+  }
+}
+
+struct Mapping {
+  std::uint8_t byte;
+  std::string character;
+};
+
+TEST(CodePage, BytesMapToWindows1252WithTheUndefinedOnesKeepingTheirNumber) {
+  const Mapping mappings[] = {
+      {0x00, "\0"s},     {0x41, "A"},       {0x7F, "\x7F"},    {0x80, "\u20AC"}, {0x81, "\u0081"},
+      {0x8D, "\u008D"},  {0x8F, "\u008F"},  {0x90, "\u0090"},  {0x9D, "\u009D"}, {0x9C, "\u0153"},
+      {0x8C, "\u0152"},  {0x99, "\u2122"},  {0x9F, "\u0178"},  {0xA0, "\u00A0"}, {0xE9, "\u00E9"},
+      {0xFF, "\u00FF"},
+  };
+  for (const Mapping& m : mappings) {
+    EXPECT_EQ(CodePageToUtf8(Bytes{m.byte}), m.character) << std::hex << int{m.byte};
+    EXPECT_EQ(Utf8ToCodePage(m.character), Bytes{m.byte}) << std::hex << int{m.byte};
+  }
+}
+
+TEST(CodePage, CharacterOutsideTheCodePageBecomesAQuestionMark) {
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"\u0101", "?"},                 // a with macron
+      {"\U0001F600", "?"},             // an emoji: four UTF-8 bytes, one character
+      {"a\u4E2Db", "a?b"},             // a CJK character between two letters
+      {"\u00E9\u0101\u20AC", "\xE9?\x80"},
+      {"\u0080", "?"},                 // a C1 control that Windows-1252 uses for the euro sign
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCodePage(c.text), zuv_control_test::BytesOf(c.expected)) << c.text;
+}
+
+// A malformed sequence becomes question marks; the characters around it survive.
+TEST(CodePage, MalformedUtf8BecomesQuestionMarks) {
+  const std::string malformed[] = {
+      "\x80",              // a continuation byte alone
+      "\xC3",              // a lead byte cut short
+      "\xE2\x82",          // a three-byte sequence cut short
+      "\xF0\x9F\x98",      // a four-byte sequence cut short
+      "\xC0\xAF",          // an overlong slash
+      "\xE0\x80\xAF",      // another overlong form
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // beyond U+10FFFF
+      "\xF8\x88\x80\x80\x80",
+      "\xFE",
+      "\xFF",
+  };
+  for (const std::string& bad : malformed) {
+    const Bytes bytes = Utf8ToCodePage("<" + bad + ">");
+    ASSERT_GE(bytes.size(), 3u) << bad;
+    EXPECT_EQ(bytes.front(), '<');
+    EXPECT_EQ(bytes.back(), '>');
+    EXPECT_LE(bytes.size() - 2, bad.size());
+    for (std::size_t i = 1; i + 1 < bytes.size(); ++i) EXPECT_EQ(bytes[i], '?') << bad;
+  }
+}
+
+TEST(CodePage, IsValidUtf8) {
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"\0"s, true},
+      {"\u00E9\u20AC\u0153", true},
+      {"\U0001F600", true},
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+      {"\xEF\xBF\xBF", true},      // U+FFFF
+      {"\x80", false},
+      {"a\xC3", false},
+      {"\xC3(", false},
+      {"\xC0\x80", false},
+      {"\xC1\xBF", false},
+      {"\xE0\x9F\xBF", false},
+      {"\xF0\x8F\xBF\xBF", false},
+      {"\xED\xA0\x80", false},
+      {"\xED\xBF\xBF", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+}  // namespace

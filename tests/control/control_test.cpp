@@ -1,0 +1,178 @@
+// The control around its operations: the title, the messages of the result codes, an
+// engine that cannot be prepared, loaded or used, and controls on several threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "code_page.h"
+#include "control_test_support.h"
+#include "platform/file_system.h"
+#include "zuv/build_settings.h"
+
+namespace {
+
+using zuv::ByteArray;
+using zuv::ZUVStringCompress;
+using zuv_control_test::AbcStream;
+using zuv_control_test::Bytes;
+using zuv_control_test::BytesOf;
+using zuv_control_test::ControlTest;
+using zuv_control_test::ErrorEvent;
+using zuv_control_test::EventRecorder;
+using zuv_control_test::ExpectEngineUnavailable;
+
+Bytes AbcContainer() {
+  Bytes container = BytesOf("ZUV3,24A0126,");
+  container.insert(container.end(), AbcStream().begin(), AbcStream().end());
+  return container;
+}
+
+// Each operation with input that the real engine would accept, writing to one of two outputs.
+struct OperationCall {
+  const char* name;
+  std::function<std::int32_t(ZUVStringCompress&, std::string& text, ByteArray& bytes)> run;
+};
+
+const std::vector<OperationCall>& EveryOperation() {
+  static const std::vector<OperationCall> calls = {
+      {"StringCompress", [](ZUVStringCompress& c, std::string& text, ByteArray&) { return c.StringCompress("abc", text); }},
+      {"StringUncompress",
+       [](ZUVStringCompress& c, std::string& text, ByteArray&) {
+         return c.StringUncompress(zuv::control::CodePageToUtf8(AbcContainer()), text);
+       }},
+      {"ByteCompress", [](ZUVStringCompress& c, std::string&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); }},
+      {"ByteUncompress", [](ZUVStringCompress& c, std::string&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }},
+  };
+  return calls;
+}
+
+const std::string kOldText = "old";
+const Bytes kOldBytes = {9};
+
+TEST(Control, NameIsTheApplicationTitle) { EXPECT_EQ(ZUVStringCompress().ControlName(), "ZUVStringCompress 1.3"); }
+
+TEST(Control, ResultMessages) {
+  const struct {
+    std::int32_t code;
+    const char* message;
+  } cases[] = {{0, "No error"},
+               {1, "Empty string"},
+               {2, "Invalid compressed string"},
+               {3, "Damaged compressed string"},
+               {4, "CRC data error"},
+               {5, "Input byte array is empty"},
+               {255, "Unexpected error"},
+               {6, "Unexpected error"},
+               {-1, "Unexpected error"},
+               {256, "Unexpected error"},
+               {std::numeric_limits<std::int32_t>::min(), "Unexpected error"}};
+  for (const auto& c : cases) EXPECT_EQ(zuv::ResultMessage(c.code), c.message) << c.code;
+}
+
+using ControlEnvironment = ControlTest;
+
+// Runs every operation, expecting 5001 with no event and both outputs untouched.
+void ExpectEveryOperationRaises5001(ZUVStringCompress& control, const std::function<void(const char*)>& afterEach) {
+  EventRecorder events(control);
+  for (const OperationCall& call : EveryOperation()) {
+    std::string text = kOldText;
+    ByteArray bytes = kOldBytes;
+    ExpectEngineUnavailable([&] { call.run(control, text, bytes); });
+    EXPECT_EQ(text, kOldText) << call.name;
+    EXPECT_EQ(bytes, kOldBytes) << call.name;
+    afterEach(call.name);
+  }
+  EXPECT_TRUE(events.Events().empty());
+}
+
+// The cache file is written but does not load: each operation shows the message box
+// again, then raises 5001 rather than work without an engine.
+TEST_F(ControlEnvironment, EngineThatCannotBeLoadedRaises5001FromEveryOperation) {
+  const auto environment = MakeEnvironment(BytesOf("this is not a library"));
+  ZUVStringCompress control(environment);
+  int messagesBefore = 0;
+  ExpectEveryOperationRaises5001(control, [&](const char* name) {
+    EXPECT_GT(environment->MessageCount(), messagesBefore) << name;
+    messagesBefore = environment->MessageCount();
+  });
+  for (const auto& [caption, text] : environment->Messages()) {
+    EXPECT_EQ(caption, zuv::kApplicationTitle);
+    EXPECT_EQ(text, "error loading the dll");
+  }
+}
+
+TEST_F(ControlEnvironment, CacheFolderThatCannotBeMadeRaises5001FromEveryOperation) {
+  // A regular file where the temporary folder should be.
+  const std::string file = Folder() + "not-a-folder";
+  std::ofstream(file) << "x";
+  const auto environment =
+      std::make_shared<zuv_control_test::TestEnvironment>(file + platform::PathSeparator(), zuv_control_test::EngineImage());
+  ZUVStringCompress control(environment);
+  ExpectEveryOperationRaises5001(control, [](const char*) {});
+  EXPECT_EQ(environment->MessageCount(), 0);
+}
+
+// An engine whose codec commands fail: compressing reports 255 instead of writing a
+// broken container, and uncompressing reports damaged data.
+TEST_F(ControlEnvironment, FailingCompressorReports255AndFailingDecompressor3) {
+  const auto environment = MakeEnvironment(zuv_control_test::ReadFileBytes(ZUV_TEST_REFUSING_ENGINE_FILE));
+  ZUVStringCompress control(environment);
+  EventRecorder events(control);
+  const std::int32_t expected[] = {255, 3, 255, 3};
+  const std::vector<ErrorEvent> expectedEvents = {
+      {255, "Unexpected error"}, {3, "Damaged compressed string"}, {255, "Unexpected error"}, {3, "Damaged compressed string"}};
+  for (std::size_t i = 0; i < EveryOperation().size(); ++i) {
+    std::string text = kOldText;
+    ByteArray bytes = kOldBytes;
+    EXPECT_EQ(EveryOperation()[i].run(control, text, bytes), expected[i]) << EveryOperation()[i].name;
+    EXPECT_EQ(bytes, kOldBytes);
+    EXPECT_EQ(text, i == 1 ? "" : kOldText);
+  }
+  EXPECT_EQ(events.Events(), expectedEvents);
+  EXPECT_EQ(environment->MessageCount(), 0);
+}
+
+// Each thread has its own control; the inputs differ in length from thread to thread, so
+// lengths handed to the engine by one thread would spoil another's results.
+TEST_F(ControlEnvironment, ControlsOnDifferentThreadsRunAtTheSameTime) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 40;
+  std::atomic<int> wrong{0};
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ZUVStringCompress control(MakeEnvironment());
+      std::mt19937 generator(static_cast<unsigned>(t));
+      start.arrive_and_wait();
+      for (int round = 0; round < kRounds; ++round) {
+        Bytes input(static_cast<std::size_t>(1 + t * 1000 + round * 37));
+        for (auto& b : input) b = static_cast<std::uint8_t>(generator() % static_cast<unsigned>(t + 2));  // more or less compressible
+        ByteArray container;
+        ByteArray back;
+        if (control.ByteCompress(input, container) != 0 || control.ByteUncompress(container, back) != 0 || back != input) {
+          ++wrong;
+        }
+        const std::string text = zuv::control::CodePageToUtf8(input);
+        std::string textContainer;
+        std::string textBack;
+        if (control.StringCompress(text, textContainer) != 0 || control.StringUncompress(textContainer, textBack) != 0 ||
+            textBack != text) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace

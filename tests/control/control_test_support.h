@@ -1,0 +1,101 @@
+// What the control's tests share: an environment for the engine host that serves the
+// built engine as the control's engine image, a private temporary folder per test and
+// counted message boxes; a recorder of ErrorCode events; the zlib stream of abc.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host_environment.h"
+#include "zuv/ZUVStringCompress.h"
+
+namespace zuv_control_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadFileBytes(const std::filesystem::path& path);
+Bytes BytesOf(const std::string& text);  // each char one byte, unconverted
+
+// The built engine library's file.
+const Bytes& EngineImage();
+// The zlib stream the engine makes of abc: 78 9C 4B 4C 4A 06 00 02 4D 01 27.
+const Bytes& AbcStream();
+
+// The real services, with the engine image and the temporary folder replaced and message
+// boxes counted instead of shown.
+class TestEnvironment : public zuv::host::HostEnvironment {
+ public:
+  TestEnvironment(std::string temporaryFolder, Bytes image)
+      : temporaryFolder_(std::move(temporaryFolder)), image_(std::move(image)) {}
+
+  std::optional<Bytes> ReadResource(std::uint16_t type, std::uint16_t id) override;
+  void ShowMessage(const std::string& caption, const std::string& text) override;
+  std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) override;
+
+  int MessageCount() const { return messageCount_.load(); }
+  // Every box shown so far, as caption and text.
+  std::vector<std::pair<std::string, std::string>> Messages() const;
+
+ private:
+  std::string temporaryFolder_;
+  Bytes image_;
+  std::atomic<int> messageCount_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> messages_;
+};
+
+struct ErrorEvent {
+  std::int32_t number;
+  std::string description;
+  bool operator==(const ErrorEvent&) const = default;
+};
+
+// Attaches itself as the control's ErrorCode handler and keeps every event.
+class EventRecorder {
+ public:
+  explicit EventRecorder(zuv::ZUVStringCompress& control);
+  const std::vector<ErrorEvent>& Events() const { return events_; }
+  void Clear() { events_.clear(); }
+
+ private:
+  std::vector<ErrorEvent> events_;
+};
+
+// Runs action and expects ControlError 5001 with its whole description.
+void ExpectEngineUnavailable(const std::function<void()>& action);
+
+// Each test has a folder of its own that serves as the temporary folder.
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The test's folder, ending in the separator.
+  std::string Folder() const;
+  std::shared_ptr<TestEnvironment> MakeEnvironment(Bytes image = EngineImage()) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// A test's control with the real engine and its recorded events.
+class OperationsTest : public ControlTest {
+ protected:
+  void SetUp() override;
+
+  std::shared_ptr<TestEnvironment> environment_;
+  std::unique_ptr<zuv::ZUVStringCompress> control_;
+  std::unique_ptr<EventRecorder> events_;
+};
+
+}  // namespace zuv_control_test

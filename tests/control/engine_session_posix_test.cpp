@@ -1,0 +1,85 @@
+// The engine's other commands through EngineSession, which uses the real system services:
+// the cache goes below XDG_RUNTIME_DIR, and the engine image is the control's resource,
+// which this program registers as the control library's build does.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "control_test_support.h"
+#include "platform/resources.h"
+#include "zuv/engine_session.h"
+
+namespace {
+
+using zuv_control_test::Bytes;
+using zuv_control_test::ControlTest;
+
+constexpr int kPolls = 3000;  // of 10 ms each: a generous bound, not a speed target
+
+class Session : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    static const Bytes image = zuv_control_test::EngineImage();
+    static const bool registered = (platform::RegisterResource(platform::kRawDataResource, 1, image.data(), image.size()), true);
+    ASSERT_TRUE(registered);
+    std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntimeFolder_ = old;
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", Folder().c_str(), 1), 0);
+  }
+
+  void TearDown() override {
+    if (oldRuntimeFolder_) {
+      setenv("XDG_RUNTIME_DIR", oldRuntimeFolder_->c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    ControlTest::TearDown();
+  }
+
+  // Runs a file job to its end; answers the job's result.
+  static std::int32_t RunJob(zuv::EngineSession& session, const std::string& command, const std::string& source,
+                             const std::string& destination) {
+    EXPECT_EQ(session.CallWithTexts(command, source, destination), 0) << command;
+    for (int poll = 0; poll < kPolls && session.Call("status") != 0; ++poll) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(session.Call("status"), 0) << command << " did not end";
+    return session.Call("getintret");
+  }
+
+ private:
+  std::optional<std::string> oldRuntimeFolder_;
+};
+
+TEST_F(Session, ProcessorVendorTextIsNotEmpty) {
+  zuv::EngineSession session;
+  EXPECT_FALSE(session.Text("getcpuname").empty());
+  EXPECT_TRUE(std::filesystem::exists(Folder() + "ZUVSoftware/zuvstring110.zuv"));
+}
+
+TEST_F(Session, FileJobsCompressAndRestoreAFile) {
+  const std::string source = Folder() + "source.txt";
+  const std::string packed = Folder() + "source.txt.gz";
+  const std::string restored = Folder() + "restored.txt";
+  const std::string content = "a small file for one compression job\n";
+  std::ofstream(source, std::ios::binary) << content;
+
+  zuv::EngineSession session;
+  EXPECT_EQ(RunJob(session, "compress", source, packed), 0);
+  const Bytes gzip = zuv_control_test::ReadFileBytes(packed);
+  ASSERT_GE(gzip.size(), 2u);
+  EXPECT_EQ(gzip[0], 0x1F);
+  EXPECT_EQ(gzip[1], 0x8B);
+  EXPECT_EQ(RunJob(session, "uncompress", packed, restored), 0);
+  EXPECT_EQ(zuv_control_test::ReadFileBytes(restored), zuv_control_test::BytesOf(content));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Declared lengths that no payload of its size can inflate to are not allocated. This
+// program refuses every allocation above 256 MiB: an attempt to allocate the declared
+// length would end in a caught failure, code 2, instead of the expected 3 or 4.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "control_test_support.h"
+
+namespace {
+
+constexpr std::size_t kLargestAllocation = std::size_t{256} << 20;
+
+void* Allocate(std::size_t size) {
+  if (size > kLargestAllocation) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+using zuv::ByteArray;
+using zuv_control_test::AbcStream;
+using zuv_control_test::Bytes;
+using zuv_control_test::BytesOf;
+using zuv_control_test::OperationsTest;
+
+Bytes Container(const std::string& header, const Bytes& payload) {
+  Bytes bytes = BytesOf(header);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return bytes;
+}
+
+TEST(LargeAllocation, IsRefusedInThisProgram) {
+  EXPECT_THROW(std::vector<std::uint8_t>(kLargestAllocation + 1), std::bad_alloc);
+}
+
+using ImpossibleLength = OperationsTest;
+
+TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
+  const Bytes abc = AbcStream();
+  const Bytes cutShort(abc.begin(), abc.end() - 1);
+  const struct {
+    Bytes container;
+    std::int32_t code;
+  } cases[] = {
+      {Container("ZUV2000000000,24A0126,", abc), 4},       // inflates, to fewer bytes
+      {Container("ZUV2147483647,24A0126,", abc), 4},
+      {Container("ZUV300000000,24A0126,", abc), 4},
+      {Container("ZUV2000000000,24A0126,", BytesOf("xyz")), 3},  // does not inflate
+      {Container("ZUV2000000000,24A0126,", cutShort), 3},
+  };
+  for (const auto& c : cases) {
+    ByteArray bytes = Bytes{1};
+    EXPECT_EQ(control_->ByteUncompress(c.container, bytes), c.code);
+    EXPECT_EQ(bytes, Bytes{1});
+    std::string text = "old";
+    EXPECT_EQ(control_->StringUncompress(zuv::control::CodePageToUtf8(c.container), text), c.code);
+    EXPECT_EQ(text, "");
+  }
+  // A real length still inflates.
+  ByteArray bytes;
+  EXPECT_EQ(control_->ByteUncompress(Container("ZUV3,24A0126,", abc), bytes), 0);
+  EXPECT_EQ(bytes, BytesOf("abc"));
+}
+
+}  // namespace

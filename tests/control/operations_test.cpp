@@ -1,0 +1,301 @@
+// The four operations end to end with the real engine: the container they write, round
+// trips of text and bytes, and the result codes, events and outputs of every failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "code_page.h"
+#include "control_test_support.h"
+
+namespace {
+
+using zuv::ByteArray;
+using zuv::control::CodePageToUtf8;
+using zuv::control::Utf8ToCodePage;
+using zuv_control_test::AbcStream;
+using zuv_control_test::Bytes;
+using zuv_control_test::BytesOf;
+using zuv_control_test::ErrorEvent;
+using zuv_control_test::OperationsTest;
+using namespace std::string_literals;
+
+Bytes Concatenated(const std::string& header, const Bytes& payload) {
+  Bytes bytes = BytesOf(header);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return bytes;
+}
+
+Bytes WithoutLast(const Bytes& bytes, std::ptrdiff_t count) { return Bytes(bytes.begin(), bytes.end() - count); }
+
+Bytes RandomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  Bytes bytes(count);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
+  return bytes;
+}
+
+Bytes EveryByte(std::size_t repeats) {
+  Bytes bytes;
+  for (std::size_t r = 0; r < repeats; ++r) {
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<std::uint8_t>(b));
+  }
+  return bytes;
+}
+
+// The payload of a container: everything after its second comma.
+Bytes PayloadOf(const Bytes& container) {
+  const auto first = std::find(container.begin(), container.end(), ',');
+  const auto second = std::find(first + 1, container.end(), ',');
+  return Bytes(second + 1, container.end());
+}
+
+class Operations : public OperationsTest {
+ protected:
+  // Compresses and uncompresses, expecting success and no event on the way.
+  std::string StringRoundTrip(const std::string& text) {
+    std::string container;
+    EXPECT_EQ(control_->StringCompress(text, container), 0);
+    std::string back;
+    EXPECT_EQ(control_->StringUncompress(container, back), 0);
+    EXPECT_TRUE(events_->Events().empty());
+    return back;
+  }
+
+  Bytes ByteRoundTrip(const Bytes& bytes) {
+    ByteArray container;
+    EXPECT_EQ(control_->ByteCompress(bytes, container), 0);
+    ByteArray back;
+    EXPECT_EQ(control_->ByteUncompress(container, back), 0);
+    EXPECT_TRUE(events_->Events().empty());
+    return back.value_or(Bytes{});
+  }
+
+  Bytes ByteContainerOf(const Bytes& bytes) {
+    ByteArray container;
+    EXPECT_EQ(control_->ByteCompress(bytes, container), 0);
+    return container.value_or(Bytes{});
+  }
+};
+
+TEST_F(Operations, StringCompressOfAbcIsTheWorkedExample) {
+  std::string container = "old";
+  ASSERT_EQ(control_->StringCompress("abc", container), 0);
+  EXPECT_EQ(container, "ZUV3,24A0126,x\u0153KLJ\x06\x00\x02M\x01'"s);
+  EXPECT_EQ(ByteContainerOf(BytesOf("abc")), Concatenated("ZUV3,24A0126,", AbcStream()));
+  EXPECT_TRUE(events_->Events().empty());
+}
+
+TEST_F(Operations, TextRoundTrips) {
+  Bytes highHalf;
+  for (int b = 0x80; b <= 0xFF; ++b) highHalf.push_back(static_cast<std::uint8_t>(b));
+  const std::string texts[] = {
+      "a",
+      "abc",
+      "commas, commas,,, and more commas,",
+      "ZUV3,24A0126,looks like a header",
+      CodePageToUtf8(highHalf),
+      CodePageToUtf8(EveryByte(3)),
+      "Gr\u00FC\u00DFe \u20AC \u0153 \u2122 \u00FF\n\r\t"s + '\0' + "end",
+      std::string(100000, 'x'),
+  };
+  for (const std::string& text : texts) EXPECT_EQ(StringRoundTrip(text), text) << text.substr(0, 40);
+}
+
+TEST_F(Operations, ByteRoundTrips) {
+  const Bytes inputs[] = {{0x00}, {0xFF}, BytesOf("abc"), EveryByte(1), EveryByte(40), Bytes(70000, 0x9C)};
+  for (const Bytes& bytes : inputs) EXPECT_EQ(ByteRoundTrip(bytes), bytes) << bytes.size();
+}
+
+// The length field counts code-page bytes; what the code page lacks comes back as "?".
+TEST_F(Operations, CharactersOutsideTheCodePageComeBackAsQuestionMarks) {
+  std::string container;
+  ASSERT_EQ(control_->StringCompress("\u0101\U0001F600x\u00E9", container), 0);
+  EXPECT_EQ(container.substr(0, 5), "ZUV4,");
+  std::string back;
+  ASSERT_EQ(control_->StringUncompress(container, back), 0);
+  EXPECT_EQ(back, "??x\u00E9");
+}
+
+TEST_F(Operations, TextAndByteFormsCarryTheSameContainer) {
+  const std::string texts[] = {"abc", "\u20AC\u0153\u00FF\u0081\u009D", CodePageToUtf8(EveryByte(2))};
+  for (const std::string& text : texts) {
+    const Bytes bytes = Utf8ToCodePage(text);
+    std::string textContainer;
+    ASSERT_EQ(control_->StringCompress(text, textContainer), 0);
+    const Bytes byteContainer = ByteContainerOf(bytes);
+    EXPECT_EQ(Utf8ToCodePage(textContainer), byteContainer);
+
+    ByteArray fromText;
+    ASSERT_EQ(control_->ByteUncompress(Utf8ToCodePage(textContainer), fromText), 0);
+    EXPECT_EQ(fromText, bytes);
+    std::string fromBytes;
+    ASSERT_EQ(control_->StringUncompress(CodePageToUtf8(byteContainer), fromBytes), 0);
+    EXPECT_EQ(fromBytes, text);
+  }
+  EXPECT_TRUE(events_->Events().empty());
+}
+
+TEST_F(Operations, PayloadWithCommasIsReadWhole) {
+  for (unsigned seed = 0; seed < 100; ++seed) {
+    const Bytes input = RandomBytes(200, seed);
+    const Bytes container = ByteContainerOf(input);
+    const Bytes payload = PayloadOf(container);
+    if (std::find(payload.begin(), payload.end(), ',') == payload.end()) continue;
+    ByteArray back;
+    ASSERT_EQ(control_->ByteUncompress(container, back), 0);
+    EXPECT_EQ(back, input);
+    std::string text;
+    ASSERT_EQ(control_->StringUncompress(CodePageToUtf8(container), text), 0);
+    EXPECT_EQ(Utf8ToCodePage(text), input);
+    return;
+  }
+  FAIL() << "no sample compressed to a payload with a comma";
+}
+
+// Random bytes do not compress: the stream is longer than the input by more than 20 bytes.
+TEST_F(Operations, IncompressibleInputCompressesAndRoundTrips) {
+  const Bytes bytes = RandomBytes(100000, 1);
+  const Bytes container = ByteContainerOf(bytes);
+  EXPECT_GT(PayloadOf(container).size(), bytes.size() + 20);
+  ByteArray back;
+  ASSERT_EQ(control_->ByteUncompress(container, back), 0);
+  EXPECT_EQ(back, bytes);
+
+  const std::string text = CodePageToUtf8(RandomBytes(100000, 2));
+  EXPECT_EQ(StringRoundTrip(text), text);
+  EXPECT_TRUE(events_->Events().empty());
+}
+
+// Zeros compress close to deflate's greatest ratio.
+TEST_F(Operations, HighlyCompressibleInputRoundTrips) {
+  const Bytes zeros(8 << 20, 0x00);
+  const Bytes container = ByteContainerOf(zeros);
+  EXPECT_LT(container.size(), zeros.size() / 1000);
+  ByteArray back;
+  ASSERT_EQ(control_->ByteUncompress(container, back), 0);
+  EXPECT_EQ(back, zeros);
+}
+
+// --- failures ---------------------------------------------------------------------
+
+enum class Operation { StringCompress, StringUncompress, ByteCompress, ByteUncompress };
+
+struct FailureCase {
+  std::string name;
+  Operation operation;
+  ByteArray input;  // code-page bytes; the string operations get them as text
+  std::int32_t code;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+const char* MessageOf(std::int32_t code) {
+  switch (code) {
+    case 1: return "Empty string";
+    case 2: return "Invalid compressed string";
+    case 3: return "Damaged compressed string";
+    case 4: return "CRC data error";
+    case 5: return "Input byte array is empty";
+    default: return "?";
+  }
+}
+
+std::vector<FailureCase> FailureCases() {
+  const Bytes& abc = AbcStream();
+  Bytes wrongAdler = abc;
+  wrongAdler.back() ^= 1;
+  const std::pair<const char*, std::pair<Bytes, std::int32_t>> containers[] = {
+      {"MagicAlone", {BytesOf("ZUV"), 2}},
+      {"LowerCaseMagic", {Concatenated("zuv3,24A0126,", abc), 2}},
+      {"ShorterThanSix", {BytesOf("ZUV3,"), 2}},
+      {"NoFirstComma", {BytesOf("ZUV324A0126"), 2}},
+      {"EmptyLength", {Concatenated("ZUV,24A0126,", abc), 2}},
+      {"LengthNotANumber", {Concatenated("ZUV1x,24A0126,", abc), 2}},
+      {"LengthOutOfRange", {Concatenated("ZUV2147483648,24A0126,", abc), 2}},
+      {"NoSecondComma", {BytesOf("ZUV3,24A0126"), 2}},
+      {"LengthZero", {Concatenated("ZUV0,24A0126,", abc), 2}},
+      {"NegativeLength", {Concatenated("ZUV-3,24A0126,", abc), 2}},
+      {"EmptyPayload", {BytesOf("ZUV3,24A0126,"), 2}},
+      {"PayloadNotAStream", {BytesOf("ZUV3,24A0126,xyz"), 3}},
+      {"StreamWithoutItsLastByte", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 1)), 3}},
+      {"StreamWithoutItsAdler32", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 4)), 3}},
+      {"StreamHeaderOnly", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 9)), 3}},
+      {"StreamAdler32Wrong", {Concatenated("ZUV3,24A0126,", wrongAdler), 3}},
+      {"LengthOneShort", {Concatenated("ZUV2,24A0126,", abc), 3}},
+      {"LengthOneLong", {Concatenated("ZUV4,24A0126,", abc), 4}},
+      {"ChecksumLowerCase", {Concatenated("ZUV3,24a0126,", abc), 4}},
+      {"ChecksumLeadingZero", {Concatenated("ZUV3,024A0126,", abc), 4}},
+      {"ChecksumEmpty", {Concatenated("ZUV3,,", abc), 4}},
+      {"ChecksumWrong", {Concatenated("ZUV3,24A0127,", abc), 4}},
+  };
+  std::vector<FailureCase> cases = {
+      {"StringCompressEmpty", Operation::StringCompress, Bytes{}, 1},
+      {"StringUncompressEmpty", Operation::StringUncompress, Bytes{}, 1},
+      {"ByteCompressUnallocated", Operation::ByteCompress, std::nullopt, 5},
+      {"ByteCompressEmpty", Operation::ByteCompress, Bytes{}, 5},
+      {"ByteUncompressUnallocated", Operation::ByteUncompress, std::nullopt, 5},
+      {"ByteUncompressEmpty", Operation::ByteUncompress, Bytes{}, 5},
+  };
+  for (const auto& [name, container] : containers) {
+    cases.push_back({std::string("String") + name, Operation::StringUncompress, container.first, container.second});
+    cases.push_back({std::string("Byte") + name, Operation::ByteUncompress, container.first, container.second});
+  }
+  return cases;
+}
+
+class Failures : public OperationsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The code is returned after one event with its number and message. The output stays as
+// it was, except that StringUncompress empties it for damaged data and checksum errors.
+TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
+  const FailureCase& c = GetParam();
+  const std::string oldText = "previous output";
+  const Bytes oldBytes = {1, 2, 3};
+  std::string text = oldText;
+  ByteArray bytes = oldBytes;
+  std::int32_t code = -1;
+  switch (c.operation) {
+    case Operation::StringCompress: code = control_->StringCompress(CodePageToUtf8(*c.input), text); break;
+    case Operation::StringUncompress: code = control_->StringUncompress(CodePageToUtf8(*c.input), text); break;
+    case Operation::ByteCompress: code = control_->ByteCompress(c.input, bytes); break;
+    case Operation::ByteUncompress: code = control_->ByteUncompress(c.input, bytes); break;
+  }
+  EXPECT_EQ(code, c.code);
+  EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, MessageOf(c.code)}}));
+  const bool emptied = c.operation == Operation::StringUncompress && (c.code == 3 || c.code == 4);
+  EXPECT_EQ(text, emptied ? "" : oldText);
+  EXPECT_EQ(bytes, oldBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()),
+                         [](const ::testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
+
+TEST_F(Operations, HandlerThatWritesIntoItsArgumentsChangesNothing) {
+  std::vector<ErrorEvent> seen;
+  control_->OnErrorCode([&](std::int32_t& number, std::string& description) {
+    seen.push_back({number, description});
+    number = 0;
+    description = "changed";
+  });
+  for (int call = 0; call < 2; ++call) {
+    std::string text = "kept";
+    EXPECT_EQ(control_->StringUncompress("ZUV3", text), 2);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(control_->StringUncompress("ZUV3,24A0126,xyz", text), 3);
+    EXPECT_EQ(text, "");
+    ByteArray bytes = Bytes{7};
+    EXPECT_EQ(control_->ByteCompress(Bytes{}, bytes), 5);
+    EXPECT_EQ(bytes, Bytes{7});
+  }
+  const std::vector<ErrorEvent> once = {{2, "Invalid compressed string"}, {3, "Damaged compressed string"},
+                                        {5, "Input byte array is empty"}};
+  std::vector<ErrorEvent> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(seen, twice);
+}
+
+}  // namespace
