@@ -343,7 +343,7 @@ TEST_P(JobPathLength, PathsBeyond255CharactersStartNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
-                         testing::Values(PathCase{"SourceOf256", 256, 100, 1}, PathCase{"DestOf256", 100, 256, 1},
+                         testing::Values(PathCase{"SourceOf256", 256, 200, 1}, PathCase{"DestOf256", 200, 256, 1},
                                          PathCase{"BothOf255", 255, 255, 0}),
                          CaseName());
 

@@ -147,18 +147,15 @@ struct CaseName {
 };
 
 // A folder of its own for each test (tests of one binary may run side by side), removed
-// with everything in it at the end.
+// with everything in it at the end. Its path is kept short for the path-length tests.
 class TempFolder {
  public:
   TempFolder() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zuv-") + (test ? test->name() : "test") + "-" +
-                       std::to_string(std::random_device{}());
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    root_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(root_);
+    std::mt19937 random(std::random_device{}() ^
+                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    do {
+      root_ = std::filesystem::temp_directory_path() / ("zuv-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(root_));  // false: taken by another test
   }
   ~TempFolder() {
     std::error_code ignored;
