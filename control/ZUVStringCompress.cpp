@@ -1,12 +1,12 @@
 #include "zuv/ZUVStringCompress.h"
 
 #include "about_form.h"
-#include "code_page.h"
 #include "message_boxes.h"
 #include "modClass.h"
 #include "operations.h"
 #include "platform/modal_form.h"
 #include "result_codes.h"
+#include "text_conversion.h"
 #include "zuv/build_settings.h"
 
 namespace zuv {
@@ -19,9 +19,11 @@ class ZUVStringCompress::Impl {
     if (host_ && host_->IsLoaded()) host_->Deinit();
   }
 
-  // Every operation starts here. A load failure has shown its message box; the operation
-  // then fails with 5001 rather than work without an engine.
+  // Every operation starts here. Text needs a single-byte code page (5002 otherwise). A
+  // load failure has shown its message box; the operation then fails with 5001 rather
+  // than work without an engine.
   host::modClass& PreparedHost() {
+    if (!environment_->CodePageIsSingleByte()) throw control::MultiByteCodePageError();
     if (!host_) host_ = std::make_unique<host::modClass>(environment_);
     const bool fOrceinit = false;
     host_->Init(fOrceinit);
@@ -60,13 +62,13 @@ std::int32_t ZUVStringCompress::ByteCompress(const ByteArray& InputByte, ByteArr
   return control::kNoError;
 }
 
-std::int32_t ZUVStringCompress::StringCompress(const std::string& InputString, std::string& OutPutString) {
+std::int32_t ZUVStringCompress::StringCompress(const Text& InputString, Text& OutPutString) {
   host::modClass& host = impl_->PreparedHost();
   if (InputString.empty()) return impl_->ReportError(control::kEmptyString);
-  const std::vector<std::uint8_t> bytes = control::Utf8ToCodePage(InputString);
+  const std::vector<std::uint8_t> bytes = control::TextToCodePage(InputString);
   const auto container = control::CompressToContainer(host, bytes);
   if (!container) return impl_->ReportError(control::kUnexpectedError);
-  OutPutString = control::CodePageToUtf8(*container);
+  OutPutString = control::CodePageToText(*container);
   return control::kNoError;
 }
 
@@ -80,14 +82,14 @@ std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteA
   return control::kNoError;
 }
 
-std::int32_t ZUVStringCompress::StringUncompress(const std::string& InputString, std::string& OutPutString) {
+std::int32_t ZUVStringCompress::StringUncompress(const Text& InputString, Text& OutPutString) {
   host::modClass& host = impl_->PreparedHost();
   if (InputString.empty()) return impl_->ReportError(control::kEmptyString);
-  const std::vector<std::uint8_t> container = control::Utf8ToCodePage(InputString);
+  const std::vector<std::uint8_t> container = control::TextToCodePage(InputString);
   std::vector<std::uint8_t> output;
   const std::int32_t code = control::UncompressContainer(host, container, output);
   if (code == control::kNoError) {
-    OutPutString = control::CodePageToUtf8(output);
+    OutPutString = control::CodePageToText(output);
     return code;
   }
   impl_->ReportError(code);

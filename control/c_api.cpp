@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
 
 struct zuv_control {
@@ -43,7 +44,9 @@ zuv::ByteArray BytesOf(const std::uint8_t* input, std::size_t size) {
   return std::vector<std::uint8_t>(input, input + size);
 }
 
-std::string TextOf(const char* text, std::size_t size) { return text ? std::string(text, size) : std::string(); }
+zuv::Text TextOf(const char* text, std::size_t size) {
+  return text ? zuv::control::Utf8ToText(std::string_view(text, size)) : zuv::Text();
+}
 
 template <typename Bytes>
 void KeepOutput(zuv_control* control, const Bytes& bytes) {
@@ -89,18 +92,18 @@ int32_t zuv_byte_uncompress(zuv_control* control, const uint8_t* input, size_t s
 
 int32_t zuv_string_compress(zuv_control* control, const char* text, size_t size) {
   return Guarded(control, [&] {
-    std::string output;
+    zuv::Text output;
     const std::int32_t code = control->control.StringCompress(TextOf(text, size), output);
-    if (code == 0) KeepOutput(control, output);
+    if (code == 0) KeepOutput(control, zuv::control::TextToUtf8(output));
     return code;
   });
 }
 
 int32_t zuv_string_uncompress(zuv_control* control, const char* text, size_t size) {
   return Guarded(control, [&] {
-    std::string output;
+    zuv::Text output;
     const std::int32_t code = control->control.StringUncompress(TextOf(text, size), output);
-    if (code == 0) KeepOutput(control, output);
+    if (code == 0) KeepOutput(control, zuv::control::TextToUtf8(output));
     return code;
   });
 }

@@ -1,9 +1,10 @@
-// Text and bytes: the control stores text as single-byte code-page characters, one byte
-// per character, so that a container's text form carries every byte value.
+// UTF-8 text and Windows-1252 bytes, one byte per character: the control's text outside
+// Windows (text_conversion.h, which Windows serves with its ANSI code page instead), and
+// everywhere the engine host's command names and the engine session's texts.
 //
-// On Linux the text is UTF-8 and the code page Windows-1252, in which the five bytes it
-// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters with
-// the same numbers. Every byte thus converts to a character and back unchanged.
+// The five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for
+// the control characters with the same numbers. Every byte thus converts to a character
+// and back unchanged.
 #pragma once
 
 #include <cstdint>

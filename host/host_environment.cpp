@@ -3,6 +3,7 @@
 #include "message_boxes.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
+#include "text_conversion.h"
 
 namespace zuv::host {
 
@@ -41,6 +42,8 @@ platform::DynamicLibrary HostEnvironment::LoadEngineLibrary(const std::string& p
   library.Load(path.c_str());
   return library;
 }
+
+bool HostEnvironment::CodePageIsSingleByte() { return control::CodePageIsSingleByte(); }
 
 std::shared_ptr<HostEnvironment> SystemEnvironment() {
   static const auto environment = std::make_shared<HostEnvironment>();

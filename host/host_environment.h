@@ -1,6 +1,7 @@
-// What the engine host takes from the system: the engine image, message boxes, the file
-// system and the library loader. The real ones are the defaults; tests replace single
-// services (a missing image, an unwritable folder, counted message boxes).
+// What the engine host and the control take from the system: the engine image, message
+// boxes, the file system, the library loader and the kind of code page. The real ones are
+// the defaults; tests replace single services (a missing image, an unwritable folder,
+// counted message boxes, a multi-byte code page).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,9 @@ class HostEnvironment {
   virtual bool IsPrivateFile(const std::string& path);
 
   virtual platform::DynamicLibrary LoadEngineLibrary(const std::string& path);
+
+  // Whether the system's code page has one byte per character, as the control's text needs.
+  virtual bool CodePageIsSingleByte();
 };
 
 // The real services.

@@ -4,12 +4,19 @@
 // Every operation answers a result code (0 success; 1 empty string; 2 not a well-formed
 // container; 3 damaged compressed data; 4 checksum mismatch; 5 empty byte array; 255
 // unexpected). A failing operation first calls the ErrorCode handler with the code and its
-// message. Errors that are not result codes (the engine cannot be prepared: 5001) are
-// thrown as zuv::ControlError.
+// message. Errors that are not result codes are thrown as zuv::ControlError: 5001 when the
+// engine cannot be prepared, and 5002 ("The system's ANSI code page is not a single-byte
+// code page; ...") from every operation, before anything else, on a Windows system whose
+// ANSI code page has characters of more than one byte.
 //
-// Text is UTF-8. It is stored as Windows-1252 bytes (one byte per character; the five
-// bytes that code page leaves undefined stand for U+0081, U+008D, U+008F, U+0090, U+009D),
-// so a container's text form round-trips; a character outside the code page becomes "?".
+// Text is stored as single-byte code-page characters (one byte per character), so that a
+// container's text form round-trips:
+// - On Windows, Text is UTF-16 (as a BSTR holds it), converted through the system's ANSI
+//   code page, such as Windows-1252; a character outside the code page becomes the code
+//   page's default character.
+// - Elsewhere, Text is UTF-8, stored as Windows-1252 bytes (the five bytes that code page
+//   leaves undefined stand for U+0081, U+008D, U+008F, U+0090, U+009D); a character
+//   outside the code page becomes "?".
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,12 @@ class HostEnvironment;
 
 using ByteArray = std::optional<std::vector<std::uint8_t>>;  // no value: an unallocated array
 
+#if defined(_WIN32)
+using Text = std::wstring;  // UTF-16
+#else
+using Text = std::string;  // UTF-8
+#endif
+
 class ZUV_API ZUVStringCompress {
  public:
   // The handler receives local copies: what it writes into them is ignored.
@@ -43,9 +56,9 @@ class ZUV_API ZUVStringCompress {
   ZUVStringCompress& operator=(const ZUVStringCompress&) = delete;
 
   std::int32_t ByteCompress(const ByteArray& InputByte, ByteArray& OutPutByte);
-  std::int32_t StringCompress(const std::string& InputString, std::string& OutPutString);
+  std::int32_t StringCompress(const Text& InputString, Text& OutPutString);
   std::int32_t ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte);
-  std::int32_t StringUncompress(const std::string& InputString, std::string& OutPutString);
+  std::int32_t StringUncompress(const Text& InputString, Text& OutPutString);
 
   // The application title, e.g. "ZUVStringCompress 1.3".
   std::string ControlName() const;

@@ -13,6 +13,7 @@ namespace zuv {
 inline constexpr std::int32_t kErrorOverflow = 6;             // a size beyond the 32-bit range
 inline constexpr std::int32_t kErrorSubscriptOutOfRange = 9;  // an empty buffer given to the engine bridge
 inline constexpr std::int32_t kErrorEngineUnavailable = 5001; // the compression engine could not be prepared
+inline constexpr std::int32_t kErrorMultiByteCodePage = 5002; // the system's ANSI code page is not single-byte
 
 class ZUV_API ControlError : public std::runtime_error {
  public:

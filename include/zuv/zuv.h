@@ -3,11 +3,13 @@
  * Each operation answers its result code (0 success, 1 empty string, 2 not a container,
  * 3 damaged data, 4 checksum mismatch, 5 empty byte array, 255 unexpected), after calling
  * the error handler for a failure; or -1 when the control raised an error (5001: the
- * engine could not be prepared), whose number and description zuv_error_number and
- * zuv_error_description then give. The output of a successful operation stays in a
- * buffer the control owns until its next successful operation; failures leave it alone.
- * Text is UTF-8. One control is used by one thread at a time; controls on different
- * threads may run at once. */
+ * engine could not be prepared; 5002: the system's ANSI code page is not a single-byte
+ * one), whose number and description zuv_error_number and zuv_error_description then
+ * give. The output of a successful operation stays in a buffer the control owns until
+ * its next successful operation; failures leave it alone. Text is UTF-8 on every system
+ * (on Windows the control stores it through the ANSI code page, as its own text). One
+ * control is used by one thread at a time; controls on different threads may run at
+ * once. */
 #ifndef ZUV_ZUV_H
 #define ZUV_ZUV_H
 
@@ -15,7 +17,14 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+/* Exported from zuvstringcompress.dll; see zuv/api.h. */
+#if defined(ZUV_BUILDING_LIBRARY)
+#define ZUV_C_API __declspec(dllexport)
+#elif defined(ZUV_STATIC_LIBRARY)
 #define ZUV_C_API
+#else
+#define ZUV_C_API __declspec(dllimport)
+#endif
 #else
 #define ZUV_C_API __attribute__((visibility("default")))
 #endif

@@ -43,6 +43,30 @@ std::string FolderOf(const std::string& path) {
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(WithoutTrailingSeparator(path).c_str()); }
 
+bool IsDriveRoot(const std::string& path) { return path.size() == 3 && path[1] == ':' && IsSeparator(path[2]); }
+
+// The attributes of the entry at exactly this path, found by a file search with an
+// attribute filter, the way a folder listing finds it: hidden, system and folder entries
+// are found only when the filter names them (an archive filter finds ordinary files).
+// A drive's root is no entry of a search (and may be marked hidden and system); its
+// attributes are read directly.
+std::optional<DWORD> SearchExactPath(const std::string& path, DWORD filter) {
+  const std::string exact = WithoutTrailingSeparator(path);
+  if (IsDriveRoot(exact)) {
+    const DWORD attributes = GetFileAttributesA(exact.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? std::nullopt : std::optional<DWORD>(attributes);
+  }
+  if (exact.find_first_of("*?") != std::string::npos) return std::nullopt;  // one name, not a pattern
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(exact.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  const DWORD attributes = found.dwFileAttributes;
+  constexpr DWORD kFiltered = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  if ((attributes & kFiltered & ~filter) != 0) return std::nullopt;
+  return attributes;
+}
+
 bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -76,13 +100,13 @@ std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) {
 bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = AttributesOf(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const auto attributes = SearchExactPath(path, FILE_ATTRIBUTE_ARCHIVE);
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool FolderExists(const std::string& path) {
-  const DWORD attributes = AttributesOf(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const auto attributes = SearchExactPath(path, FILE_ATTRIBUTE_DIRECTORY);
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {

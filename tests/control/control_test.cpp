@@ -1,25 +1,28 @@
 // The control around its operations: the title, the messages of the result codes, an
-// engine that cannot be prepared, loaded or used, and controls on several threads.
+// engine that cannot be prepared, loaded or used, a code page the control cannot work
+// with, and controls on several threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <latch>
 #include <limits>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "code_page.h"
 #include "control_test_support.h"
 #include "platform/file_system.h"
+#include "text_conversion.h"
 #include "zuv/build_settings.h"
+#include "start_gate.h"
 
 namespace {
 
 using zuv::ByteArray;
+using zuv::Text;
 using zuv::ZUVStringCompress;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
@@ -28,6 +31,7 @@ using zuv_control_test::ControlTest;
 using zuv_control_test::ErrorEvent;
 using zuv_control_test::EventRecorder;
 using zuv_control_test::ExpectEngineUnavailable;
+using zuv_control_test::T;
 
 Bytes AbcContainer() {
   Bytes container = BytesOf("ZUV3,24A0126,");
@@ -38,23 +42,23 @@ Bytes AbcContainer() {
 // Each operation with input that the real engine would accept, writing to one of two outputs.
 struct OperationCall {
   const char* name;
-  std::function<std::int32_t(ZUVStringCompress&, std::string& text, ByteArray& bytes)> run;
+  std::function<std::int32_t(ZUVStringCompress&, Text& text, ByteArray& bytes)> run;
 };
 
 const std::vector<OperationCall>& EveryOperation() {
   static const std::vector<OperationCall> calls = {
-      {"StringCompress", [](ZUVStringCompress& c, std::string& text, ByteArray&) { return c.StringCompress("abc", text); }},
+      {"StringCompress", [](ZUVStringCompress& c, Text& text, ByteArray&) { return c.StringCompress(T("abc"), text); }},
       {"StringUncompress",
-       [](ZUVStringCompress& c, std::string& text, ByteArray&) {
-         return c.StringUncompress(zuv::control::CodePageToUtf8(AbcContainer()), text);
+       [](ZUVStringCompress& c, Text& text, ByteArray&) {
+         return c.StringUncompress(zuv::control::CodePageToText(AbcContainer()), text);
        }},
-      {"ByteCompress", [](ZUVStringCompress& c, std::string&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); }},
-      {"ByteUncompress", [](ZUVStringCompress& c, std::string&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }},
+      {"ByteCompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); }},
+      {"ByteUncompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }},
   };
   return calls;
 }
 
-const std::string kOldText = "old";
+const Text kOldText = T("old");
 const Bytes kOldBytes = {9};
 
 TEST(Control, NameIsTheApplicationTitle) { EXPECT_EQ(ZUVStringCompress().ControlName(), "ZUVStringCompress 1.3"); }
@@ -83,7 +87,7 @@ using ControlEnvironment = ControlTest;
 void ExpectEveryOperationRaises5001(ZUVStringCompress& control, const std::function<void(const char*)>& afterEach) {
   EventRecorder events(control);
   for (const OperationCall& call : EveryOperation()) {
-    std::string text = kOldText;
+    Text text = kOldText;
     ByteArray bytes = kOldBytes;
     ExpectEngineUnavailable([&] { call.run(control, text, bytes); });
     EXPECT_EQ(text, kOldText) << call.name;
@@ -130,14 +134,41 @@ TEST_F(ControlEnvironment, FailingCompressorReports255AndFailingDecompressor3) {
   const std::vector<ErrorEvent> expectedEvents = {
       {255, "Unexpected error"}, {3, "Damaged compressed string"}, {255, "Unexpected error"}, {3, "Damaged compressed string"}};
   for (std::size_t i = 0; i < EveryOperation().size(); ++i) {
-    std::string text = kOldText;
+    Text text = kOldText;
     ByteArray bytes = kOldBytes;
     EXPECT_EQ(EveryOperation()[i].run(control, text, bytes), expected[i]) << EveryOperation()[i].name;
     EXPECT_EQ(bytes, kOldBytes);
-    EXPECT_EQ(text, i == 1 ? "" : kOldText);
+    EXPECT_EQ(text, i == 1 ? Text() : kOldText);
   }
   EXPECT_EQ(events.Events(), expectedEvents);
   EXPECT_EQ(environment->MessageCount(), 0);
+}
+
+// Text needs one byte per character: under a multi-byte code page every operation
+// refuses to work, before it touches the cache, with error 5002 and no event.
+TEST_F(ControlEnvironment, MultiByteCodePageRaises5002FromEveryOperation) {
+  const auto environment = MakeEnvironment();
+  environment->SimulateMultiByteCodePage();
+  ZUVStringCompress control(environment);
+  EventRecorder events(control);
+  for (const OperationCall& call : EveryOperation()) {
+    Text text = kOldText;
+    ByteArray bytes = kOldBytes;
+    try {
+      call.run(control, text, bytes);
+      ADD_FAILURE() << call.name << ": no error raised";
+    } catch (const zuv::ControlError& error) {
+      EXPECT_EQ(error.Number(), 5002) << call.name;
+      EXPECT_EQ(error.Description(),
+                "The system's ANSI code page is not a single-byte code page; ZUVStringCompress needs one such as "
+                "Windows-1252");
+    }
+    EXPECT_EQ(text, kOldText) << call.name;
+    EXPECT_EQ(bytes, kOldBytes) << call.name;
+  }
+  EXPECT_TRUE(events.Events().empty());
+  EXPECT_EQ(environment->MessageCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "ZUVSoftware"));
 }
 
 // Each thread has its own control; the inputs differ in length from thread to thread, so
@@ -146,13 +177,13 @@ TEST_F(ControlEnvironment, ControlsOnDifferentThreadsRunAtTheSameTime) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 40;
   std::atomic<int> wrong{0};
-  std::latch start(kThreads);
+  zuv::testing::StartGate start(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       ZUVStringCompress control(MakeEnvironment());
       std::mt19937 generator(static_cast<unsigned>(t));
-      start.arrive_and_wait();
+      start.ArriveAndWait();
       for (int round = 0; round < kRounds; ++round) {
         Bytes input(static_cast<std::size_t>(1 + t * 1000 + round * 37));
         for (auto& b : input) b = static_cast<std::uint8_t>(generator() % static_cast<unsigned>(t + 2));  // more or less compressible
@@ -161,9 +192,9 @@ TEST_F(ControlEnvironment, ControlsOnDifferentThreadsRunAtTheSameTime) {
         if (control.ByteCompress(input, container) != 0 || control.ByteUncompress(container, back) != 0 || back != input) {
           ++wrong;
         }
-        const std::string text = zuv::control::CodePageToUtf8(input);
-        std::string textContainer;
-        std::string textBack;
+        const Text text = zuv::control::CodePageToText(input);
+        Text textContainer;
+        Text textBack;
         if (control.StringCompress(text, textContainer) != 0 || control.StringUncompress(textContainer, textBack) != 0 ||
             textBack != text) {
           ++wrong;

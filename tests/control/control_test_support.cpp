@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/resources.h"
+#include "text_conversion.h"
 #include "zuv/build_settings.h"
 #include "zuv/control_error.h"
 
@@ -30,6 +31,8 @@ Bytes ReadFileBytes(const std::filesystem::path& path) {
 }
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Text T(std::string_view utf8) { return zuv::control::Utf8ToText(utf8); }
 
 const Bytes& EngineImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);

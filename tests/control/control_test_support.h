@@ -1,6 +1,7 @@
 // What the control's tests share: an environment for the engine host that serves the
-// built engine as the control's engine image, a private temporary folder per test and
-// counted message boxes; a recorder of ErrorCode events; the zlib stream of abc.
+// built engine as the control's engine image, a private temporary folder per test,
+// counted message boxes and, on request, a multi-byte code page; a recorder of ErrorCode
+// events; the zlib stream of abc; text literals as the control's Text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,11 @@
 namespace zuv_control_test {
 
 using Bytes = std::vector<std::uint8_t>;
+using zuv::Text;
+
+// UTF-8 as the control's Text (UTF-16 on Windows), for literals handed to the string
+// operations and compared with their output.
+Text T(std::string_view utf8);
 
 Bytes ReadFileBytes(const std::filesystem::path& path);
 Bytes BytesOf(const std::string& text);  // each char one byte, unconverted
@@ -41,6 +48,10 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   std::optional<Bytes> ReadResource(std::uint16_t type, std::uint16_t id) override;
   void ShowMessage(const std::string& caption, const std::string& text) override;
   std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) override;
+  bool CodePageIsSingleByte() override { return !multiByteCodePage_.load(); }
+
+  // From now on the system's code page counts as one with characters of several bytes.
+  void SimulateMultiByteCodePage() { multiByteCodePage_ = true; }
 
   int MessageCount() const { return messageCount_.load(); }
   // Every box shown so far, as caption and text.
@@ -50,6 +61,7 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   std::string temporaryFolder_;
   Bytes image_;
   std::atomic<int> messageCount_{0};
+  std::atomic<bool> multiByteCodePage_{false};
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> messages_;
 };

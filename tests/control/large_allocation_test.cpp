@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
 #include "control_test_support.h"
+#include "text_conversion.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
     ByteArray bytes = Bytes{1};
     EXPECT_EQ(control_->ByteUncompress(c.container, bytes), c.code);
     EXPECT_EQ(bytes, Bytes{1});
-    std::string text = "old";
-    EXPECT_EQ(control_->StringUncompress(zuv::control::CodePageToUtf8(c.container), text), c.code);
-    EXPECT_EQ(text, "");
+    zuv::Text text = zuv_control_test::T("old");
+    EXPECT_EQ(control_->StringUncompress(zuv::control::CodePageToText(c.container), text), c.code);
+    EXPECT_EQ(text, zuv::Text());
   }
   // A real length still inflates.
   ByteArray bytes;

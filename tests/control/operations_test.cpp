@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
 #include "control_test_support.h"
+#include "text_conversion.h"
 
 namespace {
 
 using zuv::ByteArray;
-using zuv::control::CodePageToUtf8;
-using zuv::control::Utf8ToCodePage;
+using zuv::Text;
+using zuv::control::CodePageToText;
+using zuv::control::TextToCodePage;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
 using zuv_control_test::ErrorEvent;
 using zuv_control_test::OperationsTest;
+using zuv_control_test::T;
 using namespace std::string_literals;
 
 Bytes Concatenated(const std::string& header, const Bytes& payload) {
@@ -56,10 +58,10 @@ Bytes PayloadOf(const Bytes& container) {
 class Operations : public OperationsTest {
  protected:
   // Compresses and uncompresses, expecting success and no event on the way.
-  std::string StringRoundTrip(const std::string& text) {
-    std::string container;
+  Text StringRoundTrip(const Text& text) {
+    Text container;
     EXPECT_EQ(control_->StringCompress(text, container), 0);
-    std::string back;
+    Text back;
     EXPECT_EQ(control_->StringUncompress(container, back), 0);
     EXPECT_TRUE(events_->Events().empty());
     return back;
@@ -82,9 +84,9 @@ class Operations : public OperationsTest {
 };
 
 TEST_F(Operations, StringCompressOfAbcIsTheWorkedExample) {
-  std::string container = "old";
-  ASSERT_EQ(control_->StringCompress("abc", container), 0);
-  EXPECT_EQ(container, "ZUV3,24A0126,x\u0153KLJ\x06\x00\x02M\x01'"s);
+  Text container = T("old");
+  ASSERT_EQ(control_->StringCompress(T("abc"), container), 0);
+  EXPECT_EQ(container, T("ZUV3,24A0126,x\u0153KLJ\x06\x00\x02M\x01'"s));
   EXPECT_EQ(ByteContainerOf(BytesOf("abc")), Concatenated("ZUV3,24A0126,", AbcStream()));
   EXPECT_TRUE(events_->Events().empty());
 }
@@ -92,17 +94,17 @@ TEST_F(Operations, StringCompressOfAbcIsTheWorkedExample) {
 TEST_F(Operations, TextRoundTrips) {
   Bytes highHalf;
   for (int b = 0x80; b <= 0xFF; ++b) highHalf.push_back(static_cast<std::uint8_t>(b));
-  const std::string texts[] = {
-      "a",
-      "abc",
-      "commas, commas,,, and more commas,",
-      "ZUV3,24A0126,looks like a header",
-      CodePageToUtf8(highHalf),
-      CodePageToUtf8(EveryByte(3)),
-      "Gr\u00FC\u00DFe \u20AC \u0153 \u2122 \u00FF\n\r\t"s + '\0' + "end",
-      std::string(100000, 'x'),
+  const Text texts[] = {
+      T("a"),
+      T("abc"),
+      T("commas, commas,,, and more commas,"),
+      T("ZUV3,24A0126,looks like a header"),
+      CodePageToText(highHalf),
+      CodePageToText(EveryByte(3)),
+      T("Gr\u00FC\u00DFe \u20AC \u0153 \u2122 \u00FF\n\r\t"s + '\0' + "end"),
+      Text(100000, 'x'),
   };
-  for (const std::string& text : texts) EXPECT_EQ(StringRoundTrip(text), text) << text.substr(0, 40);
+  for (const Text& text : texts) EXPECT_EQ(StringRoundTrip(text), text) << testing::PrintToString(text.substr(0, 40));
 }
 
 TEST_F(Operations, ByteRoundTrips) {
@@ -111,29 +113,36 @@ TEST_F(Operations, ByteRoundTrips) {
 }
 
 // The length field counts code-page bytes; what the code page lacks comes back as "?".
+// Windows text holds a character beyond U+FFFF as two UTF-16 units, each of which the
+// code page replaces.
 TEST_F(Operations, CharactersOutsideTheCodePageComeBackAsQuestionMarks) {
-  std::string container;
-  ASSERT_EQ(control_->StringCompress("\u0101\U0001F600x\u00E9", container), 0);
-  EXPECT_EQ(container.substr(0, 5), "ZUV4,");
-  std::string back;
+#if defined(_WIN32)
+  const std::string emojiReplaced = "??";
+#else
+  const std::string emojiReplaced = "?";
+#endif
+  Text container;
+  ASSERT_EQ(control_->StringCompress(T("\u0101\U0001F600x\u00E9"), container), 0);
+  EXPECT_EQ(container.substr(0, 5), T("ZUV" + std::to_string(3 + emojiReplaced.size()) + ","));
+  Text back;
   ASSERT_EQ(control_->StringUncompress(container, back), 0);
-  EXPECT_EQ(back, "??x\u00E9");
+  EXPECT_EQ(back, T("?" + emojiReplaced + "x\u00E9"));
 }
 
 TEST_F(Operations, TextAndByteFormsCarryTheSameContainer) {
-  const std::string texts[] = {"abc", "\u20AC\u0153\u00FF\u0081\u009D", CodePageToUtf8(EveryByte(2))};
-  for (const std::string& text : texts) {
-    const Bytes bytes = Utf8ToCodePage(text);
-    std::string textContainer;
+  const Text texts[] = {T("abc"), T("\u20AC\u0153\u00FF\u0081\u009D"), CodePageToText(EveryByte(2))};
+  for (const Text& text : texts) {
+    const Bytes bytes = TextToCodePage(text);
+    Text textContainer;
     ASSERT_EQ(control_->StringCompress(text, textContainer), 0);
     const Bytes byteContainer = ByteContainerOf(bytes);
-    EXPECT_EQ(Utf8ToCodePage(textContainer), byteContainer);
+    EXPECT_EQ(TextToCodePage(textContainer), byteContainer);
 
     ByteArray fromText;
-    ASSERT_EQ(control_->ByteUncompress(Utf8ToCodePage(textContainer), fromText), 0);
+    ASSERT_EQ(control_->ByteUncompress(TextToCodePage(textContainer), fromText), 0);
     EXPECT_EQ(fromText, bytes);
-    std::string fromBytes;
-    ASSERT_EQ(control_->StringUncompress(CodePageToUtf8(byteContainer), fromBytes), 0);
+    Text fromBytes;
+    ASSERT_EQ(control_->StringUncompress(CodePageToText(byteContainer), fromBytes), 0);
     EXPECT_EQ(fromBytes, text);
   }
   EXPECT_TRUE(events_->Events().empty());
@@ -148,9 +157,9 @@ TEST_F(Operations, PayloadWithCommasIsReadWhole) {
     ByteArray back;
     ASSERT_EQ(control_->ByteUncompress(container, back), 0);
     EXPECT_EQ(back, input);
-    std::string text;
-    ASSERT_EQ(control_->StringUncompress(CodePageToUtf8(container), text), 0);
-    EXPECT_EQ(Utf8ToCodePage(text), input);
+    Text text;
+    ASSERT_EQ(control_->StringUncompress(CodePageToText(container), text), 0);
+    EXPECT_EQ(TextToCodePage(text), input);
     return;
   }
   FAIL() << "no sample compressed to a payload with a comma";
@@ -165,7 +174,7 @@ TEST_F(Operations, IncompressibleInputCompressesAndRoundTrips) {
   ASSERT_EQ(control_->ByteUncompress(container, back), 0);
   EXPECT_EQ(back, bytes);
 
-  const std::string text = CodePageToUtf8(RandomBytes(100000, 2));
+  const Text text = CodePageToText(RandomBytes(100000, 2));
   EXPECT_EQ(StringRoundTrip(text), text);
   EXPECT_TRUE(events_->Events().empty());
 }
@@ -253,21 +262,21 @@ class Failures : public OperationsTest, public ::testing::WithParamInterface<Fai
 // it was, except that StringUncompress empties it for damaged data and checksum errors.
 TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
   const FailureCase& c = GetParam();
-  const std::string oldText = "previous output";
+  const Text oldText = T("previous output");
   const Bytes oldBytes = {1, 2, 3};
-  std::string text = oldText;
+  Text text = oldText;
   ByteArray bytes = oldBytes;
   std::int32_t code = -1;
   switch (c.operation) {
-    case Operation::StringCompress: code = control_->StringCompress(CodePageToUtf8(*c.input), text); break;
-    case Operation::StringUncompress: code = control_->StringUncompress(CodePageToUtf8(*c.input), text); break;
+    case Operation::StringCompress: code = control_->StringCompress(CodePageToText(*c.input), text); break;
+    case Operation::StringUncompress: code = control_->StringUncompress(CodePageToText(*c.input), text); break;
     case Operation::ByteCompress: code = control_->ByteCompress(c.input, bytes); break;
     case Operation::ByteUncompress: code = control_->ByteUncompress(c.input, bytes); break;
   }
   EXPECT_EQ(code, c.code);
   EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, MessageOf(c.code)}}));
   const bool emptied = c.operation == Operation::StringUncompress && (c.code == 3 || c.code == 4);
-  EXPECT_EQ(text, emptied ? "" : oldText);
+  EXPECT_EQ(text, emptied ? Text() : oldText);
   EXPECT_EQ(bytes, oldBytes);
 }
 
@@ -282,11 +291,11 @@ TEST_F(Operations, HandlerThatWritesIntoItsArgumentsChangesNothing) {
     description = "changed";
   });
   for (int call = 0; call < 2; ++call) {
-    std::string text = "kept";
-    EXPECT_EQ(control_->StringUncompress("ZUV3", text), 2);
-    EXPECT_EQ(text, "kept");
-    EXPECT_EQ(control_->StringUncompress("ZUV3,24A0126,xyz", text), 3);
-    EXPECT_EQ(text, "");
+    Text text = T("kept");
+    EXPECT_EQ(control_->StringUncompress(T("ZUV3"), text), 2);
+    EXPECT_EQ(text, T("kept"));
+    EXPECT_EQ(control_->StringUncompress(T("ZUV3,24A0126,xyz"), text), 3);
+    EXPECT_EQ(text, T(""));
     ByteArray bytes = Bytes{7};
     EXPECT_EQ(control_->ByteCompress(Bytes{}, bytes), 5);
     EXPECT_EQ(bytes, Bytes{7});

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
-#include <latch>
 #include <ostream>
 #include <thread>
 
 #include "host_test_support.h"
 #include "platform/file_system.h"
 #include "zuv/build_settings.h"
+#include "start_gate.h"
 
 namespace zuv_host_test {
 namespace {
@@ -219,11 +220,11 @@ TEST_F(CacheLoader, TwoHostsPrepareOneFreshCacheAtOnce) {
     Bytes packed;
   };
   std::array<Outcome, 2> outcomes;
-  std::latch start(2);
+  zuv::testing::StartGate start(2);
   const auto run = [&](Outcome& outcome) {
     auto environment = std::make_shared<TestEnvironment>(temporary, image);
     modClass host(environment);
-    start.arrive_and_wait();
+    start.ArriveAndWait();
     try {
       host.Init(false);
       outcome.loaded = host.IsLoaded();

@@ -1,0 +1,157 @@
+#include "automation_values.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zuv::com {
+namespace {
+
+std::vector<std::uint8_t> AnsiBytesFromWide(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, reinterpret_cast<char*>(bytes.data()), n, nullptr, nullptr);
+  return bytes;
+}
+
+// An array of VARIANTs, each converted to one byte; NULL is no array.
+HRESULT BytesFromVariantArray(SAFEARRAY* array, zuv::ByteArray& bytes) {
+  if (!array) {
+    bytes.reset();
+    return S_OK;
+  }
+  if (SafeArrayGetDim(array) != 1) return DISP_E_TYPEMISMATCH;
+  LONG lower = 0;
+  LONG upper = -1;
+  SafeArrayGetLBound(array, 1, &lower);
+  SafeArrayGetUBound(array, 1, &upper);
+  std::vector<std::uint8_t> result;
+  for (LONG i = lower; i <= upper; ++i) {
+    VARIANT element;
+    VariantInit(&element);
+    HRESULT hr = SafeArrayGetElement(array, &i, &element);
+    if (SUCCEEDED(hr)) hr = VariantChangeType(&element, &element, 0, VT_UI1);
+    if (FAILED(hr)) {
+      VariantClear(&element);
+      return DISP_E_TYPEMISMATCH;
+    }
+    result.push_back(V_UI1(&element));
+  }
+  bytes = std::move(result);
+  return S_OK;
+}
+
+}  // namespace
+
+std::wstring WideFromUtf8(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), n);
+  return wide;
+}
+
+std::wstring WideFromBstr(BSTR value) { return value ? std::wstring(value, SysStringLen(value)) : std::wstring(); }
+
+zuv::Text TextFromBstr(BSTR value) { return WideFromBstr(value); }
+
+std::wstring WideFromText(const std::wstring& text) { return text; }
+std::wstring WideFromText(const std::string& utf8) { return WideFromUtf8(utf8); }
+
+BSTR BstrFromText(const std::wstring& text) {
+  BSTR result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (!result) throw std::bad_alloc();
+  return result;
+}
+
+BSTR BstrFromText(const std::string& utf8) { return BstrFromText(WideFromUtf8(utf8)); }
+
+HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes) {
+  if (!array) {
+    bytes.reset();
+    return S_OK;
+  }
+  SAFEARRAY* mutableArray = const_cast<SAFEARRAY*>(array);
+  if (SafeArrayGetDim(mutableArray) != 1 || SafeArrayGetElemsize(mutableArray) != 1) return DISP_E_TYPEMISMATCH;
+  LONG lower = 0;
+  LONG upper = -1;
+  if (FAILED(SafeArrayGetLBound(mutableArray, 1, &lower)) || FAILED(SafeArrayGetUBound(mutableArray, 1, &upper))) {
+    return DISP_E_TYPEMISMATCH;
+  }
+  std::vector<std::uint8_t> result;
+  if (upper >= lower) {
+    void* data = nullptr;
+    const HRESULT hr = SafeArrayAccessData(mutableArray, &data);
+    if (FAILED(hr)) return hr;
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    result.assign(begin, begin + (static_cast<std::int64_t>(upper) - lower + 1));
+    SafeArrayUnaccessData(mutableArray);
+  }
+  bytes = std::move(result);
+  return S_OK;
+}
+
+SAFEARRAY* SafeArrayFromBytes(const zuv::ByteArray& bytes) {
+  if (!bytes) return nullptr;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes->size()));
+  if (!array) throw std::bad_alloc();
+  if (!bytes->empty()) {
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+      SafeArrayDestroy(array);
+      throw std::bad_alloc();
+    }
+    std::copy(bytes->begin(), bytes->end(), static_cast<std::uint8_t*>(data));
+    SafeArrayUnaccessData(array);
+  }
+  return array;
+}
+
+HRESULT BytesFromVariant(const VARIANT& value, zuv::ByteArray& bytes) {
+  const VARIANT* v = &value;
+  while (V_VT(v) == (VT_BYREF | VT_VARIANT)) v = V_VARIANTREF(v);
+  switch (V_VT(v)) {
+    case VT_EMPTY:
+    case VT_NULL:
+      bytes.reset();
+      return S_OK;
+    case VT_ARRAY | VT_UI1:
+      return BytesFromSafeArray(V_ARRAY(v), bytes);
+    case VT_BYREF | VT_ARRAY | VT_UI1:
+      return BytesFromSafeArray(*V_ARRAYREF(v), bytes);
+    case VT_ARRAY | VT_VARIANT:
+      return BytesFromVariantArray(V_ARRAY(v), bytes);
+    case VT_BYREF | VT_ARRAY | VT_VARIANT:
+      return BytesFromVariantArray(*V_ARRAYREF(v), bytes);
+    case VT_BSTR:
+      bytes = AnsiBytesFromWide(WideFromBstr(V_BSTR(v)));
+      return S_OK;
+    case VT_BYREF | VT_BSTR:
+      bytes = AnsiBytesFromWide(WideFromBstr(*V_BSTRREF(v)));
+      return S_OK;
+    default:
+      return DISP_E_TYPEMISMATCH;
+  }
+}
+
+HRESULT TextFromVariantBytes(const VARIANT& value, BSTR& text) {
+  const VARIANT* v = &value;
+  while (V_VT(v) == (VT_BYREF | VT_VARIANT)) v = V_VARIANTREF(v);
+  if (!(V_VT(v) & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+  zuv::ByteArray bytes;
+  const HRESULT hr = BytesFromVariant(*v, bytes);
+  if (FAILED(hr)) return hr;
+  std::wstring wide;
+  if (bytes && !bytes->empty()) {
+    const auto* narrow = reinterpret_cast<const char*>(bytes->data());
+    const int length = static_cast<int>(bytes->size());
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, narrow, length, nullptr, 0)));
+    MultiByteToWideChar(CP_ACP, 0, narrow, length, wide.data(), static_cast<int>(wide.size()));
+  }
+  text = BstrFromText(wide);
+  return S_OK;
+}
+
+}  // namespace zuv::com

@@ -1,0 +1,41 @@
+// Conversions between the automation types of the COM interface and the control's own:
+// byte arrays (SAFEARRAY of VT_UI1, lower bound 0; a NULL array is an unallocated one)
+// and strings (BSTR and the control's text type).
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <string>
+
+#include "zuv/ZUVStringCompress.h"
+
+namespace zuv::com {
+
+std::wstring WideFromUtf8(const std::string& utf8);
+
+// The control's text (UTF-16, as a BSTR holds it); a NULL BSTR is the empty string.
+zuv::Text TextFromBstr(BSTR value);
+std::wstring WideFromBstr(BSTR value);
+// Text as UTF-16; narrow text (ControlName, event messages, error descriptions) is UTF-8.
+std::wstring WideFromText(const std::wstring& text);
+std::wstring WideFromText(const std::string& utf8);
+// Throws std::bad_alloc when no string can be made.
+BSTR BstrFromText(const std::wstring& text);
+BSTR BstrFromText(const std::string& utf8);
+
+// Reads a one-dimensional byte array (any lower bound); NULL gives no value. Fails with
+// DISP_E_TYPEMISMATCH for arrays of another element size or rank.
+HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes);
+// A new VT_UI1 vector with lower bound 0 (NULL for no value). Throws std::bad_alloc.
+SAFEARRAY* SafeArrayFromBytes(const zuv::ByteArray& bytes);
+
+// What a script may hand in for a byte array: a byte array, an array of VARIANTs each
+// convertible to a byte, a string (its ANSI code-page bytes), or Empty/Null (no array).
+HRESULT BytesFromVariant(const VARIANT& value, zuv::ByteArray& bytes);
+
+// A script's byte array given where a string is expected: its bytes widened through the
+// ANSI code page, one character per byte. Fails for values that are not arrays.
+HRESULT TextFromVariantBytes(const VARIANT& value, BSTR& text);
+
+}  // namespace zuv::com

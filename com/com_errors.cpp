@@ -1,0 +1,28 @@
+#include "com_errors.h"
+
+#include <oleauto.h>
+
+#include "automation_values.h"
+#include "com_names.h"
+#include "com_ptr.h"
+
+namespace zuv::com {
+
+HRESULT ErrorResult(std::int32_t number) {
+  return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, static_cast<std::uint32_t>(number) & 0xFFFFu);
+}
+
+HRESULT RaiseComError(std::int32_t number, const std::wstring& description) {
+  ComPtr<ICreateErrorInfo> created;
+  if (SUCCEEDED(CreateErrorInfo(created.Receive()))) {
+    created->SetSource(const_cast<LPOLESTR>(kErrorSource));
+    created->SetDescription(const_cast<LPOLESTR>(description.c_str()));
+    ComPtr<IErrorInfo> info;
+    if (SUCCEEDED(created->QueryInterface(IID_IErrorInfo, info.ReceiveVoid()))) SetErrorInfo(0, info.Get());
+  }
+  return ErrorResult(number);
+}
+
+std::wstring DescriptionFromUtf8(const std::string& utf8) { return WideFromUtf8(utf8); }
+
+}  // namespace zuv::com

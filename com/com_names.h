@@ -1,0 +1,28 @@
+// Names and numbers of the control's COM identity that the server and its registration share.
+#pragma once
+
+#include <windows.h>
+
+namespace zuv::com {
+
+inline constexpr wchar_t kProgId[] = L"ZUVStringCompress130.ZUVStringCompress";
+inline constexpr wchar_t kClassName[] = L"ZUVStringCompress";
+inline constexpr wchar_t kErrorSource[] = L"ZUVStringCompress130.ZUVStringCompress";
+inline constexpr wchar_t kTypeLibraryVersion[] = L"4.0";
+inline constexpr WORD kTypeLibraryMajor = 4;
+inline constexpr WORD kTypeLibraryMinor = 0;
+inline constexpr LCID kTypeLibraryLocale = 0x409;
+
+// OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE |
+// INVISIBLEATRUNTIME | SETCLIENTSITEFIRST.
+inline constexpr DWORD kMiscStatus = 0x20591;
+
+// Resources of the control's image.
+inline constexpr WORD kIconId = 1;
+inline constexpr WORD kToolboxBitmapId = 30000;
+
+// The control's fixed size: 560 x 560 twips, in HIMETRIC (0.01 mm) units.
+inline constexpr LONG kTwipsPerSide = 560;
+inline constexpr LONG kHimetricPerSide = 988;
+
+}  // namespace zuv::com

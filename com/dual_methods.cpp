@@ -1,0 +1,85 @@
+// The methods of the dual interface _ZUVStringCompress: automation arguments in, the
+// control's operation, automation results out. An output argument is replaced only when
+// the operation changed it.
+#include "automation_values.h"
+#include "com_errors.h"
+#include "control_object.h"
+
+namespace zuv::com {
+namespace {
+
+HRESULT ByteOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zuv::ByteArray&, zuv::ByteArray&),
+                      zuv::ZUVStringCompress& control, SAFEARRAY** InputByte, SAFEARRAY** OutPutByte, LONG* result) {
+  if (!InputByte || !OutPutByte || !result) return E_POINTER;
+  return GuardedCall([&]() -> HRESULT {
+    zuv::ByteArray input;
+    zuv::ByteArray output;
+    HRESULT hr = BytesFromSafeArray(*InputByte, input);
+    if (FAILED(hr)) return hr;
+    hr = BytesFromSafeArray(*OutPutByte, output);
+    if (FAILED(hr)) output.reset();
+    const zuv::ByteArray before = output;
+    *result = (control.*operation)(input, output);
+    if (output != before) {
+      SAFEARRAY* replacement = SafeArrayFromBytes(output);
+      if (*OutPutByte) SafeArrayDestroy(*OutPutByte);
+      *OutPutByte = replacement;
+    }
+    return S_OK;
+  });
+}
+
+HRESULT StringOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zuv::Text&, zuv::Text&),
+                        zuv::ZUVStringCompress& control, BSTR InputString, BSTR* OutPutString, LONG* result) {
+  if (!OutPutString || !result) return E_POINTER;
+  return GuardedCall([&]() -> HRESULT {
+    const zuv::Text input = TextFromBstr(InputString);
+    zuv::Text output = TextFromBstr(*OutPutString);
+    const zuv::Text before = output;
+    *result = (control.*operation)(input, output);
+    if (output != before) {
+      BSTR replacement = BstrFromText(output);
+      SysFreeString(*OutPutString);
+      *OutPutString = replacement;
+    }
+    return S_OK;
+  });
+}
+
+}  // namespace
+
+HRESULT ControlObject::ByteCompress(SAFEARRAY** InputByte, SAFEARRAY** OutPutByte, LONG* result) {
+  return ByteOperation(&zuv::ZUVStringCompress::ByteCompress, control_, InputByte, OutPutByte, result);
+}
+
+HRESULT ControlObject::StringCompress(BSTR InputString, BSTR* OutPutString, LONG* result) {
+  return StringOperation(&zuv::ZUVStringCompress::StringCompress, control_, InputString, OutPutString, result);
+}
+
+HRESULT ControlObject::ByteUncompress(SAFEARRAY** InputByte, SAFEARRAY** OutPutByte, LONG* result) {
+  return ByteOperation(&zuv::ZUVStringCompress::ByteUncompress, control_, InputByte, OutPutByte, result);
+}
+
+HRESULT ControlObject::StringUncompress(BSTR InputString, BSTR* OutPutString, LONG* result) {
+  return StringOperation(&zuv::ZUVStringCompress::StringUncompress, control_, InputString, OutPutString, result);
+}
+
+HRESULT ControlObject::ControlName(BSTR* result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return GuardedCall([&]() -> HRESULT {
+    *result = BstrFromText(control_.ControlName());
+    return S_OK;
+  });
+}
+
+HRESULT ControlObject::About(VARIANT* result) {
+  if (!result) return E_POINTER;
+  VariantInit(result);
+  return GuardedCall([&]() -> HRESULT {
+    control_.About();
+    return S_OK;
+  });
+}
+
+}  // namespace zuv::com

@@ -1,0 +1,115 @@
+// DllRegisterServer and DllUnregisterServer: the class as an apartment-threaded control
+// under its CLSID and ProgID, and its type library.
+#include <olectl.h>
+
+#include <string>
+#include <vector>
+
+#include "ZUVStringCompress_h.h"
+#include "com_names.h"
+#include "com_ptr.h"
+#include "registry_key.h"
+#include "server_module.h"
+
+namespace zuv::com {
+namespace {
+
+std::wstring GuidText(REFGUID guid) {
+  wchar_t text[40] = {};
+  StringFromGUID2(guid, text, 40);
+  return text;
+}
+
+std::wstring ClassKeyPath() { return L"CLSID\\" + GuidText(CLSID_ZUVStringCompress); }
+
+struct RegistryValue {
+  std::wstring subkey;  // below the class key; empty: the class key itself
+  std::wstring name;    // empty: the default value
+  std::wstring value;
+};
+
+std::vector<RegistryValue> ClassValues(const std::wstring& serverPath) {
+  return {
+      {L"", L"", kProgId},
+      {L"InprocServer32", L"", serverPath},
+      {L"InprocServer32", L"ThreadingModel", L"Apartment"},
+      {L"ProgID", L"", kProgId},
+      {L"Control", L"", L""},
+      {L"MiscStatus", L"", L"0"},
+      {L"MiscStatus\\1", L"", std::to_wstring(kMiscStatus)},
+      {L"ToolboxBitmap32", L"", serverPath + L", " + std::to_wstring(kToolboxBitmapId)},
+      {L"TypeLib", L"", GuidText(LIBID_ZUVStringCompress130)},
+      {L"Version", L"", kTypeLibraryVersion},
+  };
+}
+
+HRESULT WriteValues(const std::wstring& root, const std::vector<RegistryValue>& values) {
+  for (const RegistryValue& entry : values) {
+    RegistryKey key;
+    const std::wstring path = entry.subkey.empty() ? root : root + L"\\" + entry.subkey;
+    LSTATUS status = RegistryKey::Create(HKEY_CLASSES_ROOT, path, key);
+    if (status == ERROR_SUCCESS) status = key.SetString(entry.name, entry.value);
+    if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(status));
+  }
+  return S_OK;
+}
+
+HRESULT RegisterClassKeys(const std::wstring& serverPath) {
+  HRESULT hr = WriteValues(ClassKeyPath(), ClassValues(serverPath));
+  if (SUCCEEDED(hr)) {
+    hr = WriteValues(kProgId, {{L"", L"", kProgId}, {L"CLSID", L"", GuidText(CLSID_ZUVStringCompress)}});
+  }
+  return hr;
+}
+
+HRESULT RegisterTypeLibrary(const std::wstring& serverPath) {
+  ComPtr<ITypeLib> library;
+  const HRESULT hr = LoadServerTypeLibrary(library);
+  if (FAILED(hr)) return hr;
+  return RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(serverPath.c_str()), nullptr);
+}
+
+bool TypeLibraryRegistered() {
+  HKEY key = nullptr;
+  const std::wstring path = L"TypeLib\\" + GuidText(LIBID_ZUVStringCompress130) + L"\\" + kTypeLibraryVersion;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Unregistering what is not registered succeeds.
+HRESULT UnregisterAll() {
+  // Every part goes even when an earlier one fails; the first failure is reported.
+  const HRESULT typeLibrary = TypeLibraryRegistered()
+                                  ? UnRegisterTypeLib(LIBID_ZUVStringCompress130, kTypeLibraryMajor,
+                                                      kTypeLibraryMinor, kTypeLibraryLocale, SYS_WIN32)
+                                  : S_OK;
+  const LSTATUS classKey = DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKeyPath());
+  const LSTATUS progId = DeleteKeyTree(HKEY_CLASSES_ROOT, kProgId);
+  if (FAILED(typeLibrary)) return typeLibrary;
+  if (classKey != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(classKey));
+  if (progId != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(progId));
+  return S_OK;
+}
+
+}  // namespace
+}  // namespace zuv::com
+
+extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
+  using namespace zuv::com;
+  const std::wstring serverPath = ServerPath();
+  if (serverPath.empty()) return SELFREG_E_CLASS;
+  HRESULT hr = RegisterClassKeys(serverPath);
+  if (FAILED(hr)) {
+    UnregisterAll();
+    return SELFREG_E_CLASS;
+  }
+  hr = RegisterTypeLibrary(serverPath);
+  if (FAILED(hr)) {
+    UnregisterAll();
+    return SELFREG_E_TYPELIB;
+  }
+  return S_OK;
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() { return zuv::com::UnregisterAll(); }

@@ -1,0 +1,461 @@
+// The engine host with the real Windows services: the temporary folder of GetTempPathA
+// (a folder of the test's own, named by TMP and TEMP), the cache folder and file made with
+// CreateDirectoryA and the file functions, the library loaded with LoadLibraryA, and real
+// message boxes, which a watcher reads and closes. Only the engine image is the test's.
+#include <gtest/gtest.h>
+#include <windows.h>
+// <windows.h> names ReplaceFileA this way; the engine host's own ReplaceFile is meant here.
+#undef ReplaceFile
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host_environment.h"
+#include "message_box_watcher.h"
+#include "modClass.h"
+#include "owned_handle.h"
+#include "platform/resources.h"
+#include "program_folder.h"
+#include "zuv/build_settings.h"
+#include "zuv/control_error.h"
+
+namespace zuv::win32_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using zuv::host::modClass;
+
+constexpr char kLoadFailed[] = "error loading the dll";
+constexpr char kEntryMissing[] = "error locating the interface1 function ";
+constexpr DWORD kHolderWaitMilliseconds = 10000;
+
+Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file) << path;
+}
+
+const Bytes& EngineImage() {
+  static const Bytes image = ReadFileBytes(EnginePath());
+  return image;
+}
+
+const Bytes& NoInterfaceImage() {
+  static const Bytes image = ReadFileBytes(ProgramFolder() + ZUV_TEST_NO_INTERFACE_NAME);
+  return image;
+}
+
+const Bytes& RecordingEngineImage() {
+  static const Bytes image = ReadFileBytes(ProgramFolder() + ZUV_TEST_RECORDING_ENGINE_NAME);
+  return image;
+}
+
+const Bytes& NotALibraryImage() {
+  static const Bytes image = {'n', 'o', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y'};
+  return image;
+}
+
+// The zlib stream the engine makes of abc.
+const Bytes& AbcStream() {
+  static const Bytes stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
+  return stream;
+}
+
+// What GetTempPathA answers now.
+std::string SystemTemporaryFolder() {
+  char buffer[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof buffer, buffer);
+  return std::string(buffer, length < sizeof buffer ? length : 0);
+}
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::optional<FILETIME> LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return data.ftLastWriteTime;
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
+
+// A last-write time long past: a file written by Init gets a new one.
+FILETIME LongAgo() {
+  SYSTEMTIME day{};
+  day.wYear = 2001;
+  day.wMonth = 2;
+  day.wDay = 3;
+  FILETIME time{};
+  SystemTimeToFileTime(&day, &time);
+  return time;
+}
+
+void SetLastWriteTime(const std::string& path, const FILETIME& time) {
+  const OwnedHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file.IsValid()) << path;
+  ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &time));
+}
+
+// "abc" compressed through the host's call bridge, as the control does it.
+Bytes CompressAbc(modClass& host) {
+  Bytes source = {'a', 'b', 'c'};
+  Bytes packed(2 * 3 + 20, 0x20);
+  Bytes blanks(4, ' ');
+  host.CallWindowLONG("stringcompresslen", 3, 0, 0);
+  host.CallWindowExt("stringcompress", source, packed, blanks);
+  const std::int32_t length = host.CallWindowLONG("stringcompresslen2", 3, 0, 0);
+  if (length < 0 || static_cast<std::size_t>(length) > packed.size()) return {};
+  return Bytes(packed.begin(), packed.begin() + length);
+}
+
+void ExpectEngineUnavailable(modClass& host) {
+  try {
+    host.Init(false);
+    ADD_FAILURE() << "no error";
+  } catch (const zuv::ControlError& error) {
+    EXPECT_EQ(error.Number(), 5001);
+    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
+  }
+}
+
+// The real services; only the engine image (resource 10, id 1) is given.
+class GivenImage : public zuv::host::HostEnvironment {
+ public:
+  explicit GivenImage(Bytes image) : image_(std::move(image)) {}
+  std::optional<Bytes> ReadResource(std::uint16_t type, std::uint16_t id) override {
+    if (type == platform::kRawDataResource && id == zuv::host::kEngineImageId) return image_;
+    return std::nullopt;
+  }
+
+ private:
+  Bytes image_;
+};
+
+std::shared_ptr<GivenImage> Image(const Bytes& image) { return std::make_shared<GivenImage>(image); }
+
+// An environment variable set for one test, given its old value (or none) back afterwards.
+class VariableOverride {
+ public:
+  VariableOverride(std::string name, const std::string& value) : name_(std::move(name)) {
+    char old[32768];
+    const DWORD length = GetEnvironmentVariableA(name_.c_str(), old, sizeof old);
+    if (length > 0 && length < sizeof old) old_ = std::string(old, length);
+    SetEnvironmentVariableA(name_.c_str(), value.c_str());
+  }
+  ~VariableOverride() { SetEnvironmentVariableA(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+  VariableOverride(const VariableOverride&) = delete;
+  VariableOverride& operator=(const VariableOverride&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Each test has a temporary folder of its own, not made yet: TMP and TEMP name it (without
+// its final backslash) while the test runs, so GetTempPathA answers it. Message boxes with
+// the application's title are read and closed by the watcher.
+class RealHost : public ::testing::Test {
+ protected:
+  void PointTemporaryFolderAt(const std::string& folder) {
+    tmp_.emplace("TMP", folder);
+    temp_.emplace("TEMP", folder);
+  }
+  void SetUp() override { PointTemporaryFolderAt(scratch_.File("temp")); }
+
+  std::string Temporary() const { return scratch_.File("temp") + "\\"; }
+  std::string CacheFolder() const { return Temporary() + "ZUVSoftware\\"; }
+  std::string CacheFile() const { return CacheFolder() + "zuvstring110.zuv"; }
+  // The cache folder and a cache file with these bytes, as an earlier run left them.
+  void PlaceCacheFile(const Bytes& bytes) const {
+    CreateDirectoryA(Temporary().c_str(), nullptr);
+    CreateDirectoryA(CacheFolder().c_str(), nullptr);
+    WriteFileBytes(CacheFile(), bytes);
+  }
+
+  const ScratchFolder scratch_;  // made before TMP changes, under the prefix's own folder
+  MessageBoxWatcher boxes_{zuv::kApplicationTitle};
+
+ private:
+  std::optional<VariableOverride> tmp_;
+  std::optional<VariableOverride> temp_;
+};
+
+TEST(WindowsSession, AnsiCodePageIsWindows1252) {
+  ASSERT_EQ(GetACP(), 1252u) << "the Windows tests need the ANSI code page Windows-1252: scripts/wine-env.sh "
+                                "chooses it through the locale (LC_ALL, or ZUV_WINE_LOCALE)";
+}
+
+// Message boxes are shown on the prefix's X server and closed by the watcher: its own
+// caption's are counted, every other is closed too.
+TEST(WindowsSession, MessageBoxesAreShownAndClosedByTheWatcher) {
+  MessageBoxWatcher watcher("zuv watcher check");
+  ASSERT_EQ(MessageBoxA(nullptr, "a text that ends with a blank ", "zuv watcher check", MB_OK), IDOK)
+      << "no message box could be shown: the tests need DISPLAY (scripts/wine-prefix.sh starts Xvfb)";
+  EXPECT_EQ(MessageBoxA(nullptr, "other", "another caption", MB_OK), IDOK);
+
+  EXPECT_EQ(watcher.Texts(), std::vector<std::string>{"a text that ends with a blank "});
+  const std::vector<ShownBox> unexpected = watcher.Unexpected();
+  ASSERT_EQ(unexpected.size(), 1u);
+  EXPECT_EQ(unexpected[0].caption, "another caption");
+  EXPECT_EQ(unexpected[0].text, "other");
+}
+
+TEST_F(RealHost, FirstInitCachesTheImageUnderTheSystemTemporaryFolder) {
+  modClass host(Image(EngineImage()));
+  EXPECT_EQ(SystemTemporaryFolder(), Temporary());
+  EXPECT_EQ(host.GetTempPathString(), SystemTemporaryFolder());
+  ASSERT_EQ(GetFileAttributesA(Temporary().c_str()), INVALID_FILE_ATTRIBUTES);
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(host.CachePath(), Temporary() + "ZUVSoftware\\zuvstring110.zuv");
+  EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(CompressAbc(host), AbcStream());
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+struct EarlierCacheFile {
+  const char* name;
+  Bytes (*make)(const Bytes& image);
+  bool rewritten;
+};
+
+void PrintTo(const EarlierCacheFile& c, std::ostream* out) { *out << c.name; }
+
+class EarlierCache : public RealHost, public ::testing::WithParamInterface<EarlierCacheFile> {};
+
+// A cache file that differs from the image is replaced by a new file (new write time);
+// an identical one is not written at all.
+TEST_P(EarlierCache, EndsAsTheImageAndIsLoaded) {
+  PlaceCacheFile(GetParam().make(EngineImage()));
+  SetLastWriteTime(CacheFile(), LongAgo());
+  modClass host(Image(EngineImage()));
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+  const auto written = LastWriteTime(CacheFile());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(!SameTime(*written, LongAgo()), GetParam().rewritten);
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(CompressAbc(host), AbcStream());
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealHost, EarlierCache,
+                         ::testing::Values(EarlierCacheFile{"Identical", [](const Bytes& image) { return image; }, false},
+                                           EarlierCacheFile{"OneByteChanged",
+                                                            [](const Bytes& image) {
+                                                              Bytes stale = image;
+                                                              stale[stale.size() / 2] ^= 0x5A;
+                                                              return stale;
+                                                            },
+                                                            true},
+                                           EarlierCacheFile{"BytesRemoved",
+                                                            [](const Bytes& image) {
+                                                              return Bytes(image.begin(), image.end() - 100);
+                                                            },
+                                                            true}),
+                         [](const ::testing::TestParamInfo<EarlierCacheFile>& row) { return row.param.name; });
+
+struct LoadFailure {
+  const char* name;
+  const Bytes& (*image)();
+  const char* text;
+};
+
+void PrintTo(const LoadFailure& c, std::ostream* out) { *out << c.name; }
+
+class FailedLoad : public RealHost, public ::testing::WithParamInterface<LoadFailure> {};
+
+// One real box per Init, and one per bridge call, each with the application's title;
+// nothing else goes wrong and every bridge call answers 0.
+TEST_P(FailedLoad, ShowsOneBoxPerInitAndPerBridgeCall) {
+  const std::string text = GetParam().text;
+  modClass host(Image(GetParam().image()));
+
+  host.Init(false);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{text});
+  EXPECT_FALSE(host.IsLoaded());
+  host.Init(false);
+  EXPECT_EQ(boxes_.Count(), 2u);
+  EXPECT_FALSE(host.IsLoaded());
+
+  EXPECT_EQ(host.CallWindowLONG("stringcompresslen", 3, 0, 0), 0);
+  EXPECT_EQ(boxes_.Count(), 3u);
+  Bytes source = {'a', 'b', 'c'};
+  Bytes packed(26, 0x20);
+  Bytes blanks(4, ' ');
+  EXPECT_EQ(host.CallWindowExt("stringcompress", source, packed, blanks), 0);
+  EXPECT_EQ(boxes_.Count(), 4u);
+  EXPECT_EQ(packed, Bytes(26, 0x20));
+  EXPECT_EQ(host.CallWindowLONG("stringcompresslen2", 3, 0, 0), 0);
+
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>(5, text));
+  EXPECT_TRUE(boxes_.Unexpected().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RealHost, FailedLoad,
+                         ::testing::Values(LoadFailure{"LibraryWithoutInterface1", NoInterfaceImage, kEntryMissing},
+                                           LoadFailure{"NotALibrary", NotALibraryImage, kLoadFailed}),
+                         [](const ::testing::TestParamInfo<LoadFailure>& row) { return row.param.name; });
+
+// A drive letter that names no drive in this session.
+std::string MissingDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Y'; letter > 'C'; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) return std::string(1, letter) + ":\\";
+  }
+  return {};
+}
+
+// Error 5001 with the contact text; the folder message is never shown, nor any box.
+TEST_F(RealHost, CacheFolderThatCannotBeCreatedIsError5001) {
+  WriteFileBytes(scratch_.File("plain"), {'x'});
+  const std::string drive = MissingDrive();
+  ASSERT_FALSE(drive.empty());
+  for (const std::string& temporary : {scratch_.File("plain") + "\\below", drive + "zuv"}) {
+    SCOPED_TRACE(temporary);
+    PointTemporaryFolderAt(temporary);
+    modClass host(Image(EngineImage()));
+    ASSERT_EQ(host.GetTempPathString(), temporary + "\\");
+
+    ExpectEngineUnavailable(host);
+
+    EXPECT_FALSE(host.IsLoaded());
+    EXPECT_EQ(GetFileAttributesA((temporary + "\\ZUVSoftware").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  EXPECT_EQ(boxes_.Count(), 0u);
+  EXPECT_TRUE(boxes_.Unexpected().empty());
+}
+
+// Keeps a file in use the way another program can, for as long as it lives.
+class FileInUse {
+ public:
+  virtual ~FileInUse() = default;
+  virtual bool Holds() const = 0;
+};
+
+// Open, allowing others to read it but neither to write nor to delete it.
+class OpenWithoutSharing : public FileInUse {
+ public:
+  explicit OpenWithoutSharing(const std::string& path)
+      : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr)) {}
+  bool Holds() const override { return file_.IsValid(); }
+
+ private:
+  OwnedHandle file_;
+};
+
+OwnedHandle InheritableEvent() {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return OwnedHandle(CreateEventA(&inherit, TRUE, FALSE, nullptr));
+}
+
+std::string HandleText(const OwnedHandle& handle) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(handle.get()));
+}
+
+// Loaded as a library by library_holder.exe, a second process.
+class LoadedElsewhere : public FileInUse {
+ public:
+  explicit LoadedElsewhere(const std::string& path) : ready_(InheritableEvent()), release_(InheritableEvent()) {
+    const std::string program = ProgramFolder() + "library_holder.exe";
+    std::string commandLine = "\"" + program + "\" \"" + path + "\" " + HandleText(ready_) + " " + HandleText(release_);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+      return;
+    }
+    CloseHandle(started.hThread);
+    process_ = std::make_unique<OwnedHandle>(started.hProcess);
+    const HANDLE either[] = {ready_.get(), process_->get()};
+    loaded_ = WaitForMultipleObjects(2, either, FALSE, kHolderWaitMilliseconds) == WAIT_OBJECT_0;
+  }
+  ~LoadedElsewhere() override {
+    SetEvent(release_.get());
+    if (process_ && WaitForSingleObject(process_->get(), kHolderWaitMilliseconds) != WAIT_OBJECT_0) {
+      TerminateProcess(process_->get(), 1);
+      WaitForSingleObject(process_->get(), kHolderWaitMilliseconds);
+    }
+  }
+  bool Holds() const override { return loaded_; }
+
+ private:
+  OwnedHandle ready_;
+  OwnedHandle release_;
+  std::unique_ptr<OwnedHandle> process_;
+  bool loaded_ = false;
+};
+
+struct InUse {
+  const char* name;
+  std::unique_ptr<FileInUse> (*hold)(const std::string& path);
+};
+
+void PrintTo(const InUse& c, std::ostream* out) { *out << c.name; }
+
+class CacheFileInUse : public RealHost, public ::testing::WithParamInterface<InUse> {};
+
+// The cache file holds the real engine and the image is another library: deleting and
+// rewriting the file fail, quietly, and Init loads the engine that is there.
+TEST_P(CacheFileInUse, DiffersButIsLeftAndLoaded) {
+  PlaceCacheFile(EngineImage());
+  const std::unique_ptr<FileInUse> holder = GetParam().hold(CacheFile());
+  ASSERT_TRUE(holder->Holds());
+  modClass host(Image(RecordingEngineImage()));
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(CompressAbc(host), AbcStream());
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealHost, CacheFileInUse,
+    ::testing::Values(
+        InUse{"OpenWithoutWriteOrDeleteSharing",
+              [](const std::string& path) -> std::unique_ptr<FileInUse> {
+                return std::make_unique<OpenWithoutSharing>(path);
+              }},
+        InUse{"LoadedByAnotherProcess",
+              [](const std::string& path) -> std::unique_ptr<FileInUse> {
+                return std::make_unique<LoadedElsewhere>(path);
+              }}),
+    [](const ::testing::TestParamInfo<InUse>& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace zuv::win32_test
