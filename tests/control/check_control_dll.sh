@@ -8,10 +8,9 @@ set -euo pipefail
 objdump=$1 dll=$2 header=$3
 system_dlls="KERNEL32.dll msvcrt.dll USER32.dll SHELL32.dll GDI32.dll ADVAPI32.dll ole32.dll OLEAUT32.dll"
 
-headers=$("$objdump" -p "$dll")
-# The name table lists one "[ n] name" line per exported name.
-exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort)
-imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | sort -u | xargs)
+. "$(dirname "$0")/../support/dll_tables.sh"
+exports=$(dll_exports "$objdump" "$dll")
+imports=$(dll_imports "$objdump" "$dll" | xargs)
 c_functions=$(sed -n 's/^ZUV_C_API .*\b\(zuv_[a-z_]*\)(.*/\1/p' "$header" | sort)
 
 status=0
@@ -32,12 +31,7 @@ if [ -n "$others" ]; then
   echo "exports names that are not the control's:" $others >&2
   status=1
 fi
-for name in $imports; do
-  if ! grep -qiw -- "$name" <<<"$system_dlls"; then
-    echo "imports a DLL that is not the system's: $name" >&2
-    status=1
-  fi
-done
+check_system_imports "$imports" "$system_dlls" || status=1
 echo "exports: $(wc -l <<<"$exports") names, C functions: $(xargs <<<"$c_functions")"
 echo "imports: $imports"
 exit $status
