@@ -1,9 +1,6 @@
 #include "control_test_support.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -12,24 +9,6 @@
 #include "zuv/control_error.h"
 
 namespace zuv_control_test {
-namespace {
-
-std::filesystem::path MakeUniqueFolder() {
-  std::random_device random;
-  for (;;) {
-    const auto candidate = std::filesystem::temp_directory_path() / ("zuv-control-test-" + std::to_string(random()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
-
-}  // namespace
-
-Bytes ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Text T(std::string_view utf8) { return zuv::control::Utf8ToText(utf8); }
@@ -37,11 +16,6 @@ Text T(std::string_view utf8) { return zuv::control::Utf8ToText(utf8); }
 const Bytes& EngineImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
   return image;
-}
-
-const Bytes& AbcStream() {
-  static const Bytes stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
-  return stream;
 }
 
 std::optional<Bytes> TestEnvironment::ReadResource(std::uint16_t type, std::uint16_t id) {
@@ -84,7 +58,7 @@ void ExpectEngineUnavailable(const std::function<void()>& action) {
   }
 }
 
-void ControlTest::SetUp() { folder_ = MakeUniqueFolder(); }
+void ControlTest::SetUp() { folder_ = zuv::testing::MakeUniqueFolder("zuv-control-test-"); }
 
 void ControlTest::TearDown() {
   std::error_code ignored;

@@ -20,6 +20,7 @@
 
 #include "host_environment.h"
 #include "zuv/ZUVStringCompress.h"
+#include "test_files.h"
 
 namespace zuv_control_test {
 
@@ -30,13 +31,13 @@ using zuv::Text;
 // operations and compared with their output.
 Text T(std::string_view utf8);
 
-Bytes ReadFileBytes(const std::filesystem::path& path);
+using zuv::testing::ReadFileBytes;
 Bytes BytesOf(const std::string& text);  // each char one byte, unconverted
 
 // The built engine library's file.
 const Bytes& EngineImage();
 // The zlib stream the engine makes of abc: 78 9C 4B 4C 4A 06 00 02 4D 01 27.
-const Bytes& AbcStream();
+using zuv::testing::AbcStream;
 
 // The real services, with the engine image and the temporary folder replaced and message
 // boxes counted instead of shown.

@@ -1,9 +1,6 @@
 #include "host_test_support.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -15,27 +12,7 @@ namespace {
 
 std::string Separator() { return std::string(1, platform::PathSeparator()); }
 
-std::filesystem::path MakeUniqueFolder() {
-  std::random_device random;
-  for (;;) {
-    const auto candidate = std::filesystem::temp_directory_path() / ("zuv-host-test-" + std::to_string(random()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
-
 }  // namespace
-
-Bytes ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(file) << path;
-}
 
 const Bytes& EngineImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
@@ -50,11 +27,6 @@ const Bytes& NoInterfaceImage() {
 const Bytes& RecordingEngineImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_RECORDING_ENGINE_FILE);
   return image;
-}
-
-const Bytes& AbcStream() {
-  static const Bytes stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
-  return stream;
 }
 
 void ExpectEngineUnavailable(const std::function<void()>& action) {
@@ -144,7 +116,7 @@ platform::DynamicLibrary TestEnvironment::LoadEngineLibrary(const std::string& p
   return HostEnvironment::LoadEngineLibrary(path);
 }
 
-void HostTest::SetUp() { folder_ = MakeUniqueFolder(); }
+void HostTest::SetUp() { folder_ = zuv::testing::MakeUniqueFolder("zuv-host-test-"); }
 
 void HostTest::TearDown() {
   std::error_code ignored;

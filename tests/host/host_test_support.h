@@ -15,13 +15,14 @@
 
 #include "host_environment.h"
 #include "modClass.h"
+#include "test_files.h"
 
 namespace zuv_host_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
+using zuv::testing::ReadFileBytes;
+using zuv::testing::WriteFileBytes;
 
 // The library files the build made: the real engine, a library without interface1, and
 // the recording stand-in for the engine.
@@ -30,7 +31,7 @@ const Bytes& NoInterfaceImage();
 const Bytes& RecordingEngineImage();
 
 // The zlib stream the engine makes of abc.
-const Bytes& AbcStream();
+using zuv::testing::AbcStream;
 
 // Runs action and expects error 5001 with its whole description.
 void ExpectEngineUnavailable(const std::function<void()>& action);
