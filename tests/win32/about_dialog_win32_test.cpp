@@ -1,0 +1,324 @@
+// The About form as a real modal dialog: shown on a thread of its own, found by its
+// caption, measured against the form's twips (15 a pixel), photographed on the X server
+// that Wine draws on, and closed with Exit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "about_dialog_window.h"
+#include "about_form.h"
+#include "owned_handle.h"
+#include "program_folder.h"
+
+namespace zuv::win32_test {
+namespace {
+
+constexpr char kTitle[] = "About dialog test 1.0";
+constexpr char kWeb[] = "http://www.example.com/zuv";
+constexpr char kMail[] = "zuv@example.com";
+constexpr std::chrono::seconds kShowTimeout{10};
+
+// The form's twips in pixels: client area 4905 x 4005 twips.
+constexpr int kClientWidth = 327;
+constexpr int kClientHeight = 267;
+
+struct ExpectedControl {
+  int id;
+  const char* name;
+  int left, top, width, height;
+  std::string text;
+};
+
+const ExpectedControl kControls[] = {
+    {ZUV_FORM1_LABEL1, "Label1", 32, 16, 257, 25, "ZUV Software"},
+    {ZUV_FORM1_LABEL2, "Label2", 96, 48, 169, 17, kWeb},
+    {ZUV_FORM1_LABEL4, "Label4", 96, 64, 153, 17, kMail},
+    {ZUV_FORM1_TEXT1, "Text1", 32, 112, 257, 81, control::kAboutDescription},
+    {ZUV_FORM1_COMMAND1, "Command1", 200, 216, 89, 25, "Exit"},
+};
+
+// The control's rectangle in the dialog's client coordinates.
+RECT PlaceOf(HWND dialog, HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+LOGFONTA FontOf(HWND control) {
+  DWORD_PTR font = 0;
+  SendMessageTimeoutA(control, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 1000, &font);
+  LOGFONTA description{};
+  if (font) GetObjectA(reinterpret_cast<HFONT>(font), sizeof description, &description);
+  return description;
+}
+
+int ScreenDotsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int dots = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dots;
+}
+
+std::string FileText(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs a shell script on the machine Wine runs on, in this program's folder, and waits for
+// it: its exit status, or -1 when it cannot be started or does not finish. Wine starts a
+// Unix program without a process handle to wait on, so the script reports its end in a file.
+int RunUnixScript(const std::string& script) {
+  constexpr char kStatusFile[] = "about_dialog_status.txt";
+  DeleteFileA(kStatusFile);
+  const std::string status = kStatusFile;
+  std::string commandLine =
+      "/bin/sh -c \"(" + script + "); echo $? > " + status + ".part && mv " + status + ".part " + status + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return -1;
+  }
+  const OwnedHandle processHandle(process.hProcess);
+  const OwnedHandle threadHandle(process.hThread);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (GetFileAttributesA(kStatusFile) == INVALID_FILE_ATTRIBUTES) {
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::atoi(FileText(kStatusFile).c_str());
+}
+
+std::string Geometry(const RECT& area) {
+  return std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) + "+" +
+         std::to_string(area.left) + "+" + std::to_string(area.top);
+}
+
+// "#RRGGBB" as ImageMagick writes a colour.
+std::string HexColour(COLORREF colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  return text;
+}
+
+// The About form shown on a thread of its own for as long as the object lives.
+class ShownAboutForm {
+ public:
+  explicit ShownAboutForm(std::string webAddress = kWeb)
+      : webAddress_(std::move(webAddress)), thread_([this] { Show(); }) {
+    dialog_ = WaitForAboutDialog(kTitle, kShowTimeout);
+  }
+  ~ShownAboutForm() {
+    if (!returned_ && dialog_) PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
+    thread_.join();
+  }
+  ShownAboutForm(const ShownAboutForm&) = delete;
+  ShownAboutForm& operator=(const ShownAboutForm&) = delete;
+
+  HWND Dialog() const { return dialog_; }
+  HWND Control(int id) const { return GetDlgItem(dialog_, id); }
+
+  // Whether ShowModalForm has returned within the show timeout.
+  bool WaitForReturn() const {
+    const auto deadline = std::chrono::steady_clock::now() + kShowTimeout;
+    while (!returned_ && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return returned_;
+  }
+
+ private:
+  void Show() {
+    platform::ShowModalForm(control::Form1(kTitle, webAddress_, kMail));
+    returned_ = true;
+  }
+
+  const std::string webAddress_;
+  std::atomic<bool> returned_{false};
+  HWND dialog_ = nullptr;
+  std::thread thread_;  // last: it starts once everything above exists
+};
+
+class AboutDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(form_.Dialog(), nullptr) << "no dialog captioned " << kTitle << " appeared"; }
+
+  ShownAboutForm form_;
+};
+
+TEST_F(AboutDialog, HasTheFormsFixedFrameClientAreaAndCaptionAndIsCentred) {
+  HWND dialog = form_.Dialog();
+  EXPECT_EQ(WindowTextOf(dialog), kTitle);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, kClientWidth);
+  EXPECT_EQ(client.bottom, kClientHeight);
+
+  const LONG style = GetWindowLongA(dialog, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+
+  RECT window{}, work{};
+  GetWindowRect(dialog, &window);
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 1);
+  EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 1);
+}
+
+TEST_F(AboutDialog, PlacesEveryControlFromTheTwipsWithItsText) {
+  for (const ExpectedControl& expected : kControls) {
+    SCOPED_TRACE(expected.name);
+    HWND control = form_.Control(expected.id);
+    ASSERT_NE(control, nullptr);
+    const RECT place = PlaceOf(form_.Dialog(), control);
+    EXPECT_EQ(place.left, expected.left);
+    EXPECT_EQ(place.top, expected.top);
+    EXPECT_EQ(place.right - place.left, expected.width);
+    EXPECT_EQ(place.bottom - place.top, expected.height);
+    EXPECT_EQ(WindowTextOf(control), expected.text);
+  }
+  EXPECT_NE(GetWindowLongA(form_.Control(ZUV_FORM1_TEXT1), GWL_STYLE) & ES_MULTILINE, 0);
+  EXPECT_EQ(GetWindowLongA(form_.Control(ZUV_FORM1_LABEL1), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+}
+
+TEST_F(AboutDialog, GivesTheHeadingAndTheLinksTheirFonts) {
+  struct ExpectedFont {
+    int id;
+    double points;
+    bool underlined;
+  };
+  const ExpectedFont fonts[] = {
+      {ZUV_FORM1_LABEL1, 13.5, false}, {ZUV_FORM1_LABEL2, 8.25, true}, {ZUV_FORM1_LABEL4, 8.25, true}};
+  const int dots = ScreenDotsPerInch();
+  for (const ExpectedFont& expected : fonts) {
+    SCOPED_TRACE(expected.id);
+    const LOGFONTA font = FontOf(form_.Control(expected.id));
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(font.lfHeight, -std::lround(expected.points * dots / 72));
+    EXPECT_EQ(font.lfUnderline != 0, expected.underlined);
+  }
+}
+
+TEST_F(AboutDialog, ExitClosesItAndTheNextShowStartsFromTheFormAgain) {
+  // An edit of the text box is not kept: the next show builds the dialog anew.
+  HWND text = form_.Control(ZUV_FORM1_TEXT1);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("typed by the user"), SMTO_ABORTIFHUNG, 1000,
+                      &ignored);
+  ASSERT_EQ(WindowTextOf(text), "typed by the user");
+  PressExit(form_.Dialog());
+  ASSERT_TRUE(form_.WaitForReturn()) << "Exit did not end the modal dialog";
+  EXPECT_FALSE(IsWindow(form_.Dialog()));
+
+  ShownAboutForm again;
+  ASSERT_NE(again.Dialog(), nullptr);
+  EXPECT_EQ(WindowTextOf(again.Dialog()), kTitle);
+  EXPECT_EQ(WindowTextOf(again.Control(ZUV_FORM1_TEXT1)), control::kAboutDescription);
+  PressExit(again.Dialog());
+  EXPECT_TRUE(again.WaitForReturn());
+}
+
+TEST_F(AboutDialog, EscapeAndTheCloseBoxEndItToo) {
+  PostMessageA(form_.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(form_.WaitForReturn()) << "the close box did not end the modal dialog";
+
+  ShownAboutForm again;
+  ASSERT_NE(again.Dialog(), nullptr);
+  PostMessageA(again.Dialog(), WM_COMMAND, IDCANCEL, 0);  // what Esc sends
+  EXPECT_TRUE(again.WaitForReturn()) << "Esc did not end the modal dialog";
+}
+
+// The screen as the X server shows it: the dialog's rectangle is drawn (not one flat
+// colour) and the heading is written in the desktop background colour.
+TEST_F(AboutDialog, IsDrawnOnTheScreen) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || GetFileAttributesA("Z:\\usr\\bin\\import") == INVALID_FILE_ATTRIBUTES ||
+      GetFileAttributesA("Z:\\usr\\bin\\identify") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no X display or no ImageMagick for a screenshot";
+  }
+  RECT window{};
+  GetWindowRect(form_.Dialog(), &window);
+  RECT heading = PlaceOf(nullptr, form_.Control(ZUV_FORM1_LABEL1));  // screen coordinates
+  const std::string headingColour = HexColour(GetSysColor(COLOR_BACKGROUND));
+  const std::string windowSize =
+      std::to_string(window.right - window.left) + " " + std::to_string(window.bottom - window.top);
+
+  std::string region, headingColours;
+  // The window is drawn by its own thread: a picture taken too early may not show it yet.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    RedrawWindow(form_.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string script =
+        std::string("/usr/bin/import -window root -display ") + display + " about_dialog.png" +
+        " && /usr/bin/identify -format '%w %h %k' 'about_dialog.png[" + Geometry(window) +
+        "]' > about_dialog_region.txt" + " && /usr/bin/convert 'about_dialog.png[" + Geometry(heading) +
+        "]' -unique-colors txt:- > about_dialog_heading.txt";
+    ASSERT_EQ(RunUnixScript(script), 0);
+    region = FileText("about_dialog_region.txt");
+    headingColours = FileText("about_dialog_heading.txt");
+    if (headingColours.find(headingColour) != std::string::npos) break;
+  }
+  std::istringstream fields(region);
+  std::string width, height;
+  long colours = 0;
+  fields >> width >> height >> colours;
+  EXPECT_EQ(width + " " + height, windowSize) << region;
+  EXPECT_GE(colours, 4) << "the dialog's rectangle is nearly blank: " << region;
+  EXPECT_NE(headingColours.find(headingColour), std::string::npos) << headingColours;
+}
+
+// A click on a link hands its target to the system's program for it, started in "C:\",
+// and leaves the dialog open. The target here is a batch file that writes its folder down.
+TEST(AboutDialogLink, OpensItsTargetInTheRootOfDriveCAndLeavesTheDialogOpen) {
+  char folder[MAX_PATH] = {};
+  ASSERT_GT(GetFullPathNameA(".", MAX_PATH, folder, nullptr), 0u);
+  const std::string batch = std::string(folder) + "\\about_link.bat";
+  const std::string record = std::string(folder) + "\\about_link_folder.txt";
+  DeleteFileA(record.c_str());
+  std::ofstream(batch, std::ios::binary) << "@cd > \"" << record << ".part\"\r\n@move \"" << record << ".part\" \""
+                                         << record << "\" > nul\r\n";
+
+  ShownAboutForm form(batch);
+  ASSERT_NE(form.Dialog(), nullptr);
+  HWND link = form.Control(ZUV_FORM1_LABEL2);
+  PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  PostMessageA(link, WM_LBUTTONUP, 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(FileText(record.c_str()), "C:\\\r\n") << "the link's program did not run, or not in C:\\";
+  EXPECT_TRUE(IsWindowVisible(form.Dialog())) << "the link closed the dialog";
+  PressExit(form.Dialog());
+  EXPECT_TRUE(form.WaitForReturn());
+}
+
+// The dialog is looked up in the image whose code shows it: the control DLL and the OCX
+// each carry the template.
+TEST(AboutDialogTemplate, IsInEveryImageThatShowsTheForm) {
+  for (const char* image : {"zuvstringcompress.dll", "ZUVStringCompress.ocx"}) {
+    SCOPED_TRACE(image);
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> module(
+        LoadLibraryExA((ProgramFolder() + image).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), &FreeLibrary);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(FindResourceA(module.get(), "Form1", MAKEINTRESOURCEA(5)), nullptr);  // RT_DIALOG
+  }
+}
+
+}  // namespace
+}  // namespace zuv::win32_test
