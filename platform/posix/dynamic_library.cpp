@@ -6,18 +6,6 @@
 
 namespace platform {
 
-DynamicLibrary::~DynamicLibrary() { Release(); }
-
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
 bool DynamicLibrary::Load(const char* path) {
   Release();
   handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);

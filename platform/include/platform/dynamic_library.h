@@ -1,16 +1,24 @@
 // A dynamic library loaded at run time, released when it goes out of scope.
 #pragma once
 
+#include <utility>
+
 namespace platform {
 
 class DynamicLibrary {
  public:
   DynamicLibrary() = default;
-  ~DynamicLibrary();
+  ~DynamicLibrary() { Release(); }
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
-  DynamicLibrary(DynamicLibrary&& other) noexcept;
-  DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+  DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  DynamicLibrary& operator=(DynamicLibrary&& other) noexcept {
+    if (this != &other) {
+      Release();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
 
   // Loads the library file at path (Windows: LoadLibraryA). False when it cannot be loaded.
   bool Load(const char* path);
