@@ -46,7 +46,7 @@ BENCHMARK(BM_StringUncompress)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20);
 
 void BM_ContainerChecksum(benchmark::State& state) {
   const auto input = TextLikeBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(zuv::control::Adler32(input));
+  for (auto _ : state) benchmark::DoNotOptimize(zuv::format::Checksum(input));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ContainerChecksum)->Arg(1 << 16)->Arg(1 << 20);

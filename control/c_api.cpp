@@ -45,7 +45,7 @@ zuv::ByteArray BytesOf(const std::uint8_t* input, std::size_t size) {
 }
 
 zuv::Text TextOf(const char* text, std::size_t size) {
-  return text ? zuv::control::Utf8ToText(std::string_view(text, size)) : zuv::Text();
+  return text ? zuv::format::Utf8ToText(std::string_view(text, size)) : zuv::Text();
 }
 
 template <typename Bytes>
@@ -94,7 +94,7 @@ int32_t zuv_string_compress(zuv_control* control, const char* text, size_t size)
   return Guarded(control, [&] {
     zuv::Text output;
     const std::int32_t code = control->control.StringCompress(TextOf(text, size), output);
-    if (code == 0) KeepOutput(control, zuv::control::TextToUtf8(output));
+    if (code == 0) KeepOutput(control, zuv::format::TextToUtf8(output));
     return code;
   });
 }
@@ -103,7 +103,7 @@ int32_t zuv_string_uncompress(zuv_control* control, const char* text, size_t siz
   return Guarded(control, [&] {
     zuv::Text output;
     const std::int32_t code = control->control.StringUncompress(TextOf(text, size), output);
-    if (code == 0) KeepOutput(control, zuv::control::TextToUtf8(output));
+    if (code == 0) KeepOutput(control, zuv::format::TextToUtf8(output));
     return code;
   });
 }

@@ -11,6 +11,13 @@
 namespace zuv::control {
 namespace {
 
+using format::ChecksumText;
+using format::ContainerFields;
+using format::kCrcDataError;
+using format::kDamagedCompressedString;
+using format::kInvalidCompressedString;
+using format::kNoError;
+
 constexpr std::uint8_t kBlank = 0x20;
 // zlib's greatest expansion: deflate turns one bit pair into 258 bytes at best, so a
 // payload of p bytes can never inflate to more than 1032 × p bytes.
@@ -49,7 +56,7 @@ std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& field
   if (host.CallWindowExt("stringuncompress", payload, buffer, blanks) != 0) return kDamagedCompressedString;
   if (unreachable) return kCrcDataError;
   // All L bytes count, whether or not the stream filled them.
-  if (ChecksumText(Adler32(buffer)) != fields.checksumText) return kCrcDataError;
+  if (ChecksumText(format::Checksum(buffer)) != fields.checksumText) return kCrcDataError;
   output = std::move(buffer);
   return kNoError;
 }
@@ -61,7 +68,7 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& hos
   const std::int32_t bufferSize = CompressBufferSize(input.size());
   host.CallWindowLONG("stringcompresslen", n, 0, 0);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bufferSize), kBlank);
-  const std::int32_t checksum = Adler32(input);
+  const std::int32_t checksum = format::Checksum(input);
   // The whole buffer is the capacity, above zlib's bound, so incompressible input fits.
   host.CallWindowLONG("destlen", bufferSize, 0, 0);
   std::vector<std::uint8_t> source(input.begin(), input.end());
@@ -69,14 +76,14 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& hos
   if (host.CallWindowExt("stringcompressbuf", source, buffer, blanks) != 0) return std::nullopt;
   const std::int32_t m = host.CallWindowLONG("stringcompresslen2", n, 0, 0);
   if (m <= 0 || m > bufferSize) return std::nullopt;
-  return AssembleContainer(static_cast<std::uint32_t>(n), checksum,
+  return format::AssembleContainer(static_cast<std::uint32_t>(n), checksum,
                            std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(m)));
 }
 
 std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container,
                                  std::vector<std::uint8_t>& output) {
   ContainerFields fields;
-  if (!ParseContainer(container, fields)) return kInvalidCompressedString;
+  if (!format::ParseContainer(container, fields)) return kInvalidCompressedString;
   try {
     return InflateAndVerify(host, fields, output);
   } catch (const std::exception&) {

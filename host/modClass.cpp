@@ -26,7 +26,7 @@ class PreparationFailure : public std::runtime_error {
 
 // The command text and its terminator, as single code-page bytes.
 std::vector<std::uint8_t> CommandNameOnWire(const std::string& name) {
-  std::vector<std::uint8_t> wire = control::Utf8ToCodePage(name);
+  std::vector<std::uint8_t> wire = format::Utf8ToCodePage(name);
   wire.push_back(0);
   return wire;
 }
@@ -41,7 +41,7 @@ ControlError EngineUnavailableError() {
 
 modClass::modClass(std::shared_ptr<HostEnvironment> environment) : environment_(std::move(environment)) {}
 
-void modClass::Init(const bool& fOrceinit) {
+void modClass::Init(bool fOrceinit) {
   if (!fOrceinit && Loaded) return;
   try {
     PrepareCacheAndLoad();
@@ -61,7 +61,7 @@ void modClass::PrepareCacheAndLoad() {
   if (environment_->FileExists(CachePath_)) {
     RefreshCacheFile();
   } else {
-    CreateCacheFile(folder);
+    CreateCacheFile();
   }
   LoadCacheFile();
 }
@@ -77,17 +77,15 @@ void modClass::RefreshCacheFile() {
   }
 }
 
-void modClass::CreateCacheFile(const std::string& folder) {
-  if (!CreateNewDirectory(GetTempPathString() + kCacheFolderName + platform::PathSeparator())) {
-    FailPreparation("Unable to create the destination folder " + GetTempPathString() + kCacheFolderName +
-                    platform::PathSeparator());
-  }
+void modClass::CreateCacheFile() {
+  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
+  if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
   if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
   ExtractRes(CachePath_, kEngineImageId);
 }
 
 void modClass::LoadCacheFile() {
-  ModuleHandle = environment_->LoadEngineLibrary(CachePath_);
+  ModuleHandle = environment_->LoadDynamicLibrary(CachePath_);
   if (!ModuleHandle.IsLoaded()) {
     ShowMessage(kMessageLoadFailed);
     return;
@@ -105,11 +103,13 @@ void modClass::Deinit() {
 }
 
 std::string modClass::GetTempPathString() {
-  std::string buffer(kTempPathBufferSize, ' ');
-  const std::uint32_t n = environment_->GetTemporaryFolder(kTempPathLengthTold, buffer.data());
-  if (n != 0) buffer.resize(n);
-  if (buffer.back() != platform::PathSeparator()) buffer += platform::PathSeparator();
-  return buffer;
+  // When the system tells no folder, the path is the buffer of 300 blanks that it would
+  // have filled, as in the original host: a cache folder that cannot be made, and so
+  // error 5001, rather than a cache in some folder nobody chose.
+  std::string path =
+      environment_->GetTemporaryFolder(kTempPathLengthTold).value_or(std::string(kTempPathBufferSize, ' '));
+  if (path.back() != platform::PathSeparator()) path += platform::PathSeparator();
+  return path;
 }
 
 bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
@@ -124,7 +124,7 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
 }
 
 std::int32_t modClass::ExtractResAdler32(std::uint16_t ResNumber) {
-  const auto image = environment_->ReadResource(platform::kRawDataResource, ResNumber);
+  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
   return image ? Adler32(*image) : 0;
 }
 
@@ -135,7 +135,7 @@ std::int32_t modClass::Adler32file(const std::string& Inputfile) {
 }
 
 void modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
-  const auto image = environment_->ReadResource(platform::kRawDataResource, ResNumber);
+  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
   if (image) environment_->ReplaceFile(OutFile, *image);
 }
 
@@ -176,12 +176,8 @@ std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<st
   return result;
 }
 
-std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return control::Adler32(gData); }
+std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return format::Checksum(gData); }
 
-std::int32_t modClass::SetHILOword(const std::int32_t& Loword, const std::int32_t& Hiword) {
-  return control::SetHILOword(Loword, Hiword);
-}
-
-void modClass::ShowMessage(const std::string& text) { environment_->ShowMessage(kApplicationTitle, text); }
+void modClass::ShowMessage(const std::string& text) { environment_->ShowMessageBox(kApplicationTitle, text); }
 
 }  // namespace zuv::host

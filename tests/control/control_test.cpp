@@ -50,7 +50,7 @@ const std::vector<OperationCall>& EveryOperation() {
       {"StringCompress", [](ZUVStringCompress& c, Text& text, ByteArray&) { return c.StringCompress(T("abc"), text); }},
       {"StringUncompress",
        [](ZUVStringCompress& c, Text& text, ByteArray&) {
-         return c.StringUncompress(zuv::control::CodePageToText(AbcContainer()), text);
+         return c.StringUncompress(zuv::format::CodePageToText(AbcContainer()), text);
        }},
       {"ByteCompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); }},
       {"ByteUncompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }},
@@ -101,9 +101,9 @@ void ExpectEveryOperationRaises5001(ZUVStringCompress& control, const std::funct
 // again, then raises 5001 rather than work without an engine.
 TEST_F(ControlEnvironment, EngineThatCannotBeLoadedRaises5001FromEveryOperation) {
   const auto environment = MakeEnvironment(BytesOf("this is not a library"));
-  ZUVStringCompress control(environment);
+  const auto control = zuv::control::MakeControl({environment});
   int messagesBefore = 0;
-  ExpectEveryOperationRaises5001(control, [&](const char* name) {
+  ExpectEveryOperationRaises5001(*control, [&](const char* name) {
     EXPECT_GT(environment->MessageCount(), messagesBefore) << name;
     messagesBefore = environment->MessageCount();
   });
@@ -119,8 +119,8 @@ TEST_F(ControlEnvironment, CacheFolderThatCannotBeMadeRaises5001FromEveryOperati
   std::ofstream(file) << "x";
   const auto environment =
       std::make_shared<zuv_control_test::TestEnvironment>(file + platform::PathSeparator(), zuv_control_test::EngineImage());
-  ZUVStringCompress control(environment);
-  ExpectEveryOperationRaises5001(control, [](const char*) {});
+  const auto control = zuv::control::MakeControl({environment});
+  ExpectEveryOperationRaises5001(*control, [](const char*) {});
   EXPECT_EQ(environment->MessageCount(), 0);
 }
 
@@ -128,15 +128,15 @@ TEST_F(ControlEnvironment, CacheFolderThatCannotBeMadeRaises5001FromEveryOperati
 // broken container, and uncompressing reports damaged data.
 TEST_F(ControlEnvironment, FailingCompressorReports255AndFailingDecompressor3) {
   const auto environment = MakeEnvironment(zuv_control_test::ReadFileBytes(ZUV_TEST_REFUSING_ENGINE_FILE));
-  ZUVStringCompress control(environment);
-  EventRecorder events(control);
+  const auto control = zuv::control::MakeControl({environment});
+  EventRecorder events(*control);
   const std::int32_t expected[] = {255, 3, 255, 3};
   const std::vector<ErrorEvent> expectedEvents = {
       {255, "Unexpected error"}, {3, "Damaged compressed string"}, {255, "Unexpected error"}, {3, "Damaged compressed string"}};
   for (std::size_t i = 0; i < EveryOperation().size(); ++i) {
     Text text = kOldText;
     ByteArray bytes = kOldBytes;
-    EXPECT_EQ(EveryOperation()[i].run(control, text, bytes), expected[i]) << EveryOperation()[i].name;
+    EXPECT_EQ(EveryOperation()[i].run(*control, text, bytes), expected[i]) << EveryOperation()[i].name;
     EXPECT_EQ(bytes, kOldBytes);
     EXPECT_EQ(text, i == 1 ? Text() : kOldText);
   }
@@ -148,14 +148,13 @@ TEST_F(ControlEnvironment, FailingCompressorReports255AndFailingDecompressor3) {
 // refuses to work, before it touches the cache, with error 5002 and no event.
 TEST_F(ControlEnvironment, MultiByteCodePageRaises5002FromEveryOperation) {
   const auto environment = MakeEnvironment();
-  environment->SimulateMultiByteCodePage();
-  ZUVStringCompress control(environment);
-  EventRecorder events(control);
+  const auto control = zuv::control::MakeControl({environment, [] { return false; }});
+  EventRecorder events(*control);
   for (const OperationCall& call : EveryOperation()) {
     Text text = kOldText;
     ByteArray bytes = kOldBytes;
     try {
-      call.run(control, text, bytes);
+      call.run(*control, text, bytes);
       ADD_FAILURE() << call.name << ": no error raised";
     } catch (const zuv::ControlError& error) {
       EXPECT_EQ(error.Number(), 5002) << call.name;
@@ -181,7 +180,7 @@ TEST_F(ControlEnvironment, ControlsOnDifferentThreadsRunAtTheSameTime) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      ZUVStringCompress control(MakeEnvironment());
+      const auto control = zuv::control::MakeControl({MakeEnvironment()});
       std::mt19937 generator(static_cast<unsigned>(t));
       start.ArriveAndWait();
       for (int round = 0; round < kRounds; ++round) {
@@ -189,13 +188,13 @@ TEST_F(ControlEnvironment, ControlsOnDifferentThreadsRunAtTheSameTime) {
         for (auto& b : input) b = static_cast<std::uint8_t>(generator() % static_cast<unsigned>(t + 2));  // more or less compressible
         ByteArray container;
         ByteArray back;
-        if (control.ByteCompress(input, container) != 0 || control.ByteUncompress(container, back) != 0 || back != input) {
+        if (control->ByteCompress(input, container) != 0 || control->ByteUncompress(container, back) != 0 || back != input) {
           ++wrong;
         }
-        const Text text = zuv::control::CodePageToText(input);
+        const Text text = zuv::format::CodePageToText(input);
         Text textContainer;
         Text textBack;
-        if (control.StringCompress(text, textContainer) != 0 || control.StringUncompress(textContainer, textBack) != 0 ||
+        if (control->StringCompress(text, textContainer) != 0 || control->StringUncompress(textContainer, textBack) != 0 ||
             textBack != text) {
           ++wrong;
         }

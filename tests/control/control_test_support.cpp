@@ -9,21 +9,19 @@
 #include "zuv/control_error.h"
 
 namespace zuv_control_test {
-Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Text T(std::string_view utf8) { return zuv::control::Utf8ToText(utf8); }
 
 const Bytes& EngineImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
   return image;
 }
 
-std::optional<Bytes> TestEnvironment::ReadResource(std::uint16_t type, std::uint16_t id) {
+std::optional<Bytes> TestEnvironment::FindOwnResource(std::uint16_t type, std::uint16_t id) {
   if (type == platform::kRawDataResource && id == 1) return image_;
   return std::nullopt;
 }
 
-void TestEnvironment::ShowMessage(const std::string& caption, const std::string& text) {
+void TestEnvironment::ShowMessageBox(const std::string& caption, const std::string& text) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.emplace_back(caption, text);
@@ -36,10 +34,9 @@ std::vector<std::pair<std::string, std::string>> TestEnvironment::Messages() con
   return messages_;
 }
 
-std::uint32_t TestEnvironment::GetTemporaryFolder(std::uint32_t length, char* buffer) {
-  if (temporaryFolder_.size() > length) return 0;
-  std::memcpy(buffer, temporaryFolder_.data(), temporaryFolder_.size());
-  return static_cast<std::uint32_t>(temporaryFolder_.size());
+std::optional<std::string> TestEnvironment::GetTemporaryFolder(std::uint32_t longest) {
+  if (temporaryFolder_.size() > longest) return std::nullopt;
+  return temporaryFolder_;
 }
 
 EventRecorder::EventRecorder(zuv::ZUVStringCompress& control) {
@@ -74,7 +71,7 @@ std::shared_ptr<TestEnvironment> ControlTest::MakeEnvironment(Bytes image) const
 void OperationsTest::SetUp() {
   ControlTest::SetUp();
   environment_ = MakeEnvironment();
-  control_ = std::make_unique<zuv::ZUVStringCompress>(environment_);
+  control_ = zuv::control::MakeControl({environment_});
   events_ = std::make_unique<EventRecorder>(*control_);
 }
 

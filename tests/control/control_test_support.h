@@ -1,6 +1,6 @@
 // What the control's tests share: an environment for the engine host that serves the
 // built engine as the control's engine image, a private temporary folder per test,
-// counted message boxes and, on request, a multi-byte code page; a recorder of ErrorCode
+// counted message boxes; a recorder of ErrorCode
 // events; the zlib stream of abc; text literals as the control's Text.
 #pragma once
 
@@ -18,21 +18,20 @@
 #include <utility>
 #include <vector>
 
+#include "control_services.h"
 #include "host_environment.h"
 #include "zuv/ZUVStringCompress.h"
 #include "test_files.h"
+#include "text_literal.h"
 
 namespace zuv_control_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using zuv::Text;
 
-// UTF-8 as the control's Text (UTF-16 on Windows), for literals handed to the string
-// operations and compared with their output.
-Text T(std::string_view utf8);
-
+using zuv::testing::BytesOf;
 using zuv::testing::ReadFileBytes;
-Bytes BytesOf(const std::string& text);  // each char one byte, unconverted
+using zuv::testing::T;
 
 // The built engine library's file.
 const Bytes& EngineImage();
@@ -46,13 +45,9 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   TestEnvironment(std::string temporaryFolder, Bytes image)
       : temporaryFolder_(std::move(temporaryFolder)), image_(std::move(image)) {}
 
-  std::optional<Bytes> ReadResource(std::uint16_t type, std::uint16_t id) override;
-  void ShowMessage(const std::string& caption, const std::string& text) override;
-  std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) override;
-  bool CodePageIsSingleByte() override { return !multiByteCodePage_.load(); }
-
-  // From now on the system's code page counts as one with characters of several bytes.
-  void SimulateMultiByteCodePage() { multiByteCodePage_ = true; }
+  std::optional<Bytes> FindOwnResource(std::uint16_t type, std::uint16_t id) override;
+  void ShowMessageBox(const std::string& caption, const std::string& text) override;
+  std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) override;
 
   int MessageCount() const { return messageCount_.load(); }
   // Every box shown so far, as caption and text.
@@ -62,7 +57,6 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   std::string temporaryFolder_;
   Bytes image_;
   std::atomic<int> messageCount_{0};
-  std::atomic<bool> multiByteCodePage_{false};
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> messages_;
 };

@@ -68,7 +68,7 @@ TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
     EXPECT_EQ(control_->ByteUncompress(c.container, bytes), c.code);
     EXPECT_EQ(bytes, Bytes{1});
     zuv::Text text = zuv_control_test::T("old");
-    EXPECT_EQ(control_->StringUncompress(zuv::control::CodePageToText(c.container), text), c.code);
+    EXPECT_EQ(control_->StringUncompress(zuv::format::CodePageToText(c.container), text), c.code);
     EXPECT_EQ(text, zuv::Text());
   }
   // A real length still inflates.

@@ -14,8 +14,8 @@ namespace {
 
 using zuv::ByteArray;
 using zuv::Text;
-using zuv::control::CodePageToText;
-using zuv::control::TextToCodePage;
+using zuv::format::CodePageToText;
+using zuv::format::TextToCodePage;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;

@@ -85,7 +85,7 @@ TEST_P(WithoutDisplay, MessageBoxIsOneLineOnStandardError) {
 TEST_P(WithoutDisplay, FormWritesItsTextsToStandardError) {
   StandardErrorCapture capture;
   platform::ShowModalForm(
-      control::Form1("ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"));
+      format::Form1("ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"));
   EXPECT_EQ(capture.Text(),
             "ZUVStringCompress 1.3\n"
             "ZUV Software\n"

@@ -83,12 +83,8 @@ TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
     SCOPED_TRACE(std::string("XDG_RUNTIME_DIR=") + (c.xdg ? c.xdg : "(unset)") + " TMPDIR=" + (c.tmpdir ? c.tmpdir : "(unset)"));
     ScopedVariable xdg("XDG_RUNTIME_DIR", c.xdg);
     ScopedVariable tmpdir("TMPDIR", c.tmpdir);
-    std::string buffer(300, '#');
-    const std::uint32_t n = platform::GetTemporaryFolder(255, buffer.data());
-    const std::string expected = c.expected ? c.expected : "";
-    EXPECT_EQ(n, expected.size());
-    EXPECT_EQ(buffer.substr(0, n), expected);
-    EXPECT_EQ(buffer.substr(n), std::string(300 - n, '#'));
+    const std::optional<std::string> folder = platform::GetTemporaryFolder(255);
+    EXPECT_EQ(folder, c.expected ? std::optional<std::string>(c.expected) : std::nullopt);
   }
 }
 
@@ -227,7 +223,7 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
   EXPECT_TRUE(environment->messages.empty());
   EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
   EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 0);
+  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
   if (c.staleFile) {
     EXPECT_EQ(ReadFileBytes(CacheFile()), kOld);
   } else {

@@ -195,7 +195,7 @@ TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
   host.Init(true);
   EXPECT_EQ(environment->Calls("FileExists"), 1);
   EXPECT_EQ(environment->Calls("ReadWholeFile"), 1);
-  EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 1);
+  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 1);
   EXPECT_TRUE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
 }

@@ -50,24 +50,23 @@ int TestEnvironment::TotalCalls() const {
   return total;
 }
 
-std::optional<Bytes> TestEnvironment::ReadResource(std::uint16_t type, std::uint16_t id) {
-  Count("ReadResource");
+std::optional<Bytes> TestEnvironment::FindOwnResource(std::uint16_t type, std::uint16_t id) {
+  Count("FindOwnResource");
   if (type == platform::kRawDataResource && id == zuv::host::kEngineImageId) return image;
   return std::nullopt;
 }
 
-void TestEnvironment::ShowMessage(const std::string& caption, const std::string& text) {
+void TestEnvironment::ShowMessageBox(const std::string& caption, const std::string& text) {
   captions.push_back(caption);
   messages.push_back(text);
 }
 
-std::uint32_t TestEnvironment::GetTemporaryFolder(std::uint32_t length, char* buffer) {
+std::optional<std::string> TestEnvironment::GetTemporaryFolder(std::uint32_t longest) {
   Count("GetTemporaryFolder");
-  lengthTold = length;
-  if (!temporaryFolder) return HostEnvironment::GetTemporaryFolder(length, buffer);
-  if (temporaryFolder->size() > length) return 0;
-  std::memcpy(buffer, temporaryFolder->data(), temporaryFolder->size());
-  return static_cast<std::uint32_t>(temporaryFolder->size());
+  lengthTold = longest;
+  if (!temporaryFolder) return HostEnvironment::GetTemporaryFolder(longest);
+  if (temporaryFolder->empty() || temporaryFolder->size() > longest) return std::nullopt;
+  return temporaryFolder;
 }
 
 bool TestEnvironment::CreateFolder(const std::string& path) {
@@ -111,9 +110,9 @@ bool TestEnvironment::IsPrivateFile(const std::string& path) {
   return HostEnvironment::IsPrivateFile(path);
 }
 
-platform::DynamicLibrary TestEnvironment::LoadEngineLibrary(const std::string& path) {
-  Count("LoadEngineLibrary");
-  return HostEnvironment::LoadEngineLibrary(path);
+platform::DynamicLibrary TestEnvironment::LoadDynamicLibrary(const std::string& path) {
+  Count("LoadDynamicLibrary");
+  return HostEnvironment::LoadDynamicLibrary(path);
 }
 
 void HostTest::SetUp() { folder_ = zuv::testing::MakeUniqueFolder("zuv-host-test-"); }

@@ -44,22 +44,22 @@ class TestEnvironment : public zuv::host::HostEnvironment {
       : temporaryFolder(std::move(temporary)), image(std::move(engineImage)) {}
 
   // nullopt: the system's temporary folder. Otherwise exactly these characters; an empty
-  // text gives 0 characters, the system's answer on failure.
+  // text stands for the system's failure to tell one.
   std::optional<std::string> temporaryFolder;
   std::optional<Bytes> image;  // resource 10/1, or none at all
 
   std::vector<std::string> messages;        // message box texts, in order
   std::vector<std::string> captions;        // their captions
   std::vector<std::string> foldersCreated;  // every path given to CreateFolder
-  std::uint32_t lengthTold = 0;             // the buffer length given for the temporary folder
+  std::uint32_t lengthTold = 0;             // the longest temporary folder asked for
 
   int Calls(const std::string& service) const;
   int TotalCalls() const;
   void ForgetCalls() { calls_.clear(); }
 
-  std::optional<Bytes> ReadResource(std::uint16_t type, std::uint16_t id) override;
-  void ShowMessage(const std::string& caption, const std::string& text) override;
-  std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) override;
+  std::optional<Bytes> FindOwnResource(std::uint16_t type, std::uint16_t id) override;
+  void ShowMessageBox(const std::string& caption, const std::string& text) override;
+  std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) override;
   bool CreateFolder(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
@@ -68,7 +68,7 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   bool RemoveFile(const std::string& path) override;
   bool IsPrivateFolder(const std::string& path) override;
   bool IsPrivateFile(const std::string& path) override;
-  platform::DynamicLibrary LoadEngineLibrary(const std::string& path) override;
+  platform::DynamicLibrary LoadDynamicLibrary(const std::string& path) override;
 
  protected:
   void Count(const char* service) { ++calls_[service]; }

@@ -28,6 +28,8 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::ui
   ASSERT_TRUE(file) << path;
 }
 
+std::vector<std::uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
 const std::vector<std::uint8_t>& AbcStream() {
   static const std::vector<std::uint8_t> stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
   return stream;

@@ -17,6 +17,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // Writes bytes over the file (a failed gtest assertion when it cannot).
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
+// Each char of text as one byte, unconverted.
+std::vector<std::uint8_t> BytesOf(const std::string& text);
+
 // The 11-byte zlib stream of "abc" at the default level.
 const std::vector<std::uint8_t>& AbcStream();
 

@@ -47,7 +47,7 @@ const ExpectedControl kControls[] = {
     {ZUV_FORM1_LABEL1, "Label1", 32, 16, 257, 25, "ZUV Software"},
     {ZUV_FORM1_LABEL2, "Label2", 96, 48, 169, 17, kWeb},
     {ZUV_FORM1_LABEL4, "Label4", 96, 64, 153, 17, kMail},
-    {ZUV_FORM1_TEXT1, "Text1", 32, 112, 257, 81, control::kAboutDescription},
+    {ZUV_FORM1_TEXT1, "Text1", 32, 112, 257, 81, format::kAboutDescription},
     {ZUV_FORM1_COMMAND1, "Command1", 200, 216, 89, 25, "Exit"},
 };
 
@@ -144,7 +144,7 @@ class ShownAboutForm {
 
  private:
   void Show() {
-    platform::ShowModalForm(control::Form1(kTitle, webAddress_, kMail));
+    platform::ShowModalForm(format::Form1(kTitle, webAddress_, kMail));
     returned_ = true;
   }
 
@@ -228,7 +228,7 @@ TEST_F(AboutDialog, ExitClosesItAndTheNextShowStartsFromTheFormAgain) {
   ShownAboutForm again;
   ASSERT_NE(again.Dialog(), nullptr);
   EXPECT_EQ(WindowTextOf(again.Dialog()), kTitle);
-  EXPECT_EQ(WindowTextOf(again.Control(ZUV_FORM1_TEXT1)), control::kAboutDescription);
+  EXPECT_EQ(WindowTextOf(again.Control(ZUV_FORM1_TEXT1)), format::kAboutDescription);
   PressExit(again.Dialog());
   EXPECT_TRUE(again.WaitForReturn());
 }

@@ -146,7 +146,7 @@ void ExpectEngineUnavailable(modClass& host) {
 class GivenImage : public zuv::host::HostEnvironment {
  public:
   explicit GivenImage(Bytes image) : image_(std::move(image)) {}
-  std::optional<Bytes> ReadResource(std::uint16_t type, std::uint16_t id) override {
+  std::optional<Bytes> FindOwnResource(std::uint16_t type, std::uint16_t id) override {
     if (type == platform::kRawDataResource && id == zuv::host::kEngineImageId) return image_;
     return std::nullopt;
   }

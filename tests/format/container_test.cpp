@@ -6,16 +6,16 @@
 
 #include "checksum.h"
 #include "container.h"
-#include "control_test_support.h"
+#include "test_files.h"
 
 namespace {
 
-using zuv::control::AssembleContainer;
-using zuv::control::ContainerFields;
-using zuv::control::ParseContainer;
-using zuv_control_test::AbcStream;
-using zuv_control_test::Bytes;
-using zuv_control_test::BytesOf;
+using zuv::format::AssembleContainer;
+using zuv::format::ContainerFields;
+using zuv::format::ParseContainer;
+using zuv::testing::AbcStream;
+using Bytes = std::vector<std::uint8_t>;
+using zuv::testing::BytesOf;
 using namespace std::string_literals;
 
 std::string AbcPayload() { return std::string(AbcStream().begin(), AbcStream().end()); }
@@ -90,7 +90,7 @@ TEST(ParseContainer, ReadsWhatTheWriterWrites) {
     ContainerFields fields;
     ASSERT_TRUE(ParseContainer(container, fields));
     EXPECT_EQ(fields.declaredLength, static_cast<std::int32_t>(c.length));
-    EXPECT_EQ(fields.checksumText, zuv::control::ChecksumText(c.checksum));
+    EXPECT_EQ(fields.checksumText, zuv::format::ChecksumText(c.checksum));
     EXPECT_EQ(Bytes(fields.payload.begin(), fields.payload.end()), c.payload);
   }
 }

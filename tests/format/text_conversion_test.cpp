@@ -5,19 +5,20 @@
 
 #include <string>
 
-#include "control_test_support.h"
+#include "test_files.h"
+#include "text_literal.h"
 #include "text_conversion.h"
 
 namespace {
 
 using zuv::Text;
-using zuv::control::CodePageToText;
-using zuv::control::TextToCodePage;
-using zuv::control::TextToUtf8;
-using zuv::control::Utf8ToText;
-using zuv_control_test::Bytes;
-using zuv_control_test::BytesOf;
-using zuv_control_test::T;
+using zuv::format::CodePageToText;
+using zuv::format::TextToCodePage;
+using zuv::format::TextToUtf8;
+using zuv::format::Utf8ToText;
+using Bytes = std::vector<std::uint8_t>;
+using zuv::testing::BytesOf;
+using zuv::testing::T;
 using namespace std::string_literals;
 
 TEST(TextConversion, EveryByteRoundTripsThroughOneCharacter) {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "zuv/ZUVStringCompress.h"
+#include "zuv/text.h"
 #include "zuv/control_error.h"
 
-namespace zuv::control {
+namespace zuv::format {
 
 // A character outside the code page becomes the code page's default character.
 std::vector<std::uint8_t> TextToCodePage(const Text& text);
@@ -27,4 +27,4 @@ bool CodePageIsSingleByte();
 // Error 5002, raised when it has not.
 ControlError MultiByteCodePageError();
 
-}  // namespace zuv::control
+}  // namespace zuv::format

@@ -2,25 +2,26 @@
 // value round-tripping.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
-#include "control_test_support.h"
+#include "test_files.h"
 
 namespace {
 
-using zuv::control::CodePageToUtf8;
-using zuv::control::IsValidUtf8;
-using zuv::control::Utf8ToCodePage;
-using zuv_control_test::Bytes;
+using zuv::format::CodePageToUtf8;
+using zuv::format::FirstInvalidUtf8Byte;
+using zuv::format::Utf8ToCodePage;
+using Bytes = std::vector<std::uint8_t>;
 using namespace std::string_literals;
 
 TEST(CodePage, EveryByteRoundTripsThroughOneValidCharacter) {
   Bytes all(256);
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
   const std::string text = CodePageToUtf8(all);
-  EXPECT_TRUE(IsValidUtf8(text));
+  EXPECT_EQ(FirstInvalidUtf8Byte(text), std::nullopt);
   EXPECT_EQ(Utf8ToCodePage(text), all);
   for (const std::uint8_t byte : all) {
     const std::string character = CodePageToUtf8(Bytes{byte});
@@ -57,7 +58,7 @@ TEST(CodePage, CharacterOutsideTheCodePageBecomesAQuestionMark) {
       {"\u00E9\u0101\u20AC", "\xE9?\x80"},
       {"\u0080", "?"},                 // a C1 control that Windows-1252 uses for the euro sign
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToCodePage(c.text), zuv_control_test::BytesOf(c.expected)) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCodePage(c.text), zuv::testing::BytesOf(c.expected)) << c.text;
 }
 
 // A malformed sequence becomes question marks; the characters around it survive.
@@ -85,32 +86,36 @@ TEST(CodePage, MalformedUtf8BecomesQuestionMarks) {
   }
 }
 
-TEST(CodePage, IsValidUtf8) {
+// The offset of the first byte outside a well-formed sequence, or none.
+TEST(CodePage, FirstInvalidUtf8Byte) {
+  constexpr std::optional<std::size_t> kValid;
   const struct {
     std::string text;
-    bool valid;
+    std::optional<std::size_t> invalidAt;
   } cases[] = {
-      {"", true},
-      {"abc", true},
-      {"\0"s, true},
-      {"\u00E9\u20AC\u0153", true},
-      {"\U0001F600", true},
-      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
-      {"\xEF\xBF\xBF", true},      // U+FFFF
-      {"\x80", false},
-      {"a\xC3", false},
-      {"\xC3(", false},
-      {"\xC0\x80", false},
-      {"\xC1\xBF", false},
-      {"\xE0\x9F\xBF", false},
-      {"\xF0\x8F\xBF\xBF", false},
-      {"\xED\xA0\x80", false},
-      {"\xED\xBF\xBF", false},
-      {"\xF4\x90\x80\x80", false},
-      {"\xF5\x80\x80\x80", false},
-      {"\xFF", false},
+      {"", kValid},
+      {"abc", kValid},
+      {"\0"s, kValid},
+      {"\u00E9\u20AC\u0153", kValid},
+      {"\U0001F600", kValid},
+      {"\xF4\x8F\xBF\xBF", kValid},  // U+10FFFF
+      {"\xEF\xBF\xBF", kValid},      // U+FFFF
+      {"\x80", 0},
+      {"a\xC3", 1},
+      {"ab\xC3(", 2},
+      {"\xC0\x80", 0},
+      {"\xC1\xBF", 0},
+      {"\u00E9\xE0\x9F\xBF", 2},  // overlong
+      {"\xF0\x8F\xBF\xBF", 0},
+      {"\xED\xA0\x80", 0},        // surrogate
+      {"\xED\xBF\xBF", 0},
+      {"\xF4\x90\x80\x80", 0},    // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0},
+      {"abc\xFF", 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstInvalidUtf8Byte(c.text), c.invalidAt) << testing::PrintToString(c.text);
+  }
 }
 
 }  // namespace

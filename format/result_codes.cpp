@@ -1,6 +1,6 @@
 #include "result_codes.h"
 
-namespace zuv::control {
+namespace zuv::format {
 
 std::int32_t ReportedNumber(std::int32_t code) { return code >= kNoError && code <= kEmptyByteArray ? code : kUnexpectedError; }
 
@@ -16,4 +16,4 @@ std::string MessageOf(std::int32_t code) {
   }
 }
 
-}  // namespace zuv::control
+}  // namespace zuv::format

@@ -1,20 +1,21 @@
 // The container's checksum: built like Adler-32 from a low and a high running sum, but
 // with sums starting at 0, moduli 65531 and 32761, and a sum reduced only when it is
-// strictly greater than its modulus. It is not the standard Adler-32.
+// strictly greater than its modulus. It is not the standard Adler-32. The value lies
+// between 0 and 0x7FF9FFFB.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-namespace zuv::control {
+namespace zuv::format {
 
-std::int32_t Adler32(std::span<const std::uint8_t> gData);
+std::int32_t Checksum(std::span<const std::uint8_t> data);
 
-// The low 16 bits of Loword as bits 0-15 and the low 16 bits of Hiword as bits 16-31.
-std::int32_t SetHILOword(const std::int32_t& Loword, const std::int32_t& Hiword);
+// The low 16 bits of low as bits 0-15 and the low 16 bits of high as bits 16-31.
+std::int32_t PackSums(std::int32_t low, std::int32_t high);
 
 // Upper-case hexadecimal without leading zeros ("0" for zero), as containers store it.
 std::string ChecksumText(std::int32_t checksum);
 
-}  // namespace zuv::control
+}  // namespace zuv::format

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zuv::control {
+namespace zuv::format {
 namespace {
 
 using platform::FormColour;
@@ -83,4 +83,4 @@ platform::FormDescription Form1(const std::string& title, const std::string& web
   return form;
 }
 
-}  // namespace zuv::control
+}  // namespace zuv::format

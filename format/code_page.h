@@ -7,19 +7,23 @@
 // and back unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zuv::control {
+namespace zuv::format {
 
 // A character outside the code page (or a malformed UTF-8 sequence) becomes '?'.
 std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text);
 std::string CodePageToUtf8(std::span<const std::uint8_t> bytes);
 
-// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsValidUtf8(std::string_view text);
+// The offset of the first byte that does not belong to a well-formed UTF-8 sequence
+// (overlong forms, surrogates and values past U+10FFFF are not well-formed); no value
+// when the whole text is well-formed.
+std::optional<std::size_t> FirstInvalidUtf8Byte(std::string_view text);
 
-}  // namespace zuv::control
+}  // namespace zuv::format

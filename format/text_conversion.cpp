@@ -6,7 +6,7 @@
 #include "code_page.h"
 #endif
 
-namespace zuv::control {
+namespace zuv::format {
 
 #if defined(_WIN32)
 
@@ -33,4 +33,4 @@ ControlError MultiByteCodePageError() {
                       "Windows-1252");
 }
 
-}  // namespace zuv::control
+}  // namespace zuv::format

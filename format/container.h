@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zuv::control {
+namespace zuv::format {
 
 std::vector<std::uint8_t> AssembleContainer(std::uint32_t length, std::int32_t checksum,
                                             std::span<const std::uint8_t> payload);
@@ -24,4 +24,4 @@ struct ContainerFields {
 // payload that is not empty. True with the fields filled when all hold.
 bool ParseContainer(std::span<const std::uint8_t> container, ContainerFields& fields);
 
-}  // namespace zuv::control
+}  // namespace zuv::format

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about_form.h"
-#include "gui_test_support.h"
+#include "platform/modal_form.h"
 
 namespace zuv::test {
 namespace {
@@ -56,7 +56,7 @@ class AboutForm : public testing::TestWithParam<Settings> {};
 
 TEST_P(AboutForm, MatchesTheDesign) {
   const Settings& s = GetParam();
-  const platform::FormDescription form = control::Form1(s.title, s.web, s.mail);
+  const platform::FormDescription form = format::Form1(s.title, s.web, s.mail);
 
   EXPECT_EQ(form.caption, s.title);
   EXPECT_EQ(form.clientWidth, 4905);
@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters that a mail or web address may carry go through untouched: no escaping,
         // no subject or body added.
         Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2", "first.last+tag@example.org"}),
-    CaseName());
+    [](const testing::TestParamInfo<Settings>& tested) { return std::string(tested.param.name); });
 
-TEST(AboutDescription, IsTheExactText) { EXPECT_STREQ(control::kAboutDescription, kDescription); }
+TEST(AboutDescription, IsTheExactText) { EXPECT_STREQ(format::kAboutDescription, kDescription); }
 
 }  // namespace
 }  // namespace zuv::test

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-namespace zuv::control {
+namespace zuv::format {
 namespace {
 
 // Bytes 0x80..0x9F of Windows-1252; the five undefined ones keep their own number.
@@ -90,11 +90,12 @@ std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-bool IsValidUtf8(std::string_view text) {
+std::optional<std::size_t> FirstInvalidUtf8Byte(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    if (!DecodeUtf8(text, at)) return false;
+    const std::size_t start = at;
+    if (!DecodeUtf8(text, at)) return start;
   }
-  return true;
+  return std::nullopt;
 }
 
-}  // namespace zuv::control
+}  // namespace zuv::format

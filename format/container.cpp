@@ -7,7 +7,7 @@
 
 #include "checksum.h"
 
-namespace zuv::control {
+namespace zuv::format {
 namespace {
 
 constexpr std::string_view kMagic = "ZUV";
@@ -69,4 +69,4 @@ bool ParseContainer(std::span<const std::uint8_t> container, ContainerFields& fi
   return true;
 }
 
-}  // namespace zuv::control
+}  // namespace zuv::format

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "checksum.h"
-#include "modClass.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using zuv::host::modClass;
 
 Bytes Repeated(std::size_t count, std::uint8_t value, const Bytes& tail = {}) {
   Bytes bytes(count, value);
@@ -35,9 +33,9 @@ class ChecksumValues : public ::testing::TestWithParam<ChecksumCase> {};
 
 TEST_P(ChecksumValues, MatchTheWorkedValues) {
   const ChecksumCase& c = GetParam();
-  const std::int32_t value = modClass::Adler32(c.input);
+  const std::int32_t value = zuv::format::Checksum(c.input);
   EXPECT_EQ(value, c.value) << std::hex << value;
-  EXPECT_EQ(zuv::control::ChecksumText(value), c.text);
+  EXPECT_EQ(zuv::format::ChecksumText(value), c.text);
 }
 
 // The low sum is reduced only past 65531 (it may stay at exactly 65531), the high sum has
@@ -55,12 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChecksumCase>& row) { return row.param.name; });
 
 TEST(ChecksumText, IsUpperCaseHexadecimalWithoutLeadingZeros) {
-  EXPECT_EQ(zuv::control::ChecksumText(0), "0");
-  EXPECT_EQ(zuv::control::ChecksumText(0x024A0126), "24A0126");
-  EXPECT_EQ(zuv::control::ChecksumText(0x7FF9FFFB), "7FF9FFFB");
+  EXPECT_EQ(zuv::format::ChecksumText(0), "0");
+  EXPECT_EQ(zuv::format::ChecksumText(0x024A0126), "24A0126");
+  EXPECT_EQ(zuv::format::ChecksumText(0x7FF9FFFB), "7FF9FFFB");
 }
 
-TEST(SetHILOword, KeepsTheLow16BitsOfEachArgument) {
+TEST(PackSums, KeepsTheLow16BitsOfEachArgument) {
   struct Case {
     std::int32_t low;
     std::int32_t high;
@@ -74,7 +72,7 @@ TEST(SetHILOword, KeepsTheLow16BitsOfEachArgument) {
       {0x00010000, -1, static_cast<std::int32_t>(0xFFFF0000u)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(modClass::SetHILOword(c.low, c.high), c.packed) << std::hex << c.low << ' ' << c.high;
+    EXPECT_EQ(zuv::format::PackSums(c.low, c.high), c.packed) << std::hex << c.low << ' ' << c.high;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zuv::control {
+namespace zuv::format {
 
 inline constexpr std::int32_t kNoError = 0;
 inline constexpr std::int32_t kEmptyString = 1;
@@ -18,4 +18,4 @@ inline constexpr std::int32_t kUnexpectedError = 255;
 std::int32_t ReportedNumber(std::int32_t code);
 std::string MessageOf(std::int32_t code);
 
-}  // namespace zuv::control
+}  // namespace zuv::format
