@@ -3,9 +3,11 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "raised_error.h"
 #include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
 
@@ -26,15 +28,10 @@ template <typename Operation>
 std::int32_t Guarded(zuv_control* control, Operation operation) {
   try {
     return operation();
-  } catch (const zuv::ControlError& error) {
-    control->errorNumber = error.Number();
-    control->errorDescription = error.Description();
-  } catch (const std::bad_alloc&) {
-    control->errorNumber = 7;
-    control->errorDescription = "Out of memory";
-  } catch (const std::exception& error) {
-    control->errorNumber = 255;
-    control->errorDescription = error.what();
+  } catch (...) {
+    zuv::control::RaisedError error = zuv::control::RaisedErrorOf(std::current_exception());
+    control->errorNumber = error.number;
+    control->errorDescription = std::move(error.description);
   }
   return kRaised;
 }
