@@ -43,9 +43,13 @@ std::optional<std::int32_t> ParseLength(std::string_view text) {
 
 }  // namespace
 
+std::string ContainerHeader(std::uint32_t length, std::int32_t checksum) {
+  return std::string(kMagic) + std::to_string(length) + "," + ChecksumText(checksum) + ",";
+}
+
 std::vector<std::uint8_t> AssembleContainer(std::uint32_t length, std::int32_t checksum,
                                             std::span<const std::uint8_t> payload) {
-  const std::string header = std::string(kMagic) + std::to_string(length) + "," + ChecksumText(checksum) + ",";
+  const std::string header = ContainerHeader(length, checksum);
   std::vector<std::uint8_t> container(header.begin(), header.end());
   container.insert(container.end(), payload.begin(), payload.end());
   return container;

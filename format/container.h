@@ -10,6 +10,13 @@
 
 namespace zuv::format {
 
+// The largest length a container can declare: its length field is a 32-bit signed number.
+inline constexpr std::uint32_t kLargestDeclaredLength = 2147483647;
+
+// "ZUV", the length in decimal, ",", the checksum in upper-case hexadecimal, ",": everything
+// before the payload.
+std::string ContainerHeader(std::uint32_t length, std::int32_t checksum);
+
 std::vector<std::uint8_t> AssembleContainer(std::uint32_t length, std::int32_t checksum,
                                             std::span<const std::uint8_t> payload);
 

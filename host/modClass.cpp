@@ -1,5 +1,6 @@
 #include "modClass.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "checksum.h"
@@ -24,12 +25,29 @@ class PreparationFailure : public std::runtime_error {
 
 [[noreturn]] void FailPreparation(const std::string& why) { throw PreparationFailure(why); }
 
-// The command text and its terminator, as single code-page bytes.
-std::vector<std::uint8_t> CommandNameOnWire(const std::string& name) {
-  std::vector<std::uint8_t> wire = format::Utf8ToCodePage(name);
-  wire.push_back(0);
-  return wire;
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// The command text and its terminator as single code-page bytes. Every command name is
+// ASCII, which reads the same in the code page: it goes as it is, without a conversion.
+class CommandNameOnWire {
+ public:
+  explicit CommandNameOnWire(const std::string& name) : ascii_(IsAscii(name) ? &name : nullptr) {
+    if (!ascii_) {
+      converted_ = format::Utf8ToCodePage(name);
+      converted_.push_back(0);
+    }
+  }
+  const void* data() const { return ascii_ ? static_cast<const void*>(ascii_->c_str()) : converted_.data(); }
+
+ private:
+  const std::string* ascii_;
+  std::vector<std::uint8_t> converted_;
+};
+
+// The third argument of the buffer commands, which the engine never reads.
+constexpr std::uint8_t kUnusedArgument[4] = {' ', ' ', ' ', ' '};
 
 std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_cast<std::intptr_t>(buffer.data()); }
 
@@ -156,14 +174,14 @@ bool modClass::EngineReachable() {
 std::int32_t modClass::CallWindowLONG(const std::string& string11, std::int32_t string22, std::int32_t string33,
                                       std::int32_t string44) {
   if (!EngineReachable()) return 0;
-  const std::vector<std::uint8_t> name = CommandNameOnWire(string11);
+  const CommandNameOnWire name(string11);
   return platform::CallEntryPoint(EntryAddress, name.data(), string22, string33, string44);
 }
 
 std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<std::uint8_t>& string22,
                                      std::vector<std::uint8_t>& string33, std::vector<std::uint8_t>& string44) {
   if (!EngineReachable()) return 0;
-  const std::vector<std::uint8_t> name = CommandNameOnWire(string11);
+  const CommandNameOnWire name(string11);
   std::vector<std::uint8_t> b1 = string22;
   std::vector<std::uint8_t> b2 = string33;
   std::vector<std::uint8_t> b3 = string44;
@@ -174,6 +192,16 @@ std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<st
   string44 = std::move(b3);
   string22 = std::move(b1);
   return result;
+}
+
+std::int32_t modClass::CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
+                                        std::span<std::uint8_t> destination) {
+  if (!EngineReachable()) return 0;
+  if (source.empty() || destination.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
+  const CommandNameOnWire name(string11);
+  return platform::CallEntryPoint(EntryAddress, name.data(), reinterpret_cast<std::intptr_t>(source.data()),
+                                  reinterpret_cast<std::intptr_t>(destination.data()),
+                                  reinterpret_cast<std::intptr_t>(kUnusedArgument));
 }
 
 std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return format::Checksum(gData); }

@@ -56,6 +56,13 @@ class modClass {
   std::int32_t CallWindowExt(const std::string& string11, std::vector<std::uint8_t>& string22,
                              std::vector<std::uint8_t>& string33, std::vector<std::uint8_t>& string44);
 
+  // The bridge for the control's own working buffers, which no caller sees before the
+  // operation ends: their addresses go to the engine as they are, so the engine reads
+  // source and writes into destination in place, with no copies. Answers as CallWindowExt;
+  // an empty source or destination throws ControlError 9.
+  std::int32_t CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
+                                std::span<std::uint8_t> destination);
+
   static std::int32_t Adler32(std::span<const std::uint8_t> gData);
 
   const std::string& CachePath() const { return CachePath_; }
