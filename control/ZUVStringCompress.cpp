@@ -69,9 +69,13 @@ ZUVStringCompress::ZUVStringCompress(std::unique_ptr<Impl> impl) : impl_(std::mo
 ZUVStringCompress::~ZUVStringCompress() = default;
 
 std::int32_t ZUVStringCompress::ByteCompress(const ByteArray& InputByte, ByteArray& OutPutByte) {
+  return ByteCompress(InputByte ? std::span<const std::uint8_t>(*InputByte) : std::span<const std::uint8_t>(), OutPutByte);
+}
+
+std::int32_t ZUVStringCompress::ByteCompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
   host::modClass& host = impl_->PreparedHost();
-  if (!InputByte || InputByte->empty()) return impl_->ReportError(format::kEmptyByteArray);
-  auto container = control::CompressToContainer(host, *InputByte);
+  if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
+  auto container = control::CompressToContainer(host, InputByte);
   if (!container) return impl_->ReportError(format::kUnexpectedError);
   OutPutByte = std::move(*container);
   return format::kNoError;
@@ -88,10 +92,15 @@ std::int32_t ZUVStringCompress::StringCompress(const Text& InputString, Text& Ou
 }
 
 std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte) {
+  return ByteUncompress(InputByte ? std::span<const std::uint8_t>(*InputByte) : std::span<const std::uint8_t>(),
+                        OutPutByte);
+}
+
+std::int32_t ZUVStringCompress::ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
   host::modClass& host = impl_->PreparedHost();
-  if (!InputByte || InputByte->empty()) return impl_->ReportError(format::kEmptyByteArray);
+  if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
   std::vector<std::uint8_t> output;
-  const std::int32_t code = control::UncompressContainer(host, *InputByte, output);
+  const std::int32_t code = control::UncompressContainer(host, InputByte, output);
   if (code != format::kNoError) return impl_->ReportError(code);
   OutPutByte = std::move(output);
   return format::kNoError;

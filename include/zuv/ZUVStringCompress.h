@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ class ZUV_API ZUVStringCompress {
   std::int32_t StringCompress(const Text& InputString, Text& OutPutString);
   std::int32_t ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte);
   std::int32_t StringUncompress(const Text& InputString, Text& OutPutString);
+
+  // The byte operations on bytes the caller keeps: the input is read where it is, never
+  // copied. An empty span answers 5, like an empty array.
+  std::int32_t ByteCompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte);
+  std::int32_t ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte);
+  std::int32_t ByteCompress(const std::vector<std::uint8_t>& InputByte, ByteArray& OutPutByte) {
+    return ByteCompress(std::span<const std::uint8_t>(InputByte), OutPutByte);
+  }
+  std::int32_t ByteUncompress(const std::vector<std::uint8_t>& InputByte, ByteArray& OutPutByte) {
+    return ByteUncompress(std::span<const std::uint8_t>(InputByte), OutPutByte);
+  }
 
   // The application title, e.g. "ZUVStringCompress 1.3".
   std::string ControlName() const;

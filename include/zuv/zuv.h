@@ -9,7 +9,12 @@
  * its next successful operation; failures leave it alone. Text is UTF-8 on every system
  * (on Windows the control stores it through the ANSI code page, as its own text). One
  * control is used by one thread at a time; controls on different threads may run at
- * once. */
+ * once.
+ *
+ * Byte input is read where it is, never copied. A NULL control, or a NULL input or text
+ * with a size other than 0, answers -1 with error ZUV_ERROR_INVALID_ARGUMENT; for a NULL
+ * control, zuv_error_number(NULL) and zuv_error_description(NULL) give that error (kept
+ * per thread). */
 #ifndef ZUV_ZUV_H
 #define ZUV_ZUV_H
 
@@ -35,6 +40,9 @@ extern "C" {
 
 typedef struct zuv_control zuv_control;
 
+/* The raised error of a call given a NULL pointer where one is needed. */
+#define ZUV_ERROR_INVALID_ARGUMENT 5003
+
 /* number and description are the control's own; the handler's context is passed back. */
 typedef void (*zuv_error_handler)(void* context, int32_t number, const char* description);
 
@@ -52,7 +60,10 @@ ZUV_C_API int32_t zuv_string_uncompress(zuv_control* control, const char* text, 
  * counted in size). Valid until the next successful operation or zuv_destroy. */
 ZUV_C_API const uint8_t* zuv_output(const zuv_control* control, size_t* size);
 
-/* The error raised by the last operation that answered -1. */
+/* The error raised by the last operation that answered -1 (control NULL: the last such
+ * call of this thread that had no control). Raised errors: 5001 engine unavailable, 5002
+ * multi-byte ANSI code page, 5003 a NULL argument, 6 input longer than 2,147,483,647
+ * bytes, 7 out of memory, 51 internal error. */
 ZUV_C_API int32_t zuv_error_number(const zuv_control* control);
 ZUV_C_API const char* zuv_error_description(const zuv_control* control);
 

@@ -134,6 +134,30 @@ class OperationsTest(ControlTestCase):
         self.assertEqual(LIBRARY.zuv_control_name(self.control.handle), b"ZUVStringCompress 1.3")
 
 
+class NullArgumentTest(ControlTestCase):
+    OPERATIONS = ["byte_compress", "byte_uncompress", "string_compress", "string_uncompress"]
+
+    def test_null_control_answers_minus_one_with_an_error_of_this_thread(self):
+        for operation in self.OPERATIONS:
+            self.assertEqual(getattr(LIBRARY, "zuv_" + operation)(None, b"abc", 3), -1, operation)
+            self.assertEqual(LIBRARY.zuv_error_number(None), 5003, operation)
+            self.assertEqual(LIBRARY.zuv_error_description(None), b"the control is NULL", operation)
+
+    def test_null_input_with_a_size_answers_minus_one_and_keeps_the_output(self):
+        self.assertEqual(self.control.call("byte_compress", b"abc"), 0)
+        kept = self.control.output()
+        for operation in self.OPERATIONS:
+            self.assertEqual(getattr(LIBRARY, "zuv_" + operation)(self.control.handle, None, 5), -1, operation)
+            self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5003, operation)
+            self.assertIn(b"is NULL but its size is not 0", LIBRARY.zuv_error_description(self.control.handle))
+        self.assertEqual(self.control.output(), kept)
+        self.assertEqual(self.control.events, [])
+
+    def test_null_input_of_size_zero_is_an_empty_input(self):
+        self.assertEqual(self.control.call("byte_compress", None), 5)
+        self.assertEqual(self.control.call("string_compress", None), 1)
+
+
 class UnavailableEngineTest(ControlTestCase):
     def test_cache_folder_that_cannot_be_made_answers_minus_one_with_error_5001(self):
         # The control made before loads its engine now; each control reads the folder on
