@@ -1,6 +1,7 @@
 #include "code_page.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace zuv::format {
@@ -70,12 +71,34 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
   return value;
 }
 
+// How many characters from at on are ASCII, which is the same in UTF-8 and the code page.
+std::size_t AsciiRun(const std::uint8_t* data, std::size_t size) {
+  std::size_t n = 0;
+  // Eight bytes at a time while none has its top bit set.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  while (n + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + n, sizeof word);
+    if (word & kTopBits) break;
+    n += 8;
+  }
+  while (n < size && data[n] < 0x80) ++n;
+  return n;
+}
+
+const std::uint8_t* BytesOf(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
+
 }  // namespace
 
 std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
+    // Runs of ASCII go across in one piece; other characters one by one.
+    const std::size_t run = AsciiRun(BytesOf(text) + at, text.size() - at);
+    bytes.insert(bytes.end(), BytesOf(text) + at, BytesOf(text) + at + run);
+    at += run;
+    if (at == text.size()) break;
     const std::optional<char32_t> character = DecodeUtf8(text, at);
     const std::optional<std::uint8_t> byte = character ? ByteOf(*character) : std::nullopt;
     bytes.push_back(byte ? *byte : static_cast<std::uint8_t>('?'));
@@ -85,8 +108,13 @@ std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
 
 std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
   std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const std::uint8_t byte : bytes) AppendUtf8(text, CharacterOf(byte));
+  text.reserve(bytes.size() + bytes.size() / 2);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t run = AsciiRun(bytes.data() + at, bytes.size() - at);
+    text.append(reinterpret_cast<const char*>(bytes.data() + at), run);
+    at += run;
+    if (at < bytes.size()) AppendUtf8(text, CharacterOf(bytes[at++]));
+  }
   return text;
 }
 
