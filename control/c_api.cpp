@@ -1,6 +1,7 @@
 // The C interface: a thin wrapper that keeps each control's output and last raised error.
 #include "zuv/zuv.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <span>
@@ -11,6 +12,8 @@
 #include "raised_error.h"
 #include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
+#include "zuv/engine_session.h"
+#include "zuv/file_job.h"
 
 struct zuv_control {
   zuv::ZUVStringCompress control;
@@ -20,6 +23,10 @@ struct zuv_control {
   bool outputIsText = false;
   std::string name;
   zuv::control::RaisedError error{0, ""};
+};
+
+struct zuv_job {
+  zuv::FileJob job;
 };
 
 namespace {
@@ -83,6 +90,42 @@ std::int32_t TextOperation(zuv_control* control, const char* text, size_t size, 
     }
     return code;
   });
+}
+
+// Runs a call that has no control: a raised error is kept for this thread.
+template <typename Call, typename Failure>
+auto GuardedWithoutControl(Call call, Failure failure) {
+  try {
+    return call();
+  } catch (...) {
+    t_errorWithoutControl = zuv::control::RaisedErrorOf(std::current_exception());
+  }
+  return failure;
+}
+
+// A new job from start(), or NULL with the error kept for this thread.
+template <typename Start>
+zuv_job* StartJob(const char* source, const char* destination, Start start) {
+  if (!source || !destination) {
+    RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "a path is NULL");
+    return nullptr;
+  }
+  return GuardedWithoutControl([&] { return new zuv_job{start(std::string(source), std::string(destination))}; },
+                               static_cast<zuv_job*>(nullptr));
+}
+
+std::int32_t ProcessorText(const char* command, char* buffer, size_t size) {
+  if (!buffer || size == 0) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the buffer is NULL or empty");
+  return GuardedWithoutControl(
+      [&] {
+        std::string text = zuv::EngineSession().Text(command);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+        const std::size_t kept = std::min(text.size(), size - 1);
+        std::copy_n(text.data(), kept, buffer);
+        buffer[kept] = '\0';
+        return static_cast<std::int32_t>(text.size());
+      },
+      kRaised);
 }
 
 using ByteMember = std::int32_t (zuv::ZUVStringCompress::*)(std::span<const std::uint8_t>, zuv::ByteArray&);
@@ -158,5 +201,47 @@ int32_t zuv_about(zuv_control* control) {
     return 0;
   });
 }
+
+void zuv_set_message_box_handler(zuv_message_box_handler handler, void* context) {
+  if (!handler) {
+    zuv::SetMessageBoxHandler(nullptr);
+    return;
+  }
+  zuv::SetMessageBoxHandler([handler, context](const std::string& caption, const std::string& text) {
+    handler(context, caption.c_str(), text.c_str());
+  });
+}
+
+zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level) {
+  return StartJob(source, destination, [level](const std::string& from, const std::string& to) {
+    return zuv::FileJob::Gzip(from, to, level);
+  });
+}
+
+zuv_job* zuv_gunzip_start(const char* source, const char* destination) {
+  return StartJob(source, destination, [](const std::string& from, const std::string& to) {
+    return zuv::FileJob::Gunzip(from, to);
+  });
+}
+
+int32_t zuv_job_running(const zuv_job* job) { return job && job->job.Running() ? 1 : 0; }
+int32_t zuv_job_percent(const zuv_job* job) { return job ? job->job.Percent() : 0; }
+void zuv_job_pause(zuv_job* job) {
+  if (job) job->job.Pause();
+}
+void zuv_job_resume(zuv_job* job) {
+  if (job) job->job.Resume();
+}
+void zuv_job_cancel(zuv_job* job) {
+  if (job) job->job.Cancel();
+}
+int32_t zuv_job_result(const zuv_job* job) { return job ? static_cast<int32_t>(job->job.Result()) : kRaised; }
+int32_t zuv_job_damaged(const zuv_job* job) { return job ? (job->job.DataDamaged() ? 1 : 0) : kRaised; }
+int32_t zuv_job_trailing_garbage(const zuv_job* job) { return job ? (job->job.TrailingGarbage() ? 1 : 0) : kRaised; }
+void zuv_job_free(zuv_job* job) { delete job; }
+
+int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText("cpuspeed", buffer, size); }
+int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText("getcpuname", buffer, size); }
+int32_t zuv_processor_brand(char* buffer, size_t size) { return ProcessorText("getbrandstring", buffer, size); }
 
 }  // extern "C"

@@ -9,18 +9,14 @@
 
 namespace zuv::control {
 
-// Error numbers that are not the control's own; they are the numbers the Basic run time
-// gives the same failures, which scripting clients know.
-inline constexpr std::int32_t kErrorOutOfMemory = 7;
-inline constexpr std::int32_t kErrorInternal = 51;
-
 struct RaisedError {
   std::int32_t number;
   std::string description;  // UTF-8
 };
 
 // ControlError keeps its number and description; std::bad_alloc is 7 "Out of memory";
-// any other exception is 51 with its text ("Internal error" when it has none).
+// any other exception is 51 with its text ("Internal error" when it has none). 7 and 51 are
+// the numbers the Basic run time gives the same failures, which scripting clients know.
 RaisedError RaisedErrorOf(std::exception_ptr error);
 
 }  // namespace zuv::control

@@ -21,6 +21,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zuv/error_numbers.h"
+#include "zuv/job_results.h"
+
 #if defined(_WIN32)
 /* Exported from zuvstringcompress.dll; see zuv/api.h. */
 #if defined(ZUV_BUILDING_LIBRARY)
@@ -40,8 +43,6 @@ extern "C" {
 
 typedef struct zuv_control zuv_control;
 
-/* The raised error of a call given a NULL pointer where one is needed. */
-#define ZUV_ERROR_INVALID_ARGUMENT 5003
 
 /* number and description are the control's own; the handler's context is passed back. */
 typedef void (*zuv_error_handler)(void* context, int32_t number, const char* description);
@@ -71,6 +72,41 @@ ZUV_C_API const char* zuv_error_description(const zuv_control* control);
 ZUV_C_API const char* zuv_control_name(zuv_control* control);
 /* Shows the About box; answers 0 when it was closed, -1 on a raised error. */
 ZUV_C_API int32_t zuv_about(zuv_control* control);
+
+/* Message boxes (an engine that cannot be loaded shows one, modal) go to handler instead of
+ * a window or standard error, in every control of the process; NULL restores the default.
+ * A library user's process can so keep a box from blocking it. */
+typedef void (*zuv_message_box_handler)(void* context, const char* caption, const char* text);
+ZUV_C_API void zuv_set_message_box_handler(zuv_message_box_handler handler, void* context);
+
+/* Background gzip file jobs, one at a time in the process (see zuv/file_job.h).
+ * zuv_gzip_start (level 0..9) and zuv_gunzip_start answer a job, or NULL with the error in
+ * zuv_error_number(NULL): 5001 the engine cannot be prepared, 5004 the engine did not start
+ * the job (one is running, a path is longer than 255 bytes, the destination is the source,
+ * a bad level, no worker thread), 5003 a NULL path. The job's calls may come from any
+ * thread, one at a time; zuv_job_free releases the handle (a running job goes on). */
+typedef struct zuv_job zuv_job;
+ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level);
+ZUV_C_API zuv_job* zuv_gunzip_start(const char* source, const char* destination);
+ZUV_C_API int32_t zuv_job_running(const zuv_job* job);  /* 1 while it runs, else 0 */
+ZUV_C_API int32_t zuv_job_percent(const zuv_job* job);  /* 0..100 */
+ZUV_C_API void zuv_job_pause(zuv_job* job);
+ZUV_C_API void zuv_job_resume(zuv_job* job);
+ZUV_C_API void zuv_job_cancel(zuv_job* job);
+/* Once it no longer runs: its result (ZUV_JOB_DONE or another code of zuv/job_results.h),
+ * whether a decompression met damaged or cut-short data, and whether bytes that start no
+ * gzip member followed complete data. -1 for a NULL job. */
+ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
+ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
+ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);
+ZUV_C_API void zuv_job_free(zuv_job* job);
+
+/* The processor's speed ("2400 MHz"), vendor and brand texts, written into buffer (size
+ * bytes, terminator included, cut if longer). Answer the text's length, or -1 with the error
+ * in zuv_error_number(NULL). */
+ZUV_C_API int32_t zuv_processor_speed(char* buffer, size_t size);
+ZUV_C_API int32_t zuv_processor_vendor(char* buffer, size_t size);
+ZUV_C_API int32_t zuv_processor_brand(char* buffer, size_t size);
 
 #ifdef __cplusplus
 }
