@@ -1,6 +1,7 @@
 // Background file jobs: gzip compression and decompression on a worker thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/thread.h"
@@ -22,9 +23,9 @@ std::int32_t JobPercentage();
 std::int32_t CompressFile(const char* sourcePath, const char* destPath);
 std::int32_t UncompressFile(const char* sourcePath, const char* destPath);
 
-// 0: gzip with the deflate method; 1: fewer than 20 bytes; 2: not gzip or another method;
-// 3: cannot be opened.
-std::int32_t CheckGzipHeader(const char* path);
+// The header test of a decompression job on the first count bytes of its source. 0: gzip
+// with the deflate method; 1: fewer than 20 bytes; 2: not gzip or another method.
+std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count);
 
 // Size of the file in bytes; 0 when it cannot be opened.
 std::int32_t FileLength(const char* path);

@@ -14,6 +14,8 @@ std::size_t FileStream::Read(void* buffer, std::size_t size) {
   return file_ ? std::fread(buffer, 1, size, file_) : 0;
 }
 
+bool FileStream::Failed() const { return file_ && std::ferror(file_) != 0; }
+
 bool FileStream::Write(const void* buffer, std::size_t size) {
   return file_ && std::fwrite(buffer, 1, size, file_) == size;
 }

@@ -202,6 +202,12 @@ class JobCommandsTest(ZuvTestCase):
         subprocess.run(["gzip", "-kf", self.path("source")], check=True)
         packed = self.read("source.gz")
         self.write("truncated.gz", packed[: len(packed) // 2])
+        # Cut where zlib's reader used to stop without a word: inside the deflate data of a
+        # file of zeros, and just before the trailer of a file of exactly 16 KiB.
+        zeros = subprocess.run(["gzip", "-6", "-n", "-c"], input=bytes(4 << 20), capture_output=True, check=True)
+        self.write("zeros-cut.gz", zeros.stdout[:41])
+        block = subprocess.run(["gzip", "-n", "-c"], input=self.DATA[:16384], capture_output=True, check=True)
+        self.write("no-trailer.gz", block.stdout[:-8])
         self.write("plain.txt", self.DATA)
         long_path = "d/" * 128  # 256 bytes
         cases = [
@@ -211,6 +217,8 @@ class JobCommandsTest(ZuvTestCase):
             ("not a gzip file", ["gunzip", "plain.txt", "DEST"], 9, "absent"),
             ("gunzip into a missing folder", ["gunzip", "source.gz", "missing/DEST"], 11, None),
             ("truncated gzip file", ["gunzip", "truncated.gz", "DEST"], 3, None),
+            ("gzip file cut inside its data", ["gunzip", "zeros-cut.gz", "DEST"], 3, None),
+            ("gzip file without its trailer", ["gunzip", "no-trailer.gz", "DEST"], 3, None),
             ("source path too long", ["gzip", long_path, "DEST"], USAGE, "kept"),
             ("destination path too long", ["gunzip", "source.gz", long_path], USAGE, None),
             ("level out of range", ["gzip", "--level", "10", "source", "DEST"], USAGE, "kept"),

@@ -231,9 +231,96 @@ INSTANTIATE_TEST_SUITE_P(
                      g[g.size() - 8] = static_cast<char>(g[g.size() - 8] ^ 1);
                      return g;
                    },
-                   Delivered::Prefix},  // the reader withholds its last block
+                   Delivered::Whole},  // the data comes before the trailer that shows it wrong
         DamageCase{"TruncatedInData", [](std::string g) { return g.substr(0, g.size() / 2); }, Delivered::Prefix},
         DamageCase{"TruncatedTrailer", [](std::string g) { return g.substr(0, g.size() - 4); }, Delivered::Whole}),
+    CaseName());
+
+// Every way of cutting a gzip file short, and of changing one of its bytes, on data of
+// different shapes: a job may restore data and report success (result 0, "readerror" 0)
+// only when what it wrote is the original. A cut file is never a success, and what it
+// leaves in the destination is the start of the original. The job body runs directly,
+// without a worker, so that the hundreds of cases stay quick.
+struct ProbeCase {
+  friend void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string (*content)();
+};
+
+class DamageProbe : public JobTest, public testing::WithParamInterface<ProbeCase> {
+ protected:
+  struct Outcome {
+    std::int32_t result;
+    bool readError;
+    std::string written;
+    bool Success() const { return result == 0 && !readError; }
+  };
+
+  Outcome Restore(const std::string& gzip) {
+    WriteFile(source_, gzip);
+    Outcome outcome{engine::UncompressFile(source_.c_str(), dest_.c_str()), Command("readerror") == 1, {}};
+    if (outcome.result == 0) outcome.written = ReadFile(dest_);
+    return outcome;
+  }
+
+  // Every offset among the first and last 64 bytes, and about 200 spread between them.
+  static std::vector<std::size_t> ProbeOffsets(std::size_t size) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i < 64 || i + 64 >= size || (i * 200 / size) != ((i + 1) * 200 / size)) offsets.push_back(i);
+    }
+    return offsets;
+  }
+
+  static std::string Listed(const std::vector<std::size_t>& offsets) {
+    std::string text;
+    for (const std::size_t offset : offsets) text += " " + std::to_string(offset);
+    return text;
+  }
+
+  const std::string source_ = folder_.Path("probe.gz");
+  const std::string dest_ = folder_.Path("probe");
+};
+
+TEST_P(DamageProbe, CutFileIsNeverASuccessAndLeavesAPrefix) {
+  const std::string original = GetParam().content();
+  const std::string gzip = GzipBytes(original);
+  ASSERT_TRUE(Restore(gzip).Success());
+
+  std::vector<std::size_t> reportedSuccess, notAPrefix;
+  for (const std::size_t length : ProbeOffsets(gzip.size())) {
+    const Outcome outcome = Restore(gzip.substr(0, length));
+    if (outcome.Success()) reportedSuccess.push_back(length);
+    if (outcome.result == 0 && original.compare(0, outcome.written.size(), outcome.written) != 0) {
+      notAPrefix.push_back(length);
+    }
+  }
+  EXPECT_TRUE(reportedSuccess.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(reportedSuccess);
+  EXPECT_TRUE(notAPrefix.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(notAPrefix);
+}
+
+TEST_P(DamageProbe, ChangedByteIsASuccessOnlyWhenTheDataIsIntact) {
+  const std::string original = GetParam().content();
+  const std::string gzip = GzipBytes(original);
+
+  std::vector<std::size_t> wrongSuccess;
+  for (const std::size_t offset : ProbeOffsets(gzip.size())) {
+    std::string changed = gzip;
+    changed[offset] = static_cast<char>(~changed[offset]);
+    const Outcome outcome = Restore(changed);
+    if (outcome.Success() && outcome.written != original) wrongSuccess.push_back(offset);
+  }
+  EXPECT_TRUE(wrongSuccess.empty()) << "of " << gzip.size() << " bytes, changed at:" << Listed(wrongSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, DamageProbe,
+    testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
+                    ProbeCase{"Text", [] { return CompressibleText(300000); }},
+                    // Deflate's 16 KiB input steps end exactly where the data does.
+                    ProbeCase{"TextOf16KiB", [] { return CompressibleText(16384); }},
+                    ProbeCase{"Noise", [] { return NoiseBytes(100000); }},
+                    ProbeCase{"OneByte", [] { return std::string("x"); }}),
     CaseName());
 
 // --- Compression level -----------------------------------------------------------------

@@ -17,8 +17,10 @@ class FileStream {
   bool Open(const char* path, const char* mode);
   bool IsOpen() const { return file_ != nullptr; }
 
-  // Bytes read, 0 at the end of the file or on an error.
+  // Bytes read, fewer than size only at the end of the file or on an error.
   std::size_t Read(void* buffer, std::size_t size);
+  // True once a read or write has failed (rather than met the end of the file).
+  bool Failed() const;
   // True when every byte was written.
   bool Write(const void* buffer, std::size_t size);
   // Size in bytes from the start to the end, -1 when it cannot be taken.
