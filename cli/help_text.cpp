@@ -23,6 +23,7 @@ Exit status:
   3        damaged compressed data (also a damaged or truncated gzip SOURCE)
   4        checksum mismatch
   5        empty input (byte mode)
+  6        gunzip: DEST holds all the data; bytes after the gzip data were ignored
   7        SOURCE cannot be read (gzip)
   8        the gzip file DEST cannot be created (gzip)
   9        SOURCE is not a gzip file (gunzip)

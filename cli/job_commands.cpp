@@ -33,8 +33,9 @@ struct JobOptions {
 
 struct JobOutcome {
   std::int32_t result = 0;
-  bool damaged = false;    // the gzip reader met damaged or truncated data
-  bool cancelled = false;  // Ctrl-C stopped the job
+  bool damaged = false;          // the gzip reader met damaged or truncated data
+  bool trailingGarbage = false;  // the gzip data was whole, and bytes that start no member followed it
+  bool cancelled = false;        // Ctrl-C stopped the job
 };
 
 // The engine keeps each path in 255 bytes and a terminator.
@@ -95,6 +96,7 @@ class JobWatch {
     JobOutcome outcome;
     outcome.result = engine_.Call("getintret");
     outcome.damaged = options_.kind == JobKind::Uncompress && engine_.Call("readerror") == 1;
+    outcome.trailingGarbage = options_.kind == JobKind::Uncompress && engine_.Call("trailinggarbage") == 1;
     outcome.cancelled = cancelled;
     if (outcome.result == 0 && !outcome.damaged && !cancelled) {
       bar_.Finish(Current(100));
@@ -161,6 +163,10 @@ int Conclude(const JobOutcome& outcome, const JobOptions& options) {
   if (outcome.damaged) {
     ReportError(DamageMessage(options));
     return kExitDamagedData;
+  }
+  if (outcome.trailingGarbage) {
+    ReportError(options.source + ": decompression OK, trailing garbage ignored");
+    return kExitTrailingGarbage;
   }
   return kExitSuccess;
 }

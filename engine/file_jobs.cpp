@@ -27,10 +27,11 @@ constexpr unsigned char kGzipMagic[] = {0x1F, 0x8B};
 
 std::atomic<ThreadStarter> g_threadStarter{nullptr};
 
-// Clears the read-error flag and measures the source.
+// Clears the flags about the source's data and measures the source.
 void BeginJobBody(const char* sourcePath) {
   JobState& job = Job();
   job.ReadError.store(0);
+  job.TrailingGarbage.store(0);
   job.TotalBytes.store(FileLength(sourcePath));
 }
 
@@ -108,19 +109,21 @@ class SourceBlocks {
 
 // How the gzip data of a decompression job ended.
 enum class GzipEnding {
-  Complete,     // the last member ended with a valid trailer, and the file with it
-  NextMember,   // (between members) another member follows
-  Damaged,      // invalid data, a CRC or length mismatch, a read error, or the file ends early
-  NoMemory,     // zlib ran out of memory
-  WriteFailed,  // the destination did not take every byte
-  Stopped,      // cancelled
+  Complete,         // the last member ended with a valid trailer, and the file with it
+  TrailingGarbage,  // as Complete, but bytes that start no member follow the last one
+  NextMember,       // (between members) another member follows
+  Damaged,          // invalid data, a CRC or length mismatch, a read error, or the file ends early
+  NoMemory,         // zlib ran out of memory
+  WriteFailed,      // the destination did not take every byte
+  Stopped,          // cancelled
 };
 
 std::uint32_t AsProgress(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// At the end of a member: the file ends there, or the next member's magic follows.
+// At the end of a member: the file ends there, the next member's magic follows, or bytes
+// that start no member, which are left unread.
 GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
   if (input.Size() < sizeof kGzipMagic) input.Refill();
   if (input.Size() == 0) return input.Failed() ? GzipEnding::Damaged : GzipEnding::Complete;
@@ -130,7 +133,7 @@ GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
     inflateReset(&stream);
     return GzipEnding::NextMember;
   }
-  return GzipEnding::Complete;  // bytes after the last member are ignored
+  return GzipEnding::TrailingGarbage;
 }
 
 // Inflates every member of the source into the output, one step of at most kStepSize
@@ -263,6 +266,10 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   const bool flushed = output.Write();
   const bool closed = destination.Close();
   if (ending == GzipEnding::Damaged) job.ReadError.store(1);
+  if (ending == GzipEnding::TrailingGarbage) {
+    job.TrailingGarbage.store(1);
+    job.DoneBytes.store(AsProgress(static_cast<std::uint64_t>(job.TotalBytes.load())));  // done with the file
+  }
   if (ending == GzipEnding::NoMemory) return kJobSourceNotGzipReadable;
   return ending == GzipEnding::WriteFailed || !flushed || !closed ? kJobWriteFailed : kJobDone;
 }

@@ -22,7 +22,8 @@ struct JobState {
   std::atomic<std::int32_t> Cancelled{0};
   std::atomic<std::int32_t> Finished{0};
   std::atomic<std::int32_t> Result{0};
-  std::atomic<std::int32_t> ReadError{0};
+  std::atomic<std::int32_t> ReadError{0};        // the last decompression's data was damaged or cut short
+  std::atomic<std::int32_t> TrailingGarbage{0};  // ... or complete, with bytes after it that start no member
   std::atomic<std::int32_t> TotalBytes{0};
   std::atomic<std::uint32_t> DoneBytes{0};
   // Written by the starter before the worker exists, read only by the worker.

@@ -17,7 +17,7 @@ import unittest
 
 ZUV = None
 
-USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE, INTERRUPTED = 64, 65, 66, 70, 73, 130
+TRAILING_GARBAGE, USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE, INTERRUPTED = 6, 64, 65, 66, 70, 73, 130
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
 SAMPLE_TEXT = "Grüße, € — naïve café ™ «quotes» ÿ\n" * 50
@@ -243,6 +243,18 @@ class JobCommandsTest(ZuvTestCase):
         restored = self.zuv("gunzip", "--no-progress", "truncated.gz", "DEST")
         self.assertIn(b"damaged or truncated", restored.stderr)
         self.assertTrue(self.DATA.startswith(self.read("DEST")))
+
+    def test_trailing_garbage_is_ignored_with_a_warning(self):
+        packed = subprocess.run(["gzip", "-n", "-c"], input=self.DATA, capture_output=True, check=True).stdout
+        self.write("two.gz", packed + packed)
+        self.write("followed.gz", packed + b"\0\0 not gzip")
+        result = self.zuv("gunzip", "--no-progress", "two.gz", "restored")
+        self.assertExit(result, 0)
+        self.assertEqual((result.stderr, self.read("restored")), (b"", self.DATA + self.DATA))
+        result = self.zuv("gunzip", "--no-progress", "followed.gz", "restored")
+        self.assertExit(result, TRAILING_GARBAGE)
+        self.assertEqual(result.stderr, b"zuv: followed.gz: decompression OK, trailing garbage ignored\n")
+        self.assertEqual(self.read("restored"), self.DATA)
 
     def test_ctrl_c_cancels_the_job_and_keeps_the_part_written(self):
         # A FIFO as source keeps the job running until the test stops feeding it. Opened

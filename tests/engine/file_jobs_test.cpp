@@ -236,6 +236,54 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TruncatedTrailer", [](std::string g) { return g.substr(0, g.size() - 4); }, Delivered::Whole}),
     CaseName());
 
+// What may follow a gzip member: more members, whose data is restored too; bytes that
+// start no member, which are ignored and reported by "trailinggarbage"; or the start of
+// a member that is cut short or damaged, which is a read error.
+struct TrailerCase {
+  friend void PrintTo(const TrailerCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string after;          // the bytes after the first member
+  std::string restoredAfter;  // what the job restores from them (without a read error)
+  std::int32_t readError;
+  std::int32_t trailingGarbage;
+};
+
+class AfterTheMember : public JobTest, public testing::WithParamInterface<TrailerCase> {};
+
+TEST_P(AfterTheMember, MembersAreRestoredAndOtherBytesReported) {
+  const TrailerCase& c = GetParam();
+  const std::string first = CompressibleText(70000);
+  const std::string source = folder_.Path("source.gz");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, GzipBytes(first) + c.after);
+
+  ASSERT_EQ(RunJob("uncompress", source, dest), 0);
+  EXPECT_EQ(Command("readerror"), c.readError);
+  EXPECT_EQ(Command("trailinggarbage"), c.trailingGarbage);
+  const std::string written = ReadFile(dest);
+  if (c.readError == 0) {
+    EXPECT_TRUE(SameBytes(written, first + c.restoredAfter));
+    EXPECT_EQ(Command("getporcentagem"), 100);
+  } else {
+    EXPECT_TRUE(SameBytes(written.substr(0, first.size()), first));  // the first member, whole
+  }
+}
+
+const std::string kSecond = NoiseBytes(300) + CompressibleText(9000);
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, AfterTheMember,
+    testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
+                    TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
+                    TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
+                    TrailerCase{"Text", "not gzip\n", "", 0, 1},
+                    TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 1},
+                    TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
+                    TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
+                    TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
+                    TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
+    CaseName());
+
 // Every way of cutting a gzip file short, and of changing one of its bytes, on data of
 // different shapes: a job may restore data and report success (result 0, "readerror" 0)
 // only when what it wrote is the original. A cut file is never a success, and what it
@@ -486,24 +534,29 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
   const std::string text = folder_.Path("text");
   const std::string gzip = folder_.Path("text.gz");
   const std::string damaged = folder_.Path("damaged.gz");
+  const std::string followed = folder_.Path("followed.gz");
   const std::string out = folder_.Path("out");
   WriteFile(text, CompressibleText(6000));
   WriteFile(gzip, GzipBytes(CompressibleText(6000)));
   std::string broken = GzipBytes(CompressibleText(6000));
   broken[broken.size() - 8] = static_cast<char>(broken[broken.size() - 8] ^ 1);
   WriteFile(damaged, broken);
+  WriteFile(followed, GzipBytes(CompressibleText(6000)) + "garbage");
 
   struct Round {
     const char* command;
     std::string source;
     std::int32_t result;
     std::int32_t readError;
+    std::int32_t trailingGarbage;
   };
-  const Round rounds[] = {{"compress", text, 0, 0},
-                          {"compress", folder_.Path("missing"), 7, 0},
-                          {"uncompress", damaged, 0, 1},
-                          {"uncompress", text, 9, 0},
-                          {"uncompress", gzip, 0, 0}};
+  const Round rounds[] = {{"compress", text, 0, 0, 0},
+                          {"uncompress", followed, 0, 0, 1},
+                          {"compress", folder_.Path("missing"), 7, 0, 0},
+                          {"uncompress", damaged, 0, 1, 0},
+                          {"uncompress", followed, 0, 0, 1},
+                          {"uncompress", text, 9, 0, 0},
+                          {"uncompress", gzip, 0, 0, 0}};
   for (int repeat = 0; repeat < 20; ++repeat) {
     for (const Round& round : rounds) {
       Command("setfinished", 0);
@@ -516,6 +569,7 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
       ASSERT_EQ(Command("getintret"), round.result) << round.command << " " << round.source;
       ASSERT_EQ(Command("getfinished"), 1);
       ASSERT_EQ(Command("readerror"), round.readError) << round.command << " " << round.source;
+      ASSERT_EQ(Command("trailinggarbage"), round.trailingGarbage) << round.command << " " << round.source;
     }
   }
 }
