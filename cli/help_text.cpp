@@ -30,7 +30,8 @@ Exit status:
   10       the gzip file SOURCE cannot be opened (gunzip)
   11       DEST cannot be created (gunzip)
   12       DEST could not be written completely, e.g. disk full
-  64       usage error, or a SOURCE or DEST path longer than 255 bytes
+  64       usage error, a SOURCE or DEST path longer than 255 bytes, or SOURCE and DEST
+           that are one file
   65       --text input that is not valid UTF-8
   66       INPUT cannot be read
   70       the compression engine is unavailable (control error 5001)

@@ -11,6 +11,7 @@
 
 #include "cli_error.h"
 #include "exit_status.h"
+#include "platform/file_identity.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
 #include "progress_bar.h"
@@ -61,6 +62,10 @@ void StartJob(EngineSession& engine, const JobOptions& options) {
   engine.Call("setfinished", 0);
   const char* command = options.kind == JobKind::Compress ? "compress" : "uncompress";
   if (engine.CallWithTexts(command, options.source, options.destination) != 0) {
+    // The engine refuses a job whose destination is its source; say so as a usage error.
+    if (platform::IsSameFile(options.source.c_str(), options.destination.c_str())) {
+      throw CliError(kExitUsage, "SOURCE " + options.source + " and DEST " + options.destination + " are the same file");
+    }
     throw CliError(kExitJobRefused,
                    "the engine did not start the job (a job is already running, or no worker thread could be created)");
   }

@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "compression_level.h"
 #include "gzip_file.h"
 #include "job_state.h"
 #include "library_events.h"
+#include "platform/file_identity.h"
 #include "platform/file_stream.h"
 #include "zlib_stream.h"
 
@@ -176,10 +178,21 @@ void JobWorker(void*) {
   if (!platform::SystemAnnouncesThreads()) AnnounceLibraryEvent(platform::LibraryEvent::ThreadDetach);
 }
 
+// True when destPath names the file the job reads, through whatever link: the worker's
+// own look, for a destination that has become the source since the start command.
+bool IsTheSource(const platform::FileStream& source, const char* destPath) {
+  const std::optional<platform::FileIdentity> read = source.Identity();
+  const std::optional<platform::FileIdentity> written = platform::IdentityOf(destPath);
+  return read && written && *read == *written;
+}
+
 bool FitsJobPath(const char* path) { return path && strnlen(path, kJobPathCapacity) < kJobPathCapacity; }
 
 std::int32_t StartJob(JobDirection direction, const char* sourcePath, const char* destPath) {
   if (!FitsJobPath(sourcePath) || !FitsJobPath(destPath)) return 1;
+  // Creating the destination would empty the source before the job had read it. Asked
+  // here, so the start command can refuse; the worker asks again once it holds the source.
+  if (platform::IsSameFile(sourcePath, destPath)) return 1;
   JobState& job = Job();
   std::int32_t idle = 0;
   if (!job.Busy.compare_exchange_strong(idle, 1)) return 1;
@@ -227,6 +240,7 @@ std::int32_t CompressFile(const char* sourcePath, const char* destPath) {
   // The source is opened first, so a missing source leaves an existing destination alone.
   platform::FileStream source;
   if (!source.Open(sourcePath, "rb")) return kJobSourceUnreadable;
+  if (IsTheSource(source, destPath)) return kJobDestinationNotGzipWritable;
   GzipFile destination(destPath, mode);
   if (!destination) return kJobDestinationNotGzipWritable;
 
@@ -257,6 +271,7 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   input.Refill();
   if (CheckGzipHeader(input.Data(), input.Size()) != 0) return kJobSourceNotGzip;
   if (!inflater) return kJobSourceNotGzipReadable;
+  if (IsTheSource(source, destPath)) return kJobDestinationUnwritable;
   platform::FileStream destination;
   if (!destination.Open(destPath, "wb")) return kJobDestinationUnwritable;
 

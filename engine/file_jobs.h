@@ -10,9 +10,9 @@ namespace zuv::engine {
 
 // Start a job on a worker thread, with the pause and cancel requests and the progress
 // counters cleared (a request sent once this has returned counts for the job). 0 when the
-// job was started; 1 when nothing was started:
-// a job is still running, a path is missing or longer than 255 characters, or the worker
-// could not be created.
+// job was started; 1 when nothing was started: a job is still running, a path is missing
+// or longer than 255 characters, the destination is the source (one file, however the
+// two paths reach it: same device and file number), or the worker could not be created.
 std::int32_t StartCompressJob(const char* sourcePath, const char* destPath);
 std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath);
 

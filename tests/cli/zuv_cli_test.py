@@ -244,6 +244,22 @@ class JobCommandsTest(ZuvTestCase):
         self.assertIn(b"damaged or truncated", restored.stderr)
         self.assertTrue(self.DATA.startswith(self.read("DEST")))
 
+    def test_source_and_dest_that_are_one_file_are_refused(self):
+        self.write("data", self.DATA)
+        subprocess.run(["gzip", "-kf", self.path("data")], check=True)
+        packed = self.read("data.gz")
+        os.symlink("data", self.path("link"))
+        os.link(self.path("data.gz"), self.path("hard.gz"))
+        cases = [["gzip", "data", "data"], ["gunzip", "data.gz", "data.gz"], ["gzip", "data", "./data"],
+                 ["gzip", "data", "link"], ["gzip", "link", "data"], ["gunzip", "hard.gz", "data.gz"]]
+        for command, source, dest in cases:
+            with self.subTest(command=command, source=source, dest=dest):
+                result = self.zuv(command, "--no-progress", source, dest)
+                self.assertExit(result, USAGE)
+                self.assertEqual(result.stderr,
+                                 b"zuv: SOURCE %s and DEST %s are the same file\n" % (source.encode(), dest.encode()))
+                self.assertEqual((self.read("data"), self.read("data.gz")), (self.DATA, packed))
+
     def test_trailing_garbage_is_ignored_with_a_warning(self):
         packed = subprocess.run(["gzip", "-n", "-c"], input=self.DATA, capture_output=True, check=True).stdout
         self.write("two.gz", packed + packed)

@@ -482,6 +482,84 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
                                          PathCase{"BothOf255", 255, 255, 0}),
                          CaseName());
 
+// A destination that is the source itself would be emptied before the job reads it: the
+// start command refuses such a job, however the two names reach the one file, and leaves
+// the file and the engine as they were.
+enum class Alias { SamePath, OtherSpelling, DestIsSymbolicLink, SourceIsSymbolicLink, HardLink };
+
+struct SameFileCase {
+  friend void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  const char* command;
+  Alias alias;
+};
+
+class SameFile : public JobTest, public testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
+  const SameFileCase& c = GetParam();
+  const std::string content = std::string(c.command) == "compress" ? CompressibleText(20000)
+                                                                   : GzipBytes(CompressibleText(20000));
+  const std::string file = folder_.Path("file");
+  const std::string other = folder_.Path("other");
+  WriteFile(file, content);
+  std::string source = file;
+  std::string dest = file;
+  std::error_code error;
+  switch (c.alias) {
+    case Alias::SamePath: break;
+    case Alias::OtherSpelling: dest = (folder_.root() / "." / "file").string(); break;
+    case Alias::DestIsSymbolicLink: fs::create_symlink(file, other, error); dest = other; break;
+    case Alias::SourceIsSymbolicLink: fs::create_symlink(file, other, error); source = other; break;
+    case Alias::HardLink: fs::create_hard_link(file, other, error); dest = other; break;
+  }
+  if (error) GTEST_SKIP() << "no link: " << error.message();
+  Command("setfinished", 5);
+
+  EXPECT_EQ(StartJob(c.command, source, dest), 1);
+  EXPECT_EQ(Command("status"), 0);
+  EXPECT_EQ(Command("getfinished"), 5);
+  EXPECT_TRUE(SameBytes(ReadFile(file), content));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, SameFile,
+    testing::Values(SameFileCase{"CompressSamePath", "compress", Alias::SamePath},
+                    SameFileCase{"UncompressSamePath", "uncompress", Alias::SamePath},
+                    SameFileCase{"NetcompressOtherSpelling", "netcompress", Alias::OtherSpelling},
+                    SameFileCase{"CompressIntoSymbolicLink", "compress", Alias::DestIsSymbolicLink},
+                    SameFileCase{"UncompressFromSymbolicLink", "netuncompress", Alias::SourceIsSymbolicLink},
+                    SameFileCase{"CompressIntoHardLink", "compress", Alias::HardLink},
+                    SameFileCase{"UncompressIntoHardLink", "uncompress", Alias::HardLink}),
+    CaseName());
+
+// The worker looks again once it has opened the source: a destination that has become a
+// link to the source since the start command answered ends the job before it is created.
+class DestinationBecomesTheSource : public JobTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DestinationBecomesTheSource, JobEndsWithItsDestinationCode) {
+  const bool compress = GetParam();
+  const std::string content = compress ? CompressibleText(20000) : GzipBytes(CompressibleText(20000));
+  const std::string source = folder_.Path("source");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, content);
+  ScopedThreadStarter deferred(DeferredWorker::Keep);
+
+  ASSERT_EQ(StartJob(compress ? "compress" : "uncompress", source, dest), 0);
+  std::error_code error;
+  fs::create_hard_link(source, dest, error);
+  DeferredWorker::RunToEnd();
+  if (error) GTEST_SKIP() << "no hard link: " << error.message();
+
+  EXPECT_EQ(Command("getintret"), compress ? 8 : 11);
+  EXPECT_TRUE(SameBytes(ReadFile(source), content));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, DestinationBecomesTheSource, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Compress" : "Uncompress");
+                         });
+
 TEST_F(FileJobs, WorkerThatCannotBeCreatedLeavesTheEngineIdle) {
   const std::string original = CompressibleText(5000);
   const std::string source = folder_.Path("source");

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
+
+#include "platform/file_identity.h"
 
 namespace platform {
 
@@ -25,6 +28,8 @@ class FileStream {
   bool Write(const void* buffer, std::size_t size);
   // Size in bytes from the start to the end, -1 when it cannot be taken.
   long Length();
+  // Which file is open; nothing when none is, or the system cannot tell.
+  std::optional<FileIdentity> Identity() const;
   // True when the file was open and closed cleanly (buffered data written).
   bool Close();
 
