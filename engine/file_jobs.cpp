@@ -29,12 +29,20 @@ constexpr unsigned char kGzipMagic[] = {0x1F, 0x8B};
 
 std::atomic<ThreadStarter> g_threadStarter{nullptr};
 
-// Clears the flags about the source's data and measures the source.
-void BeginJobBody(const char* sourcePath) {
+// Clears the flags about the source's data.
+void BeginJobBody() {
   JobState& job = Job();
   job.ReadError.store(0);
   job.TrailingGarbage.store(0);
-  job.TotalBytes.store(FileLength(sourcePath));
+}
+
+// The size of the source as the job found it on opening, which progress is measured
+// against; a size beyond the 32-bit counter, or none (a pipe), gives no percentage.
+std::optional<std::uint64_t> MeasureSource(const platform::FileStream& source) {
+  const std::optional<std::uint64_t> size = source.Size();
+  const bool counted = size && *size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  Job().TotalBytes.store(counted ? static_cast<std::int32_t>(*size) : 0);
+  return size;
 }
 
 // Called before every chunk: while paused, wait one beat; then answer whether the job
@@ -233,39 +241,51 @@ std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath) {
 
 std::int32_t CompressFile(const char* sourcePath, const char* destPath) {
   JobState& job = Job();
-  BeginJobBody(sourcePath);
+  BeginJobBody();
   // "wb" and the level digit: write, no translation, deflate level 0 (stored) to 9.
   const char mode[] = {'w', 'b', static_cast<char>('0' + CompressionLevel()), '\0'};
 
   // The source is opened first, so a missing source leaves an existing destination alone.
   platform::FileStream source;
   if (!source.Open(sourcePath, "rb")) return kJobSourceUnreadable;
+  const std::optional<std::uint64_t> sourceSize = MeasureSource(source);
   if (IsTheSource(source, destPath)) return kJobDestinationNotGzipWritable;
   GzipFile destination(destPath, mode);
   if (!destination) return kJobDestinationNotGzipWritable;
 
   job.DoneBytes.store(0);
   bool writeFailed = false;
+  bool reachedEnd = false;
+  std::uint64_t bytesRead = 0;
   unsigned char chunk[kStepSize];
   while (!ShouldStopBeforeChunk()) {
     const std::size_t count = source.Read(chunk, sizeof chunk);
-    if (count == 0) break;
+    if (count == 0) {
+      reachedEnd = true;
+      break;
+    }
+    bytesRead += count;
     job.DoneBytes.fetch_add(static_cast<std::uint32_t>(count));
     if (gzwrite(destination.get(), chunk, static_cast<unsigned>(count)) != static_cast<int>(count)) {
       writeFailed = true;
       break;
     }
   }
+  // A read error, or an end before the size the source had when it was opened (another
+  // program cut it short): the gzip file is complete, but of a part of the data only.
+  const bool cutShort = reachedEnd && (source.Failed() || (sourceSize && bytesRead < *sourceSize));
   source.Close();
   if (!destination.Close()) writeFailed = true;
-  return writeFailed ? kJobWriteFailed : kJobDone;
+  if (writeFailed) return kJobWriteFailed;
+  return cutShort ? kJobSourceUnreadable : kJobDone;
 }
 
 std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   JobState& job = Job();
-  BeginJobBody(sourcePath);
+  BeginJobBody();
   platform::FileStream source;
   if (!source.Open(sourcePath, "rb")) return kJobSourceNotGzip;
+  MeasureSource(source);
   Inflater inflater;
   SourceBlocks input(source, inflater.stream());
   input.Refill();
@@ -293,15 +313,6 @@ std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count) {
   if (count < kGzipHeaderTestMinimum) return 1;
   if (head[0] == kGzipMagic[0] && head[1] == kGzipMagic[1]) return head[2] == Z_DEFLATED ? 0 : 2;
   return 2;
-}
-
-std::int32_t FileLength(const char* path) {
-  platform::FileStream file;
-  if (!file.Open(path, "rb")) return 0;
-  const long long length = file.Length();
-  // A size that cannot be taken, or one beyond the 32-bit counters, reads as 0.
-  if (length < 0 || length > std::numeric_limits<std::int32_t>::max()) return 0;
-  return static_cast<std::int32_t>(length);
 }
 
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes) {

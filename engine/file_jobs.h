@@ -27,9 +27,6 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath);
 // with the deflate method; 1: fewer than 20 bytes; 2: not gzip or another method.
 std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count);
 
-// Size of the file in bytes; 0 when it cannot be opened.
-std::int32_t FileLength(const char* path);
-
 // The percentage arithmetic: the quotient 100 / total first, then times done, truncated.
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes);
 

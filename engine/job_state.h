@@ -35,7 +35,7 @@ JobState& Job();
 
 // Job result codes.
 inline constexpr std::int32_t kJobDone = 0;
-inline constexpr std::int32_t kJobSourceUnreadable = 7;
+inline constexpr std::int32_t kJobSourceUnreadable = 7;  // also: it ended before its size at the start
 inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;  // also: it has become the source
 inline constexpr std::int32_t kJobSourceNotGzip = 9;
 inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;  // the gzip reader could not be set up

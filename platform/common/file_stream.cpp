@@ -20,11 +20,6 @@ bool FileStream::Write(const void* buffer, std::size_t size) {
   return file_ && std::fwrite(buffer, 1, size, file_) == size;
 }
 
-long FileStream::Length() {
-  if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file_);
-}
-
 bool FileStream::Close() {
   if (!file_) return false;
   const bool closed = std::fclose(file_) == 0;

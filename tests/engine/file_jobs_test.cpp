@@ -482,6 +482,30 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
                                          PathCase{"BothOf255", 255, 255, 0}),
                          CaseName());
 
+// A compression job measures its source when it opens it. When fewer bytes arrive (another
+// program cut the file short meanwhile) the gzip file holds only a part of the data, and
+// the job ends with 7, the source could not be read.
+TEST_F(FileJobs, SourceThatShrinksWhileCompressedEndsWithSeven) {
+  const std::string original = NoiseBytes(1 << 20);
+  const std::string source = folder_.Path("source");
+  const std::string gzip = folder_.Path("source.gz");
+  WriteFile(source, original);
+  ScopedThreadStarter deferred(DeferredWorker::Keep);
+
+  ASSERT_EQ(StartJob("compress", source, gzip), 0);
+  Command("pause");  // one chunk per 50 ms, so the job is still near the start when cut
+  std::thread worker(DeferredWorker::entry, DeferredWorker::context);
+  EXPECT_TRUE(WaitFor([] { return Command("getporcentagem") > 0; }));
+  fs::resize_file(source, original.size() / 2);
+  Command("resume");
+  worker.join();
+
+  EXPECT_EQ(Command("getintret"), 7);
+  const Gunzipped decoded = Gunzip(ReadFile(gzip));
+  EXPECT_TRUE(decoded.complete);
+  EXPECT_TRUE(SameBytes(decoded.data, original.substr(0, original.size() / 2)));
+}
+
 // A destination that is the source itself would be emptied before the job reads it: the
 // start command refuses such a job, however the two names reach the one file, and leaves
 // the file and the engine as they were.

@@ -1,7 +1,9 @@
 // A file opened through the standard stream functions, closed when it goes out of scope.
+// Identity() and Size() ask the system (posix/ and win32/file_information.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -26,8 +28,9 @@ class FileStream {
   bool Failed() const;
   // True when every byte was written.
   bool Write(const void* buffer, std::size_t size);
-  // Size in bytes from the start to the end, -1 when it cannot be taken.
-  long Length();
+  // Size in bytes of the open file, taken from the system without moving the position;
+  // nothing when none is open or it is no ordinary file (a pipe or a device).
+  std::optional<std::uint64_t> Size() const;
   // Which file is open; nothing when none is, or the system cannot tell.
   std::optional<FileIdentity> Identity() const;
   // True when the file was open and closed cleanly (buffered data written).

@@ -1,5 +1,6 @@
-// File identities from GetFileInformationByHandle: the volume's serial number and the
-// file index, which NTFS keeps for the life of the file and shares between its hard links.
+// What the system tells about files: their identity from GetFileInformationByHandle (the
+// volume's serial number and the file index, which NTFS keeps for the life of the file and
+// shares between its hard links), and their size.
 #include "platform/file_identity.h"
 
 #include <io.h>
@@ -36,6 +37,8 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
                       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
+HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
 }  // namespace
 
 std::optional<FileIdentity> IdentityOf(const char* path) {
@@ -45,7 +48,15 @@ std::optional<FileIdentity> IdentityOf(const char* path) {
 
 std::optional<FileIdentity> FileStream::Identity() const {
   if (!file_) return std::nullopt;
-  return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_))));
+  return IdentityOfHandle(HandleOf(file_));
+}
+
+std::optional<std::uint64_t> FileStream::Size() const {
+  LARGE_INTEGER size{};
+  if (!file_ || GetFileType(HandleOf(file_)) != FILE_TYPE_DISK || !GetFileSizeEx(HandleOf(file_), &size)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 }  // namespace platform

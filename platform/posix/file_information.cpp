@@ -1,4 +1,4 @@
-// File identities from stat: the device and the inode.
+// What stat tells about files: their identity (the device and the inode) and size.
 #include "platform/file_identity.h"
 
 #include <sys/stat.h>
@@ -26,6 +26,12 @@ std::optional<FileIdentity> FileStream::Identity() const {
   struct stat status {};
   if (!file_ || fstat(fileno(file_), &status) != 0) return std::nullopt;
   return IdentityFrom(status);
+}
+
+std::optional<std::uint64_t> FileStream::Size() const {
+  struct stat status {};
+  if (!file_ || fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace platform
