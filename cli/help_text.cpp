@@ -23,13 +23,15 @@ Exit status:
   3        damaged compressed data (also a damaged or truncated gzip SOURCE)
   4        checksum mismatch
   5        empty input (byte mode)
+  6        gunzip: DEST holds all the data; bytes after the gzip data were ignored
   7        SOURCE cannot be read (gzip)
   8        the gzip file DEST cannot be created (gzip)
   9        SOURCE is not a gzip file (gunzip)
   10       the gzip file SOURCE cannot be opened (gunzip)
   11       DEST cannot be created (gunzip)
   12       DEST could not be written completely, e.g. disk full
-  64       usage error, or a SOURCE or DEST path longer than 255 bytes
+  64       usage error, a SOURCE or DEST path longer than 255 bytes, or SOURCE and DEST
+           that are one file
   65       --text input that is not valid UTF-8
   66       INPUT cannot be read
   70       the compression engine is unavailable (control error 5001)

@@ -11,6 +11,7 @@
 
 #include "cli_error.h"
 #include "exit_status.h"
+#include "platform/file_identity.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
 #include "progress_bar.h"
@@ -33,8 +34,9 @@ struct JobOptions {
 
 struct JobOutcome {
   std::int32_t result = 0;
-  bool damaged = false;    // the gzip reader met damaged or truncated data
-  bool cancelled = false;  // Ctrl-C stopped the job
+  bool damaged = false;          // the gzip reader met damaged or truncated data
+  bool trailingGarbage = false;  // the gzip data was whole, and bytes that start no member followed it
+  bool cancelled = false;        // Ctrl-C stopped the job
 };
 
 // The engine keeps each path in 255 bytes and a terminator.
@@ -60,6 +62,10 @@ void StartJob(EngineSession& engine, const JobOptions& options) {
   engine.Call("setfinished", 0);
   const char* command = options.kind == JobKind::Compress ? "compress" : "uncompress";
   if (engine.CallWithTexts(command, options.source, options.destination) != 0) {
+    // The engine refuses a job whose destination is its source; say so as a usage error.
+    if (platform::IsSameFile(options.source.c_str(), options.destination.c_str())) {
+      throw CliError(kExitUsage, "SOURCE " + options.source + " and DEST " + options.destination + " are the same file");
+    }
     throw CliError(kExitJobRefused,
                    "the engine did not start the job (a job is already running, or no worker thread could be created)");
   }
@@ -95,6 +101,7 @@ class JobWatch {
     JobOutcome outcome;
     outcome.result = engine_.Call("getintret");
     outcome.damaged = options_.kind == JobKind::Uncompress && engine_.Call("readerror") == 1;
+    outcome.trailingGarbage = options_.kind == JobKind::Uncompress && engine_.Call("trailinggarbage") == 1;
     outcome.cancelled = cancelled;
     if (outcome.result == 0 && !outcome.damaged && !cancelled) {
       bar_.Finish(Current(100));
@@ -161,6 +168,10 @@ int Conclude(const JobOutcome& outcome, const JobOptions& options) {
   if (outcome.damaged) {
     ReportError(DamageMessage(options));
     return kExitDamagedData;
+  }
+  if (outcome.trailingGarbage) {
+    ReportError(options.source + ": decompression OK, trailing garbage ignored");
+    return kExitTrailingGarbage;
   }
   return kExitSuccess;
 }

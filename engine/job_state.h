@@ -22,7 +22,8 @@ struct JobState {
   std::atomic<std::int32_t> Cancelled{0};
   std::atomic<std::int32_t> Finished{0};
   std::atomic<std::int32_t> Result{0};
-  std::atomic<std::int32_t> ReadError{0};
+  std::atomic<std::int32_t> ReadError{0};        // the last decompression's data was damaged or cut short
+  std::atomic<std::int32_t> TrailingGarbage{0};  // ... or complete, with bytes after it that start no member
   std::atomic<std::int32_t> TotalBytes{0};
   std::atomic<std::uint32_t> DoneBytes{0};
   // Written by the starter before the worker exists, read only by the worker.
@@ -34,11 +35,11 @@ JobState& Job();
 
 // Job result codes.
 inline constexpr std::int32_t kJobDone = 0;
-inline constexpr std::int32_t kJobSourceUnreadable = 7;
-inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;
+inline constexpr std::int32_t kJobSourceUnreadable = 7;  // also: it ended before its size at the start
+inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;  // also: it has become the source
 inline constexpr std::int32_t kJobSourceNotGzip = 9;
-inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;
-inline constexpr std::int32_t kJobDestinationUnwritable = 11;
+inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;  // the gzip reader could not be set up
+inline constexpr std::int32_t kJobDestinationUnwritable = 11;  // also: it has become the source
 inline constexpr std::int32_t kJobWriteFailed = 12;
 
 }  // namespace zuv::engine

@@ -14,13 +14,10 @@ std::size_t FileStream::Read(void* buffer, std::size_t size) {
   return file_ ? std::fread(buffer, 1, size, file_) : 0;
 }
 
+bool FileStream::Failed() const { return file_ && std::ferror(file_) != 0; }
+
 bool FileStream::Write(const void* buffer, std::size_t size) {
   return file_ && std::fwrite(buffer, 1, size, file_) == size;
-}
-
-long FileStream::Length() {
-  if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file_);
 }
 
 bool FileStream::Close() {

@@ -73,7 +73,8 @@ class CommandTable : public ::testing::Test {
 };
 
 TEST(CommandTableAtLoad, JobQueriesAnswerZeroBeforeAnyJob) {
-  for (const char* name : {"status", "getfinished", "getintret", "readerror", "getporcentagem"}) {
+  for (const char* name :
+       {"status", "getfinished", "getintret", "readerror", "trailinggarbage", "getporcentagem"}) {
     EXPECT_EQ(Command(name), 0) << name;
   }
   EXPECT_EQ(CompressionLevel(), 6);
@@ -86,6 +87,7 @@ TEST_F(CommandTable, NamesOutsideTheTableAnswerZeroAndChangeNothing) {
       "Compress", "compress ", " compress", "comp", "", "COMPRESS", "netcompres", "uncompres",
       "stringcompres", "stringcompresslen3", "stringcompressbu", "stringcompressbuff", "stringuncompres",
       "Destlen", "destlen2", "sourcelen ", "setfinishe", "Setfinished", "cancel\n", "pausee",
+      "trailinggarbag", "Trailinggarbage",
       "compressionlevel9", "getcpu", "setfim", "complevel", "interface1",
   };
   char path[256] = "no-such-folder/no-such-file";
@@ -203,7 +205,8 @@ TEST_F(CommandTable, ThirdArgumentIsNeverRead) {
       {"setfinished", 5, 0},         {"getfinished", 0, 0},     {"pause", 0, 0},
       {"resume", 0, 0},              {"cancel", 0, 0},          {"compressionlevel", 3, 0},
       {"compressionlevel", 10, 0},   {"status", 0, 0},          {"getintret", 0, 0},
-      {"readerror", 0, 0},           {"getporcentagem", 0, 0},  {"stringcompresslen", 7, 0},
+      {"readerror", 0, 0},           {"trailinggarbage", 0, 0}, {"getporcentagem", 0, 0},
+      {"stringcompresslen", 7, 0},
       {"sourcelen", 7, 0},           {"destlen", 9, 0},         {"stringcompresslen2", 0, 0},
       {"stringcompress", Address(kAbc), 3},                     {"stringcompressbuf", Address(kAbc), 3},
       {"stringuncompress", Address(kAbcStream), 11},            {"getcpuname", Address(buffer.data()), 0},

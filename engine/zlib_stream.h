@@ -1,0 +1,30 @@
+// zlib streams of the gzip file jobs, ended when they go out of scope.
+#pragma once
+
+#include <zlib.h>
+
+namespace zuv::engine {
+
+// zlib's window bits for a 32 KiB window with the gzip header and trailer (15 + 16).
+inline constexpr int kGzipWindowBits = 15 + 16;
+
+// An inflate stream that reads gzip members (header, deflate data, CRC-32 and length).
+class Inflater {
+ public:
+  Inflater() : ready_(inflateInit2(&stream_, kGzipWindowBits) == Z_OK) {}
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // False when zlib could not set the stream up (out of memory).
+  explicit operator bool() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ready_;
+};
+
+}  // namespace zuv::engine
