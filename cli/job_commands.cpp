@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 #include "progress_bar.h"
 #include "zuv/engine_session.h"
+#include "zuv/job_results.h"
 
 namespace zuv::cli {
 namespace {
@@ -131,16 +132,11 @@ class JobWatch {
   ProgressBar bar_;
 };
 
+// "FILE: meaning", naming the file the result speaks of.
 std::string FailureMessage(std::int32_t result, const JobOptions& options) {
-  switch (result) {
-    case 7: return "cannot read " + options.source;
-    case 8: return "cannot create the gzip file " + options.destination;
-    case 9: return options.source + " is not a gzip file";
-    case 10: return "cannot open the gzip file " + options.source;
-    case 11: return "cannot create " + options.destination;
-    case 12: return "could not write " + options.destination + " completely (is the disk full?)";
-    default: return "the job ended with result code " + std::to_string(result);
-  }
+  const char* meaning = JobResultMeaning(result);
+  if (!meaning) return "the job ended with result code " + std::to_string(result);
+  return (JobResultNamesSource(result) ? options.source : options.destination) + ": " + meaning;
 }
 
 std::string CancelMessage(const JobOptions& options) {

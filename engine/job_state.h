@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "zuv/job_results.h"
+
 namespace zuv::engine {
 
 inline constexpr std::size_t kJobPathCapacity = 256;  // 255 characters and the terminator
@@ -33,13 +35,13 @@ struct JobState {
 
 JobState& Job();
 
-// Job result codes.
-inline constexpr std::int32_t kJobDone = 0;
-inline constexpr std::int32_t kJobSourceUnreadable = 7;  // also: it ended before its size at the start
-inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;  // also: it has become the source
-inline constexpr std::int32_t kJobSourceNotGzip = 9;
-inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;  // the gzip reader could not be set up
-inline constexpr std::int32_t kJobDestinationUnwritable = 11;  // also: it has become the source
-inline constexpr std::int32_t kJobWriteFailed = 12;
+// Job result codes (their meanings: zuv/job_results.h).
+inline constexpr std::int32_t kJobDone = ZUV_JOB_DONE;
+inline constexpr std::int32_t kJobSourceUnreadable = ZUV_JOB_SOURCE_UNREADABLE;
+inline constexpr std::int32_t kJobDestinationNotGzipWritable = ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
+inline constexpr std::int32_t kJobSourceNotGzip = ZUV_JOB_SOURCE_NOT_GZIP;
+inline constexpr std::int32_t kJobSourceNotGzipReadable = ZUV_JOB_GZIP_SOURCE_UNREADABLE;
+inline constexpr std::int32_t kJobDestinationUnwritable = ZUV_JOB_DESTINATION_UNWRITABLE;
+inline constexpr std::int32_t kJobWriteFailed = ZUV_JOB_WRITE_INCOMPLETE;
 
 }  // namespace zuv::engine

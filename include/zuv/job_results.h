@@ -22,11 +22,11 @@ struct JobResultText {
 
 inline constexpr JobResultText kJobResults[] = {
     {ZUV_JOB_DONE, "done"},
-    {ZUV_JOB_SOURCE_UNREADABLE, "cannot be read (or ended before the size it had when the job started)"},
-    {ZUV_JOB_GZIP_DESTINATION_UNWRITABLE, "cannot be created as a gzip file"},
+    {ZUV_JOB_SOURCE_UNREADABLE, "cannot be read, or ended before the size it had when the job started"},
+    {ZUV_JOB_GZIP_DESTINATION_UNWRITABLE, "cannot be created as a gzip file, or has become the source"},
     {ZUV_JOB_SOURCE_NOT_GZIP, "is not a gzip file"},
-    {ZUV_JOB_GZIP_SOURCE_UNREADABLE, "cannot be opened by the gzip reader"},
-    {ZUV_JOB_DESTINATION_UNWRITABLE, "cannot be created"},
+    {ZUV_JOB_GZIP_SOURCE_UNREADABLE, "cannot be read: the gzip reader could not be set up (out of memory)"},
+    {ZUV_JOB_DESTINATION_UNWRITABLE, "cannot be created, or has become the source"},
     {ZUV_JOB_WRITE_INCOMPLETE, "could not be written completely (is the disk full?)"},
 };
 
