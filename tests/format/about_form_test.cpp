@@ -88,7 +88,7 @@ TEST_P(AboutForm, MatchesTheDesign) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, AboutForm,
     testing::Values(
-        Settings{"Default", "ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"},
+        Settings{"Default", "ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"},
         // Characters that a mail or web address may carry go through untouched: no escaping,
         // no subject or body added.
         Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2", "first.last+tag@example.org"}),

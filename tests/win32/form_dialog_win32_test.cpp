@@ -62,6 +62,33 @@ class ShownForm {
   std::thread thread_;  // last: it starts once everything above exists
 };
 
+HFONT FontOfControl(HWND control) {
+  DWORD_PTR font = 0;
+  SendMessageTimeoutA(control, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 1000, &font);
+  return reinterpret_cast<HFONT>(font);
+}
+
+// A control's device context with the control's own font selected.
+class ControlDc {
+ public:
+  explicit ControlDc(HWND control) : control_(control), dc_(GetDC(control)) {
+    if (dc_) old_ = SelectObject(dc_, FontOfControl(control));
+  }
+  ~ControlDc() {
+    if (!dc_) return;
+    SelectObject(dc_, old_);
+    ReleaseDC(control_, dc_);
+  }
+  ControlDc(const ControlDc&) = delete;
+  ControlDc& operator=(const ControlDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND control_;
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
 std::string ClassOf(HWND window) {
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
@@ -151,6 +178,31 @@ TEST(FormDialog, AnyButtonEndsIt) {
     ASSERT_NE(shown.Dialog(), nullptr);
     PostMessageA(shown.Control(button), BM_CLICK, 0, 0);
     EXPECT_TRUE(shown.WaitForReturn()) << button << " did not end the modal dialog";
+  }
+}
+
+// A static breaks a text that is too wide at its spaces and slashes and clips what does not
+// fit: an address must fit on one line, in the label's own font as the screen draws it.
+TEST(AboutFormLabels, EachTextFitsItsLabelOnOneLine) {
+  ShownForm shown(format::Form1(kApplicationTitle, kWebAddress, kContactEmail));
+  ASSERT_NE(shown.Dialog(), nullptr) << "no dialog captioned " << kApplicationTitle;
+  for (const platform::FormItem& item : shown.Form().items) {
+    if (item.kind != platform::FormItemKind::Label && item.kind != platform::FormItemKind::Link) continue;
+    SCOPED_TRACE(item.name + " \"" + item.text + "\"");
+    HWND label = shown.Control(item.name);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(FontOfControl(label), nullptr);
+    RECT client{};
+    GetClientRect(label, &client);
+    const ControlDc dc(label);
+    ASSERT_NE(dc.Get(), nullptr);
+    SIZE line{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc.Get(), item.text.c_str(), static_cast<int>(item.text.size()), &line));
+    EXPECT_LE(line.cx, client.right) << "the text is wider than its label";
+    EXPECT_LE(line.cy, client.bottom) << "the text is taller than its label";
+    RECT drawn{0, 0, client.right, 0};
+    DrawTextA(dc.Get(), item.text.c_str(), -1, &drawn, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(drawn.bottom, line.cy) << "the text wraps onto a second line";
   }
 }
 
