@@ -61,7 +61,11 @@ TEST_P(AboutForm, MatchesTheDesign) {
   EXPECT_EQ(form.caption, s.title);
   EXPECT_EQ(form.clientWidth, 4905);
   EXPECT_EQ(form.clientHeight, 4005);
+#ifdef _WIN32
+  EXPECT_EQ(form.workingFolder, "C:\\");
+#else
   EXPECT_EQ(form.workingFolder, "/");
+#endif
 
   const std::vector<ExpectedItem> expected = ExpectedItems(s);
   ASSERT_EQ(form.items.size(), expected.size());
