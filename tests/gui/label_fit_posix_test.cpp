@@ -23,7 +23,7 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 namespace zuv::test {
 namespace {
 
-TEST(AboutFormLabels, EachTextFitsItsLabelOnOneLineInTheWindowsFont) {
+TEST(AboutFormLabels, EachTextFitsItsLabelOnOneLineInTheFormWindowFont) {
   if (!HaveTool("Xvfb")) GTEST_SKIP() << "not installed: Xvfb";
   const VirtualDisplay display;
   ASSERT_TRUE(display.Ready()) << "Xvfb did not start";
