@@ -61,7 +61,11 @@ TEST_P(AboutForm, MatchesTheDesign) {
   EXPECT_EQ(form.caption, s.title);
   EXPECT_EQ(form.clientWidth, 4905);
   EXPECT_EQ(form.clientHeight, 4005);
+#ifdef _WIN32
+  EXPECT_EQ(form.workingFolder, "C:\\");
+#else
   EXPECT_EQ(form.workingFolder, "/");
+#endif
 
   const std::vector<ExpectedItem> expected = ExpectedItems(s);
   ASSERT_EQ(form.items.size(), expected.size());
@@ -88,7 +92,7 @@ TEST_P(AboutForm, MatchesTheDesign) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, AboutForm,
     testing::Values(
-        Settings{"Default", "ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"},
+        Settings{"Default", "ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"},
         // Characters that a mail or web address may carry go through untouched: no escaping,
         // no subject or body added.
         Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2", "first.last+tag@example.org"}),

@@ -46,8 +46,8 @@ TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gui, OpenDocument,
-    testing::Values(OpenCase{"Web", "https://www.zuvsoftware.example/"},
-                    OpenCase{"Mail", "mailto:support@zuvsoftware.example"},
+    testing::Values(OpenCase{"Web", "https://zuv.example/"},
+                    OpenCase{"Mail", "mailto:help@zuv.example"},
                     // A shell would split this, expand it and run the command in it.
                     OpenCase{"ShellCharacters", "a b;c $(d) `e` \"q\" 'r' * ~ $HOME &"}),
     CaseName());
@@ -61,7 +61,7 @@ TEST_F(WithFakeOpener, NoShellSeesTheTarget) {
 
 TEST_F(WithFakeOpener, StartsInTheGivenFolder) {
   const TemporaryFolder folder;
-  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", folder.Path());
+  platform::OpenWithSystemProgram("https://zuv.example/", folder.Path());
   const auto runs = opener_.WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].folder, std::filesystem::canonical(folder.Path()).string());
@@ -72,7 +72,7 @@ TEST_F(WithFakeOpener, LeavesThisProcessesFilesBehind) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const ScopedVariable watched("ZUV_WATCHED_FD", std::to_string(ends[1]));
-  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", "/");
+  platform::OpenWithSystemProgram("https://zuv.example/", "/");
   close(ends[0]);
   close(ends[1]);
   const auto runs = opener_.WaitForRuns(1);
@@ -84,7 +84,7 @@ TEST_F(WithFakeOpener, LeavesThisProcessesFilesBehind) {
 TEST(OpenDocumentWithoutOpener, ReturnsQuietly) {
   const TemporaryFolder empty;
   const ScopedVariable path("PATH", empty.Path());
-  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", "/");
+  platform::OpenWithSystemProgram("https://zuv.example/", "/");
   EXPECT_TRUE(NoChildrenLeft());
 }
 
