@@ -5,31 +5,25 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/zuv.h"
+#include "test_files.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::string_literals;
 
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using zuv::testing::ReadFileBytes;
 
-std::string TemporaryFolder() {
+// What GetTempPathA answers now.
+std::string SystemTemporaryFolder() {
   char buffer[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
   return std::string(buffer, length);
@@ -88,32 +82,17 @@ class ScopedVariable {
 };
 
 // A new folder below the user's temporary folder serves as the temporary folder.
-class ControlDll : public ::testing::Test {
+class ControlDll : public zuv::testing::FolderTest {
  protected:
-  ControlDll() : folder_(NewFolder()), tmp_("TMP", folder_), temp_("TEMP", folder_) {}
-  ~ControlDll() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  const std::string& Folder() const { return folder_; }
+  ControlDll() : FolderTest("zuv-control-dll-"), tmp_("TMP", Folder()), temp_("TEMP", Folder()) {}
 
  private:
-  static std::string NewFolder() {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = TemporaryFolder() + "zuv-control-dll-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(counter++) + "\\";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-
-  std::string folder_;
   ScopedVariable tmp_;
   ScopedVariable temp_;
 };
 
 TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {
-  ASSERT_EQ(TemporaryFolder(), Folder());
+  ASSERT_EQ(SystemTemporaryFolder(), Folder());
   const std::string cacheFolder = Folder() + "ZUVSoftware\\";
   ASSERT_FALSE(std::filesystem::exists(cacheFolder));
 

@@ -55,15 +55,6 @@ void ExpectEngineUnavailable(const std::function<void()>& action) {
   }
 }
 
-void ControlTest::SetUp() { folder_ = zuv::testing::MakeUniqueFolder("zuv-control-test-"); }
-
-void ControlTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string ControlTest::Folder() const { return folder_.string() + platform::PathSeparator(); }
-
 std::shared_ptr<TestEnvironment> ControlTest::MakeEnvironment(Bytes image) const {
   return std::make_shared<TestEnvironment>(Folder(), std::move(image));
 }

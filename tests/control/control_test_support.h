@@ -81,18 +81,12 @@ class EventRecorder {
 // Runs action and expects ControlError 5001 with its whole description.
 void ExpectEngineUnavailable(const std::function<void()>& action);
 
-// Each test has a folder of its own that serves as the temporary folder.
-class ControlTest : public ::testing::Test {
+// Each test has a folder of its own (Folder()) that serves as the temporary folder.
+class ControlTest : public zuv::testing::FolderTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  ControlTest() : FolderTest("zuv-control-test-") {}
 
-  // The test's folder, ending in the separator.
-  std::string Folder() const;
   std::shared_ptr<TestEnvironment> MakeEnvironment(Bytes image = EngineImage()) const;
-
- private:
-  std::filesystem::path folder_;
 };
 
 // A test's control with the real engine and its recorded events.

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "temporary_folder.h"
+
 namespace zuv::test {
 
 using namespace std::chrono_literals;
@@ -27,7 +29,7 @@ inline constexpr std::chrono::seconds kWaitLimit{30};
 // Names parameterised cases by their param's name field.
 struct CaseName {
   template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& tested) const {
+  std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
     return tested.param.name;
   }
 };
@@ -65,24 +67,7 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zuv-gui-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using zuv::testing::TemporaryFolder;
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -126,7 +111,7 @@ class FakeOpener {
                              "mv \"$record.part\" \"$record\"\n";
     chmod(script.c_str(), 0755);
   }
-  const std::string& Folder() const { return folder_.Path(); }
+  std::string Folder() const { return folder_.Path().string(); }
   // PATH with this folder first.
   std::string SearchPath() const {
     const char* path = std::getenv("PATH");
@@ -167,7 +152,7 @@ class FakeOpener {
   }
 
  private:
-  TemporaryFolder folder_;
+  TemporaryFolder folder_{"zuv-gui-test-"};
 };
 
 }  // namespace zuv::test

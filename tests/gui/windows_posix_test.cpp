@@ -248,7 +248,7 @@ std::optional<Picture> LoadPicture(const std::string& file) {
 
 // --- The test suite ---------------------------------------------------------------------
 
-class Windows : public testing::Test {
+class Windows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import", "convert"})
@@ -437,7 +437,7 @@ struct ClosingCase {
   friend void PrintTo(const ClosingCase& tested, std::ostream* out) { *out << tested.name; }
 };
 
-class MessageBoxes : public Windows, public testing::WithParamInterface<ClosingCase> {};
+class MessageBoxes : public Windows, public ::testing::WithParamInterface<ClosingCase> {};
 
 constexpr char kMessage[] = "error locating the interface1 function ";
 
@@ -475,7 +475,7 @@ TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, MessageBoxes,
-                         testing::Values(ClosingCase{"OkButton", Closing::OkButton},
+                         ::testing::Values(ClosingCase{"OkButton", Closing::OkButton},
                                          ClosingCase{"EnterKey", Closing::EnterKey},
                                          ClosingCase{"CloseBox", Closing::CloseBox}),
                          CaseName());

@@ -115,14 +115,6 @@ platform::DynamicLibrary TestEnvironment::LoadDynamicLibrary(const std::string& 
   return HostEnvironment::LoadDynamicLibrary(path);
 }
 
-void HostTest::SetUp() { folder_ = zuv::testing::MakeUniqueFolder("zuv-host-test-"); }
-
-void HostTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string HostTest::Folder() const { return folder_.string() + Separator(); }
 std::string HostTest::CacheFolder() const { return Folder() + zuv::host::kCacheFolderName + Separator(); }
 std::string HostTest::CacheFile() const { return CacheFolder() + zuv::host::kCacheFileName; }
 

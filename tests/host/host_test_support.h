@@ -77,14 +77,11 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   std::map<std::string, int> calls_;
 };
 
-// Each test gets a folder of its own to serve as the temporary folder.
-class HostTest : public ::testing::Test {
+// Each test gets a folder of its own (Folder()) to serve as the temporary folder.
+class HostTest : public zuv::testing::FolderTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  HostTest() : FolderTest("zuv-host-test-") {}
 
-  // The test's folder, ending in the separator.
-  std::string Folder() const;
   // Folder() + "ZUVSoftware" + separator, and the cache file in it.
   std::string CacheFolder() const;
   std::string CacheFile() const;
@@ -93,9 +90,6 @@ class HostTest : public ::testing::Test {
   std::shared_ptr<TestEnvironment> MakeEnvironment(std::optional<Bytes> image) const;
   // The cache folder and a cache file holding these bytes, as an earlier run left them.
   void PlaceCacheFile(const Bytes& bytes) const;
-
- private:
-  std::filesystem::path folder_;
 };
 
 }  // namespace zuv_host_test

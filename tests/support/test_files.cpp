@@ -4,17 +4,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace zuv::testing {
-
-std::filesystem::path MakeUniqueFolder(const std::string& prefix) {
-  std::random_device random;
-  for (;;) {
-    const auto candidate = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -102,7 +102,7 @@ TEST_F(EngineDll, LevelAndFinishedExportsAnswerAsTheirCommands) {
 }
 
 TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
-  const ScratchFolder folder;
+  const TemporaryFolder folder;
   const std::string source = folder.File("source.txt");
   const std::string packed = folder.File("source.txt.gz");
   const std::string restored = folder.File("restored.txt");
@@ -130,7 +130,7 @@ TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
 // A host may unload the engine while a job's worker still runs: the worker keeps the DLL
 // loaded until it has ended, finishes its file, and the DLL goes only then.
 TEST_F(EngineDll, UnloadingDuringAJobWaitsForTheWorker) {
-  const ScratchFolder folder;
+  const TemporaryFolder folder;
   const std::string source = folder.File("large.txt");
   const std::string packed = folder.File("large.txt.gz");
   const std::string restored = folder.File("large.restored");

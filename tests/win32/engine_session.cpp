@@ -46,7 +46,7 @@ bool Eventually(Condition condition) {
 }
 
 int RunSession() {
-  const ScratchFolder folder;
+  const TemporaryFolder folder;
   const std::string source = folder.File("session.txt");
   const std::string packed = folder.File("session.txt.gz");
   std::ofstream(source, std::ios::binary) << "a file for one compression job\r\n";

@@ -196,7 +196,7 @@ class RealHost : public ::testing::Test {
     WriteFileBytes(CacheFile(), bytes);
   }
 
-  const ScratchFolder scratch_;  // made before TMP changes, under the prefix's own folder
+  const TemporaryFolder scratch_;  // made before TMP changes, under the prefix's own folder
   MessageBoxWatcher boxes_{zuv::kApplicationTitle};
 
  private:
