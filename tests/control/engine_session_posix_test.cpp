@@ -5,23 +5,20 @@
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "control_test_support.h"
 #include "platform/resources.h"
+#include "wait_for.h"
 #include "zuv/engine_session.h"
 
 namespace {
 
 using zuv_control_test::Bytes;
 using zuv_control_test::ControlTest;
-
-constexpr int kPolls = 3000;  // of 10 ms each: a generous bound, not a speed target
 
 class Session : public ControlTest {
  protected:
@@ -48,10 +45,7 @@ class Session : public ControlTest {
   static std::int32_t RunJob(zuv::EngineSession& session, const std::string& command, const std::string& source,
                              const std::string& destination) {
     EXPECT_EQ(session.CallWithTexts(command, source, destination), 0) << command;
-    for (int poll = 0; poll < kPolls && session.Call("status") != 0; ++poll) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(session.Call("status"), 0) << command << " did not end";
+    EXPECT_TRUE(zuv::testing::WaitFor([&] { return session.Call("status") == 0; })) << command << " did not end";
     return session.Call("getintret");
   }
 

@@ -1,12 +1,12 @@
-// Helpers shared by the window tests: environment variables set for one test, waiting for
-// a condition, shell commands, a stand-in for xdg-open that records how it was started.
+// Helpers shared by the window tests: environment variables set for one test, shell
+// commands, a stand-in for xdg-open that records how it was started; waiting and folders
+// as every suite does them (tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,17 +14,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "temporary_folder.h"
+#include "wait_for.h"
 
 namespace zuv::test {
 
-using namespace std::chrono_literals;
-
-// Upper bound for anything a test waits for; no test relies on it being reached.
-inline constexpr std::chrono::seconds kWaitLimit{30};
+using zuv::testing::kWaitLimit;
+using zuv::testing::WaitFor;
 
 // Names parameterised cases by their param's name field.
 struct CaseName {
@@ -33,17 +31,6 @@ struct CaseName {
     return tested.param.name;
   }
 };
-
-// Polls condition until it holds or the wait limit has passed; answers whether it held.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // Sets (or, with no value, removes) an environment variable until the end of the scope.
 class ScopedVariable {

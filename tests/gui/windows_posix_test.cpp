@@ -86,7 +86,7 @@ std::optional<std::string> ReadLine(int fd, std::string& buffer, int waitMillise
   }
 }
 
-constexpr int kLineWaitMilliseconds = static_cast<int>(kWaitLimit.count() * 1000);
+constexpr int kLineWaitMilliseconds = static_cast<int>(kWaitLimit.count());
 
 // A started program, killed if it is still running when the object goes.
 class Process {

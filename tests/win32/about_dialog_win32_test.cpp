@@ -23,6 +23,7 @@
 #include "about_form.h"
 #include "owned_handle.h"
 #include "program_folder.h"
+#include "wait_for.h"
 
 namespace zuv::win32_test {
 namespace {
@@ -96,11 +97,7 @@ int RunUnixScript(const std::string& script) {
   }
   const OwnedHandle processHandle(process.hProcess);
   const OwnedHandle threadHandle(process.hThread);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (GetFileAttributesA(kStatusFile) == INVALID_FILE_ATTRIBUTES) {
-    if (std::chrono::steady_clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!zuv::testing::WaitFor([&] { return GetFileAttributesA(kStatusFile) != INVALID_FILE_ATTRIBUTES; })) return -1;
   return std::atoi(FileText(kStatusFile).c_str());
 }
 
@@ -135,11 +132,7 @@ class ShownAboutForm {
 
   // Whether ShowModalForm has returned within the show timeout.
   bool WaitForReturn() const {
-    const auto deadline = std::chrono::steady_clock::now() + kShowTimeout;
-    while (!returned_ && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return returned_;
+    return zuv::testing::WaitFor([this] { return returned_.load(); }, kShowTimeout);
   }
 
  private:
@@ -298,10 +291,7 @@ TEST(AboutDialogLink, OpensItsTargetInTheRootOfDriveCAndLeavesTheDialogOpen) {
   HWND link = form.Control(ZUV_FORM1_LABEL2);
   PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, 0);
   PostMessageA(link, WM_LBUTTONUP, 0, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  zuv::testing::WaitFor([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; });
   EXPECT_EQ(FileText(record.c_str()), "C:\\\r\n") << "the link's program did not run, or not in C:\\";
   EXPECT_TRUE(IsWindowVisible(form.Dialog())) << "the link closed the dialog";
   PressExit(form.Dialog());

@@ -13,8 +13,8 @@
 
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "platform/thread.h"
 #include "program_folder.h"
+#include "wait_for.h"
 #include "zuv/engine.h"
 
 namespace zuv::win32_test {
@@ -45,11 +45,7 @@ class EngineDll : public ::testing::Test {
 
   // Polls "status" until the job's worker has finished; false when it never does.
   bool JobEnds() {
-    for (int poll = 0; poll < 6000; ++poll) {
-      if (Call("status") == 0) return true;
-      platform::SleepMilliseconds(10);
-    }
-    return false;
+    return zuv::testing::WaitFor([this] { return Call("status") == 0; });
   }
 
   platform::DynamicLibrary engine_;
@@ -141,12 +137,8 @@ TEST_F(EngineDll, UnloadingDuringAJobWaitsForTheWorker) {
   ASSERT_EQ(Call("compress", Address(source.c_str()), Address(packed.c_str())), 0);
   engine_.Release();
 
-  bool unloaded = false;
-  for (int poll = 0; poll < 6000 && !unloaded; ++poll) {
-    unloaded = GetModuleHandleA("zuvengine.dll") == nullptr;
-    if (!unloaded) platform::SleepMilliseconds(10);
-  }
-  ASSERT_TRUE(unloaded) << "the worker never let the engine go";
+  ASSERT_TRUE(zuv::testing::WaitFor([] { return GetModuleHandleA("zuvengine.dll") == nullptr; }))
+      << "the worker never let the engine go";
 
   ASSERT_NO_FATAL_FAILURE(SetUp());
   ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);
