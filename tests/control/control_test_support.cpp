@@ -10,7 +10,6 @@
 
 namespace zuv_control_test {
 
-
 const Bytes& EngineImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
   return image;
@@ -43,16 +42,6 @@ EventRecorder::EventRecorder(zuv::ZUVStringCompress& control) {
   control.OnErrorCode([this](std::int32_t& number, std::string& description) {
     events_.push_back(ErrorEvent{number, description});
   });
-}
-
-void ExpectEngineUnavailable(const std::function<void()>& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no error raised";
-  } catch (const zuv::ControlError& error) {
-    EXPECT_EQ(error.Number(), 5001);
-    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
-  }
 }
 
 std::shared_ptr<TestEnvironment> ControlTest::MakeEnvironment(Bytes image) const {

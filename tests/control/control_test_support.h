@@ -21,6 +21,7 @@
 #include "control_services.h"
 #include "host_environment.h"
 #include "zuv/ZUVStringCompress.h"
+#include "engine_unavailable.h"
 #include "test_files.h"
 #include "text_literal.h"
 
@@ -78,8 +79,7 @@ class EventRecorder {
   std::vector<ErrorEvent> events_;
 };
 
-// Runs action and expects ControlError 5001 with its whole description.
-void ExpectEngineUnavailable(const std::function<void()>& action);
+using zuv::testing::ExpectEngineUnavailable;
 
 // Each test has a folder of its own (Folder()) that serves as the temporary folder.
 class ControlTest : public zuv::testing::FolderTest {

@@ -29,16 +29,6 @@ const Bytes& RecordingEngineImage() {
   return image;
 }
 
-void ExpectEngineUnavailable(const std::function<void()>& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no error";
-  } catch (const zuv::ControlError& error) {
-    EXPECT_EQ(error.Number(), 5001);
-    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
-  }
-}
-
 int TestEnvironment::Calls(const std::string& service) const {
   const auto found = calls_.find(service);
   return found == calls_.end() ? 0 : found->second;

@@ -15,6 +15,7 @@
 
 #include "host_environment.h"
 #include "modClass.h"
+#include "engine_unavailable.h"
 #include "test_files.h"
 
 namespace zuv_host_test {
@@ -33,8 +34,7 @@ const Bytes& RecordingEngineImage();
 // The zlib stream the engine makes of abc.
 using zuv::testing::AbcStream;
 
-// Runs action and expects error 5001 with its whole description.
-void ExpectEngineUnavailable(const std::function<void()>& action);
+using zuv::testing::ExpectEngineUnavailable;
 
 // The real services, each call counted, with the engine image, the temporary folder and
 // the message boxes replaced.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_unavailable.h"
 #include "host_environment.h"
 #include "message_box_watcher.h"
 #include "modClass.h"
@@ -23,7 +24,6 @@
 #include "platform/resources.h"
 #include "program_folder.h"
 #include "zuv/build_settings.h"
-#include "zuv/control_error.h"
 
 namespace zuv::win32_test {
 namespace {
@@ -130,16 +130,6 @@ Bytes CompressAbc(modClass& host) {
   const std::int32_t length = host.CallWindowLONG("stringcompresslen2", 3, 0, 0);
   if (length < 0 || static_cast<std::size_t>(length) > packed.size()) return {};
   return Bytes(packed.begin(), packed.begin() + length);
-}
-
-void ExpectEngineUnavailable(modClass& host) {
-  try {
-    host.Init(false);
-    ADD_FAILURE() << "no error";
-  } catch (const zuv::ControlError& error) {
-    EXPECT_EQ(error.Number(), 5001);
-    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
-  }
 }
 
 // The real services; only the engine image (resource 10, id 1) is given.
@@ -347,7 +337,7 @@ TEST_F(RealHost, CacheFolderThatCannotBeCreatedIsError5001) {
     modClass host(Image(EngineImage()));
     ASSERT_EQ(host.GetTempPathString(), temporary + "\\");
 
-    ExpectEngineUnavailable(host);
+    zuv::testing::ExpectEngineUnavailable([&] { host.Init(false); });
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_EQ(GetFileAttributesA((temporary + "\\ZUVSoftware").c_str()), INVALID_FILE_ATTRIBUTES);
