@@ -13,6 +13,7 @@
 
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/zuv.h"
+#include "engine_image.h"
 #include "test_files.h"
 
 namespace {
@@ -27,14 +28,6 @@ std::string SystemTemporaryFolder() {
   char buffer[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
   return std::string(buffer, length);
-}
-
-// The folder of this program, where the build puts the DLLs too.
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string file(path, length);
-  return file.substr(0, file.find_last_of('\\') + 1);
 }
 
 // Resource 10/1 of the control DLL this program has loaded, found as Windows finds it.
@@ -105,7 +98,7 @@ TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {
   const Bytes resource = ControlDllResource();
   ASSERT_FALSE(resource.empty());
   EXPECT_TRUE(cached == resource) << cached.size() << " cached bytes, " << resource.size() << " in the resource";
-  EXPECT_TRUE(cached == ReadFileBytes(ProgramFolder() + "zuvengine.dll"));
+  EXPECT_TRUE(cached == zuv::testing::EngineImage());
 }
 
 TEST_F(ControlDll, StringCompressOfAbcIsTheWorkedExample) {

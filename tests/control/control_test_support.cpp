@@ -10,11 +10,6 @@
 
 namespace zuv_control_test {
 
-const Bytes& EngineImage() {
-  static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
-  return image;
-}
-
 std::optional<Bytes> TestEnvironment::FindOwnResource(std::uint16_t type, std::uint16_t id) {
   if (type == platform::kRawDataResource && id == 1) return image_;
   return std::nullopt;

@@ -21,6 +21,7 @@
 #include "control_services.h"
 #include "host_environment.h"
 #include "zuv/ZUVStringCompress.h"
+#include "engine_image.h"
 #include "engine_unavailable.h"
 #include "test_files.h"
 #include "text_literal.h"
@@ -35,7 +36,7 @@ using zuv::testing::ReadFileBytes;
 using zuv::testing::T;
 
 // The built engine library's file.
-const Bytes& EngineImage();
+using zuv::testing::EngineImage;
 // The zlib stream the engine makes of abc: 78 9C 4B 4C 4A 06 00 02 4D 01 27.
 using zuv::testing::AbcStream;
 

@@ -14,11 +14,6 @@ std::string Separator() { return std::string(1, platform::PathSeparator()); }
 
 }  // namespace
 
-const Bytes& EngineImage() {
-  static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
-  return image;
-}
-
 const Bytes& NoInterfaceImage() {
   static const Bytes image = ReadFileBytes(ZUV_TEST_NO_INTERFACE_FILE);
   return image;

@@ -15,6 +15,7 @@
 
 #include "host_environment.h"
 #include "modClass.h"
+#include "engine_image.h"
 #include "engine_unavailable.h"
 #include "test_files.h"
 
@@ -27,7 +28,7 @@ using zuv::testing::WriteFileBytes;
 
 // The library files the build made: the real engine, a library without interface1, and
 // the recording stand-in for the engine.
-const Bytes& EngineImage();
+using zuv::testing::EngineImage;
 const Bytes& NoInterfaceImage();
 const Bytes& RecordingEngineImage();
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_image.h"
 #include "engine_unavailable.h"
 #include "host_environment.h"
 #include "message_box_watcher.h"
@@ -30,6 +31,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using zuv::host::modClass;
+using zuv::testing::EngineImage;
 
 constexpr char kLoadFailed[] = "error loading the dll";
 constexpr char kEntryMissing[] = "error locating the interface1 function ";
@@ -45,11 +47,6 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(file) << path;
-}
-
-const Bytes& EngineImage() {
-  static const Bytes image = ReadFileBytes(EnginePath());
-  return image;
 }
 
 const Bytes& NoInterfaceImage() {
