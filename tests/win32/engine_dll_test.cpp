@@ -14,6 +14,7 @@
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
 #include "program_folder.h"
+#include "test_files.h"
 #include "wait_for.h"
 #include "zuv/engine.h"
 
@@ -60,8 +61,7 @@ TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
   ASSERT_EQ(Call("stringcompresslen", 3), 0);
   ASSERT_EQ(Call("stringcompress", Address(source), Address(packed.data()), Address("    ")), 0);
   ASSERT_EQ(Call("stringcompresslen2"), 11);
-  const std::vector<unsigned char> stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
-  EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + 11), stream);
+  EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + 11), zuv::testing::AbcStream());
 
   char restored[4] = {};
   ASSERT_EQ(Call("sourcelen", 11), 0);

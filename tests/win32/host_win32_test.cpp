@@ -8,8 +8,6 @@
 #undef ReplaceFile
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -24,6 +22,7 @@
 #include "owned_handle.h"
 #include "platform/resources.h"
 #include "program_folder.h"
+#include "test_files.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::win32_test {
@@ -31,23 +30,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using zuv::host::modClass;
+using zuv::testing::AbcStream;
 using zuv::testing::EngineImage;
+using zuv::testing::ReadFileBytes;
+using zuv::testing::WriteFileBytes;
 
 constexpr char kLoadFailed[] = "error loading the dll";
 constexpr char kEntryMissing[] = "error locating the interface1 function ";
 constexpr DWORD kHolderWaitMilliseconds = 10000;
-
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(file) << path;
-}
 
 const Bytes& NoInterfaceImage() {
   static const Bytes image = ReadFileBytes(ProgramFolder() + ZUV_TEST_NO_INTERFACE_NAME);
@@ -62,12 +52,6 @@ const Bytes& RecordingEngineImage() {
 const Bytes& NotALibraryImage() {
   static const Bytes image = {'n', 'o', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y'};
   return image;
-}
-
-// The zlib stream the engine makes of abc.
-const Bytes& AbcStream() {
-  static const Bytes stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
-  return stream;
 }
 
 // What GetTempPathA answers now.
