@@ -102,15 +102,13 @@ void ExpectEveryOperationRaises5001(ZUVStringCompress& control, const std::funct
 TEST_F(ControlEnvironment, EngineThatCannotBeLoadedRaises5001FromEveryOperation) {
   const auto environment = MakeEnvironment(BytesOf("this is not a library"));
   const auto control = zuv::control::MakeControl({environment});
-  int messagesBefore = 0;
+  std::size_t messagesBefore = 0;
   ExpectEveryOperationRaises5001(*control, [&](const char* name) {
     EXPECT_GT(environment->MessageCount(), messagesBefore) << name;
     messagesBefore = environment->MessageCount();
   });
-  for (const auto& [caption, text] : environment->Messages()) {
-    EXPECT_EQ(caption, zuv::kApplicationTitle);
-    EXPECT_EQ(text, "error loading the dll");
-  }
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>(messagesBefore, "error loading the dll"));
+  EXPECT_EQ(environment->Captions(), std::vector<std::string>(messagesBefore, zuv::kApplicationTitle));
 }
 
 TEST_F(ControlEnvironment, CacheFolderThatCannotBeMadeRaises5001FromEveryOperation) {
@@ -121,7 +119,7 @@ TEST_F(ControlEnvironment, CacheFolderThatCannotBeMadeRaises5001FromEveryOperati
       std::make_shared<zuv_control_test::TestEnvironment>(file + platform::PathSeparator(), zuv_control_test::EngineImage());
   const auto control = zuv::control::MakeControl({environment});
   ExpectEveryOperationRaises5001(*control, [](const char*) {});
-  EXPECT_EQ(environment->MessageCount(), 0);
+  EXPECT_EQ(environment->MessageCount(), 0u);
 }
 
 // An engine whose codec commands fail: compressing reports 255 instead of writing a
@@ -141,7 +139,7 @@ TEST_F(ControlEnvironment, FailingCompressorReports255AndFailingDecompressor3) {
     EXPECT_EQ(text, i == 1 ? Text() : kOldText);
   }
   EXPECT_EQ(events.Events(), expectedEvents);
-  EXPECT_EQ(environment->MessageCount(), 0);
+  EXPECT_EQ(environment->MessageCount(), 0u);
 }
 
 // Text needs one byte per character: under a multi-byte code page every operation
@@ -166,7 +164,7 @@ TEST_F(ControlEnvironment, MultiByteCodePageRaises5002FromEveryOperation) {
     EXPECT_EQ(bytes, kOldBytes) << call.name;
   }
   EXPECT_TRUE(events.Events().empty());
-  EXPECT_EQ(environment->MessageCount(), 0);
+  EXPECT_EQ(environment->MessageCount(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Folder() + "ZUVSoftware"));
 }
 

@@ -177,7 +177,7 @@ TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoad) {
   EXPECT_NO_THROW(host.Init(false));
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>{"error loading the dll"});
   EXPECT_TRUE(std::filesystem::is_directory(CacheFile()));
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
 }
@@ -220,7 +220,7 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
   ExpectEngineUnavailable([&] { host.Init(false); });
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
   EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
   EXPECT_EQ(environment->Calls("RemoveFile"), 0);
   EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
