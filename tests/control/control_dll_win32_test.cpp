@@ -7,13 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/zuv.h"
 #include "engine_image.h"
+#include "scoped_variable.h"
 #include "test_files.h"
 
 namespace {
@@ -56,32 +56,14 @@ Bytes ByteRange(int first, int last) {
   return bytes;
 }
 
-// An environment variable, set for the test's duration and then restored.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    char old[32768];
-    const DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
-    if (length > 0 && length < sizeof old) old_ = std::string(old, length);
-    SetEnvironmentVariableA(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A new folder below the user's temporary folder serves as the temporary folder.
 class ControlDll : public zuv::testing::FolderTest {
  protected:
   ControlDll() : FolderTest("zuv-control-dll-"), tmp_("TMP", Folder()), temp_("TEMP", Folder()) {}
 
  private:
-  ScopedVariable tmp_;
-  ScopedVariable temp_;
+  zuv::testing::ScopedVariable tmp_;
+  zuv::testing::ScopedVariable temp_;
 };
 
 TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {

@@ -3,8 +3,6 @@
 // which this program registers as the control library's build does.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,6 +10,7 @@
 
 #include "control_test_support.h"
 #include "platform/resources.h"
+#include "scoped_variable.h"
 #include "wait_for.h"
 #include "zuv/engine_session.h"
 
@@ -28,17 +27,6 @@ class Session : public ControlTest {
     static const bool registered = (platform::RegisterResource(platform::kRawDataResource, 1, image.data(), image.size()), true);
     ASSERT_TRUE(registered);
     std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntimeFolder_ = old;
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", Folder().c_str(), 1), 0);
-  }
-
-  void TearDown() override {
-    if (oldRuntimeFolder_) {
-      setenv("XDG_RUNTIME_DIR", oldRuntimeFolder_->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    ControlTest::TearDown();
   }
 
   // Runs a file job to its end; answers the job's result.
@@ -50,7 +38,7 @@ class Session : public ControlTest {
   }
 
  private:
-  std::optional<std::string> oldRuntimeFolder_;
+  const zuv::testing::ScopedVariable runtimeFolder_{"XDG_RUNTIME_DIR", Folder()};
 };
 
 TEST_F(Session, ProcessorVendorTextIsNotEmpty) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped_variable.h"
 #include "temporary_folder.h"
 #include "wait_for.h"
 
@@ -32,28 +33,7 @@ struct CaseName {
   }
 };
 
-// Sets (or, with no value, removes) an environment variable until the end of the scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Apply(value);
-  }
-  ~ScopedVariable() { Apply(old_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
+using zuv::testing::ScopedVariable;
 using zuv::testing::TemporaryFolder;
 
 inline std::string ReadWholeFile(const std::string& path) {

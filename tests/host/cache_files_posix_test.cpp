@@ -14,34 +14,14 @@
 
 #include "host_test_support.h"
 #include "platform/file_system.h"
+#include "scoped_variable.h"
 
 namespace zuv_host_test {
 namespace {
 
 using zuv::host::modClass;
 
-// Sets (or, given nullptr, removes) an environment variable for the scope's lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedVariable() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void Set(const char* value) {
-    if (value) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using zuv::testing::ScopedVariable;
 
 struct stat StatOf(const std::string& path) {
   struct stat info {};
@@ -66,25 +46,25 @@ const Bytes kOld = {'o', 'l', 'd'};
 
 TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
   const std::string tooLong = "/" + std::string(300, 'x');
+  constexpr std::nullopt_t kUnset = std::nullopt;
   struct Case {
-    const char* xdg;
-    const char* tmpdir;
-    const char* expected;  // nullptr: no answer (0 characters)
+    std::optional<std::string> xdg;
+    std::optional<std::string> tmpdir;
+    std::optional<std::string> expected;  // none: no answer (0 characters)
   };
   const Case cases[] = {
       {"/run/user/7", "/var/tmp", "/run/user/7/"},
-      {nullptr, "/var/tmp/", "/var/tmp/"},
+      {kUnset, "/var/tmp/", "/var/tmp/"},
       {"", "/var/tmp", "/var/tmp/"},
-      {nullptr, nullptr, "/tmp/"},
+      {kUnset, kUnset, "/tmp/"},
       {"", "", "/tmp/"},
-      {tooLong.c_str(), "/var/tmp", nullptr},
+      {tooLong, "/var/tmp", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("XDG_RUNTIME_DIR=") + (c.xdg ? c.xdg : "(unset)") + " TMPDIR=" + (c.tmpdir ? c.tmpdir : "(unset)"));
+    SCOPED_TRACE("XDG_RUNTIME_DIR=" + c.xdg.value_or("(unset)") + " TMPDIR=" + c.tmpdir.value_or("(unset)"));
     ScopedVariable xdg("XDG_RUNTIME_DIR", c.xdg);
     ScopedVariable tmpdir("TMPDIR", c.tmpdir);
-    const std::optional<std::string> folder = platform::GetTemporaryFolder(255);
-    EXPECT_EQ(folder, c.expected ? std::optional<std::string>(c.expected) : std::nullopt);
+    EXPECT_EQ(platform::GetTemporaryFolder(255), c.expected);
   }
 }
 
@@ -92,7 +72,7 @@ class CacheFiles : public HostTest {};
 
 TEST_F(CacheFiles, CacheGoesBelowXdgRuntimeDirAndIsPrivate) {
   const std::string runtime = Folder() + "runtime";  // no trailing separator
-  ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.c_str());
+  ScopedVariable xdg("XDG_RUNTIME_DIR", runtime);
   auto environment = std::make_shared<TestEnvironment>(std::nullopt, EngineImage());
   modClass host(environment);
 

@@ -22,6 +22,7 @@
 #include "owned_handle.h"
 #include "platform/resources.h"
 #include "program_folder.h"
+#include "scoped_variable.h"
 #include "test_files.h"
 #include "zuv/build_settings.h"
 
@@ -128,24 +129,6 @@ class GivenImage : public zuv::host::HostEnvironment {
 
 std::shared_ptr<GivenImage> Image(const Bytes& image) { return std::make_shared<GivenImage>(image); }
 
-// An environment variable set for one test, given its old value (or none) back afterwards.
-class VariableOverride {
- public:
-  VariableOverride(std::string name, const std::string& value) : name_(std::move(name)) {
-    char old[32768];
-    const DWORD length = GetEnvironmentVariableA(name_.c_str(), old, sizeof old);
-    if (length > 0 && length < sizeof old) old_ = std::string(old, length);
-    SetEnvironmentVariableA(name_.c_str(), value.c_str());
-  }
-  ~VariableOverride() { SetEnvironmentVariableA(name_.c_str(), old_ ? old_->c_str() : nullptr); }
-  VariableOverride(const VariableOverride&) = delete;
-  VariableOverride& operator=(const VariableOverride&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
 // Each test has a temporary folder of its own, not made yet: TMP and TEMP name it (without
 // its final backslash) while the test runs, so GetTempPathA answers it. Message boxes with
 // the application's title are read and closed by the watcher.
@@ -171,8 +154,8 @@ class RealHost : public ::testing::Test {
   MessageBoxWatcher boxes_{zuv::kApplicationTitle};
 
  private:
-  std::optional<VariableOverride> tmp_;
-  std::optional<VariableOverride> temp_;
+  std::optional<zuv::testing::ScopedVariable> tmp_;
+  std::optional<zuv::testing::ScopedVariable> temp_;
 };
 
 TEST(WindowsSession, AnsiCodePageIsWindows1252) {
