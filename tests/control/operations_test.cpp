@@ -202,33 +202,16 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-const char* MessageOf(std::int32_t code) {
-  switch (code) {
-    case 1: return "Empty string";
-    case 2: return "Invalid compressed string";
-    case 3: return "Damaged compressed string";
-    case 4: return "CRC data error";
-    case 5: return "Input byte array is empty";
-    default: return "?";
-  }
-}
-
 std::vector<FailureCase> FailureCases() {
   const Bytes& abc = AbcStream();
   Bytes wrongAdler = abc;
   wrongAdler.back() ^= 1;
+  // The header rules are the reader's (tests/format/container_test.cpp): two headers it
+  // refuses, one of them before a whole stream, show that its verdict arrives as code 2.
+  // The stream and the checksum are the operations' own checks.
   const std::pair<const char*, std::pair<Bytes, std::int32_t>> containers[] = {
       {"MagicAlone", {BytesOf("ZUV"), 2}},
-      {"LowerCaseMagic", {Concatenated("zuv3,24A0126,", abc), 2}},
-      {"ShorterThanSix", {BytesOf("ZUV3,"), 2}},
-      {"NoFirstComma", {BytesOf("ZUV324A0126"), 2}},
-      {"EmptyLength", {Concatenated("ZUV,24A0126,", abc), 2}},
-      {"LengthNotANumber", {Concatenated("ZUV1x,24A0126,", abc), 2}},
-      {"LengthOutOfRange", {Concatenated("ZUV2147483648,24A0126,", abc), 2}},
-      {"NoSecondComma", {BytesOf("ZUV3,24A0126"), 2}},
-      {"LengthZero", {Concatenated("ZUV0,24A0126,", abc), 2}},
-      {"NegativeLength", {Concatenated("ZUV-3,24A0126,", abc), 2}},
-      {"EmptyPayload", {BytesOf("ZUV3,24A0126,"), 2}},
+      {"NegativeLengthBeforeAWholeStream", {Concatenated("ZUV-3,24A0126,", abc), 2}},
       {"PayloadNotAStream", {BytesOf("ZUV3,24A0126,xyz"), 3}},
       {"StreamWithoutItsLastByte", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 1)), 3}},
       {"StreamWithoutItsAdler32", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 4)), 3}},
@@ -258,8 +241,9 @@ std::vector<FailureCase> FailureCases() {
 
 class Failures : public OperationsTest, public ::testing::WithParamInterface<FailureCase> {};
 
-// The code is returned after one event with its number and message. The output stays as
-// it was, except that StringUncompress empties it for damaged data and checksum errors.
+// The code is returned after one event with its number and message (the messages are
+// pinned in control_test.cpp). The output stays as it was, except that StringUncompress
+// empties it for damaged data and checksum errors.
 TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
   const FailureCase& c = GetParam();
   const Text oldText = T("previous output");
@@ -274,7 +258,7 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
     case Operation::ByteUncompress: code = control_->ByteUncompress(c.input, bytes); break;
   }
   EXPECT_EQ(code, c.code);
-  EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, MessageOf(c.code)}}));
+  EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, zuv::ResultMessage(c.code)}}));
   const bool emptied = c.operation == Operation::StringUncompress && (c.code == 3 || c.code == 4);
   EXPECT_EQ(text, emptied ? Text() : oldText);
   EXPECT_EQ(bytes, oldBytes);
