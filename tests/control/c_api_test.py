@@ -90,7 +90,7 @@ class ControlTestCase(unittest.TestCase):
 
 
 class OperationsTest(ControlTestCase):
-    def test_string_compress_of_abc_is_the_worked_example(self):
+    def test_container_of_abc_is_the_header_then_the_zlib_stream_as_utf8(self):
         self.assertEqual(self.control.call("string_compress", b"abc"), 0)
         self.assertEqual(self.control.output(), ABC_CONTAINER)
         self.assertEqual(self.control.events, [])

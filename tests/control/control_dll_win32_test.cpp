@@ -83,7 +83,7 @@ TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {
   EXPECT_TRUE(cached == zuv::testing::EngineImage());
 }
 
-TEST_F(ControlDll, StringCompressOfAbcIsTheWorkedExample) {
+TEST_F(ControlDll, ContainerOfAbcIsTheHeaderThenTheZlibStreamAsText) {
   zuv::ZUVStringCompress control;
   std::wstring container = L"old";
   ASSERT_EQ(control.StringCompress(L"abc", container), 0);

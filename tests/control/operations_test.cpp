@@ -83,7 +83,7 @@ class Operations : public OperationsTest {
   }
 };
 
-TEST_F(Operations, StringCompressOfAbcIsTheWorkedExample) {
+TEST_F(Operations, ContainerOfAbcIsTheHeaderThenTheZlibStreamAsText) {
   Text container = T("old");
   ASSERT_EQ(control_->StringCompress(T("abc"), container), 0);
   EXPECT_EQ(container, T("ZUV3,24A0126,x\u0153KLJ\x06\x00\x02M\x01'"s));

@@ -29,9 +29,9 @@ struct ChecksumCase {
 // Test names show the case's name, not its bytes.
 void PrintTo(const ChecksumCase& c, std::ostream* out) { *out << c.name; }
 
-class ChecksumValues : public ::testing::TestWithParam<ChecksumCase> {};
+class ChecksumOf : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(ChecksumValues, MatchTheWorkedValues) {
+TEST_P(ChecksumOf, SumsTheBytesAndReducesEachSumPastItsModulus) {
   const ChecksumCase& c = GetParam();
   const std::int32_t value = zuv::format::Checksum(c.input);
   EXPECT_EQ(value, c.value) << std::hex << value;
@@ -41,7 +41,7 @@ TEST_P(ChecksumValues, MatchTheWorkedValues) {
 // The low sum is reduced only past 65531 (it may stay at exactly 65531), the high sum has
 // its own modulus 32761 and takes in the low sum before that is reduced.
 INSTANTIATE_TEST_SUITE_P(
-    Adler32, ChecksumValues,
+    TwoSums, ChecksumOf,
     ::testing::Values(ChecksumCase{"Empty", {}, 0, "0"},
                       ChecksumCase{"OneByte", {0x61}, 0x00610061, "610061"},
                       ChecksumCase{"Abc", {0x61, 0x62, 0x63}, 0x024A0126, "24A0126"},

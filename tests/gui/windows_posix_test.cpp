@@ -358,7 +358,7 @@ bool FormDrawn(const Picture& picture) {
 
 // --- The About form ---------------------------------------------------------------------
 
-TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
+TEST_F(Windows, AboutFormShowsItsItemsOpensItsLinksAndClosesWithExitOrTheCloseBox) {
   const auto helper = StartHelper({"form", "2"});
   const std::string form = WaitForWindow(kApplicationTitle);
   ASSERT_FALSE(form.empty()) << "no window titled " << kApplicationTitle;
