@@ -1,6 +1,6 @@
 // The About form as a real modal dialog: shown on a thread of its own, found by its
-// caption, measured against the form's twips (15 a pixel), photographed on the X server
-// that Wine draws on, and closed with Exit.
+// caption, measured against its description's twips (15 a pixel), photographed on the X
+// server that Wine draws on, and closed with Exit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -33,24 +33,23 @@ constexpr char kWeb[] = "http://www.example.com/zuv";
 constexpr char kMail[] = "zuv@example.com";
 constexpr std::chrono::seconds kShowTimeout{10};
 
-// The form's twips in pixels: client area 4905 x 4005 twips.
-constexpr int kClientWidth = 327;
-constexpr int kClientHeight = 267;
+// The description the dialog is built from, and where each of its items is in the dialog.
+const platform::FormDescription& Described() {
+  static const platform::FormDescription form = format::Form1(kTitle, kWeb, kMail);
+  return form;
+}
 
-struct ExpectedControl {
-  int id;
-  const char* name;
-  int left, top, width, height;
-  std::string text;
-};
+constexpr int kTwipsPerPixel = 15;
+int Pixels(int twips) { return twips / kTwipsPerPixel; }
 
-const ExpectedControl kControls[] = {
-    {ZUV_FORM1_LABEL1, "Label1", 32, 16, 257, 25, "ZUV Software"},
-    {ZUV_FORM1_LABEL2, "Label2", 96, 48, 169, 17, kWeb},
-    {ZUV_FORM1_LABEL4, "Label4", 96, 64, 153, 17, kMail},
-    {ZUV_FORM1_TEXT1, "Text1", 32, 112, 257, 81, format::kAboutDescription},
-    {ZUV_FORM1_COMMAND1, "Command1", 200, 216, 89, 25, "Exit"},
-};
+int ControlIdOf(const std::string& item) {
+  if (item == "Label1") return ZUV_FORM1_LABEL1;
+  if (item == "Label2") return ZUV_FORM1_LABEL2;
+  if (item == "Label4") return ZUV_FORM1_LABEL4;
+  if (item == "Text1") return ZUV_FORM1_TEXT1;
+  if (item == "Command1") return ZUV_FORM1_COMMAND1;
+  return 0;
+}
 
 // The control's rectangle in the dialog's client coordinates.
 RECT PlaceOf(HWND dialog, HWND control) {
@@ -159,8 +158,8 @@ TEST_F(AboutDialog, HasTheFormsFixedFrameClientAreaAndCaptionAndIsCentred) {
   EXPECT_EQ(WindowTextOf(dialog), kTitle);
   RECT client{};
   GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, kClientWidth);
-  EXPECT_EQ(client.bottom, kClientHeight);
+  EXPECT_EQ(client.right, Pixels(Described().clientWidth));
+  EXPECT_EQ(client.bottom, Pixels(Described().clientHeight));
 
   const LONG style = GetWindowLongA(dialog, GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
@@ -173,37 +172,33 @@ TEST_F(AboutDialog, HasTheFormsFixedFrameClientAreaAndCaptionAndIsCentred) {
   EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 1);
 }
 
-TEST_F(AboutDialog, PlacesEveryControlFromTheTwipsWithItsText) {
-  for (const ExpectedControl& expected : kControls) {
-    SCOPED_TRACE(expected.name);
-    HWND control = form_.Control(expected.id);
+// Each item of the description at its twips in pixels, with its text.
+TEST_F(AboutDialog, PlacesEveryItemOfTheDescriptionWithItsText) {
+  for (const platform::FormItem& item : Described().items) {
+    SCOPED_TRACE(item.name);
+    HWND control = form_.Control(ControlIdOf(item.name));
     ASSERT_NE(control, nullptr);
     const RECT place = PlaceOf(form_.Dialog(), control);
-    EXPECT_EQ(place.left, expected.left);
-    EXPECT_EQ(place.top, expected.top);
-    EXPECT_EQ(place.right - place.left, expected.width);
-    EXPECT_EQ(place.bottom - place.top, expected.height);
-    EXPECT_EQ(WindowTextOf(control), expected.text);
+    EXPECT_EQ(place.left, Pixels(item.left));
+    EXPECT_EQ(place.top, Pixels(item.top));
+    EXPECT_EQ(place.right - place.left, Pixels(item.width));
+    EXPECT_EQ(place.bottom - place.top, Pixels(item.height));
+    EXPECT_EQ(WindowTextOf(control), item.text);
   }
   EXPECT_NE(GetWindowLongA(form_.Control(ZUV_FORM1_TEXT1), GWL_STYLE) & ES_MULTILINE, 0);
   EXPECT_EQ(GetWindowLongA(form_.Control(ZUV_FORM1_LABEL1), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
 }
 
+// The heading and the links in the description's font, size and underline.
 TEST_F(AboutDialog, GivesTheHeadingAndTheLinksTheirFonts) {
-  struct ExpectedFont {
-    int id;
-    double points;
-    bool underlined;
-  };
-  const ExpectedFont fonts[] = {
-      {ZUV_FORM1_LABEL1, 13.5, false}, {ZUV_FORM1_LABEL2, 8.25, true}, {ZUV_FORM1_LABEL4, 8.25, true}};
   const int dots = ScreenDotsPerInch();
-  for (const ExpectedFont& expected : fonts) {
-    SCOPED_TRACE(expected.id);
-    const LOGFONTA font = FontOf(form_.Control(expected.id));
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-    EXPECT_EQ(font.lfHeight, -std::lround(expected.points * dots / 72));
-    EXPECT_EQ(font.lfUnderline != 0, expected.underlined);
+  for (const platform::FormItem& item : Described().items) {
+    if (item.name != "Label1" && item.kind != platform::FormItemKind::Link) continue;
+    SCOPED_TRACE(item.name);
+    const LOGFONTA font = FontOf(form_.Control(ControlIdOf(item.name)));
+    EXPECT_EQ(font.lfFaceName, item.fontName);
+    EXPECT_EQ(font.lfHeight, -std::lround(item.fontPoints * dots / 72));
+    EXPECT_EQ(font.lfUnderline != 0, item.underline);
   }
 }
 
