@@ -5,11 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <regex>
 #include <string>
 
 #include "control_test_support.h"
 #include "platform/resources.h"
+#include "proc_cpuinfo.h"
 #include "scoped_variable.h"
 #include "wait_for.h"
 #include "zuv/engine_session.h"
@@ -41,10 +42,21 @@ class Session : public ControlTest {
   const zuv::testing::ScopedVariable runtimeFolder_{"XDG_RUNTIME_DIR", Folder()};
 };
 
-TEST_F(Session, ProcessorVendorTextIsNotEmpty) {
+// The texts reach the caller whole: the vendor and brand as the kernel reads them, the
+// speed as a measured number of megahertz (not "Unavailable", which a processor that
+// answers CPUID and the time-stamp counter never gives).
+TEST_F(Session, ProcessorTextsAreTheProcessorsOwn) {
+  const std::string vendor = zuv::testing::CpuinfoField("vendor_id");
+  const std::string model = zuv::testing::CpuinfoField("model name");
+  if (vendor.empty() || model.empty()) GTEST_SKIP() << "/proc/cpuinfo names no x86 vendor and model";
   zuv::EngineSession session;
-  EXPECT_FALSE(session.Text("getcpuname").empty());
   EXPECT_TRUE(std::filesystem::exists(Folder() + "ZUVSoftware/zuvstring110.zuv"));
+
+  EXPECT_EQ(session.Text("getcpuname"), vendor);
+  EXPECT_EQ(vendor.size(), 12u) << vendor;
+  EXPECT_EQ(zuv::testing::TrimmedBlanks(session.Text("getbrandstring")), model);
+  const std::string speed = session.Text("cpuspeed");
+  EXPECT_TRUE(std::regex_match(speed, std::regex("[1-9][0-9]*\\.[0-9]{4} MHz"))) << speed;
 }
 
 TEST_F(Session, FileJobsCompressAndRestoreAFile) {
