@@ -293,13 +293,17 @@ struct IdentityCase {
 
 class ProcessorIdentity : public testing::TestWithParam<IdentityCase> {};
 
-TEST_P(ProcessorIdentity, IsNeverEmptyAndStaysInTheBuffer) {
+// An x86 processor answers CPUID, so the text is its own, never "Unavailable".
+TEST_P(ProcessorIdentity, IsTheProcessorsTextAndStaysInTheBuffer) {
   const Answer answer = AskText(GetParam().command);
   EXPECT_EQ(answer.result, 0);
   EXPECT_FALSE(answer.text.empty());
   EXPECT_LE(answer.text.size(), GetParam().longest);
   EXPECT_TRUE(answer.untouchedBeyondLimit);
   EXPECT_EQ(AskText(GetParam().command).text, answer.text);
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_IX86) || defined(_M_X64)
+  EXPECT_NE(answer.text, kUnavailable);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuInfo, ProcessorIdentity,

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,7 @@ namespace {
 
 std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
-std::vector<char> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zuv::testing::ReadFileBytes;
 
 class EngineDll : public ::testing::Test {
  protected:
@@ -71,17 +67,21 @@ TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
   EXPECT_STREQ(restored, "abc");
 }
 
+// The 32-bit DLL on an x86 processor: CPUID and the time-stamp counter answer, so no text
+// is "Unavailable".
 TEST_F(EngineDll, AnswersEveryProcessorText) {
-  for (const char* command : {"getcpuname", "getbrandstring", "cpuspeed"}) {
-    char text[256];
-    std::memset(text, 0, sizeof text);
+  const auto ask = [this](const char* command) {
+    char text[256] = {};
     EXPECT_EQ(Call(command, Address(text)), 0) << command;
-    EXPECT_GT(std::strlen(text), 0u) << command;
-  }
-  char speed[256] = {};
-  Call("cpuspeed", Address(speed));
-  const std::string answer = speed;
-  EXPECT_TRUE(answer == "Unavailable \n" || answer.ends_with(" MHz")) << answer;
+    return std::string(text);
+  };
+  const std::string vendor = ask("getcpuname");
+  EXPECT_EQ(vendor.size(), 12u) << vendor;
+  const std::string brand = ask("getbrandstring");
+  EXPECT_FALSE(brand.empty());
+  EXPECT_NE(brand, "Unavailable");
+  const std::string speed = ask("cpuspeed");
+  EXPECT_TRUE(std::regex_match(speed, std::regex("[1-9][0-9]*\\.[0-9]{4} MHz"))) << speed;
 }
 
 // complevel and setfim are called directly through their __stdcall pointer types: a
@@ -111,10 +111,10 @@ TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
   ASSERT_TRUE(JobEnds());
   EXPECT_EQ(Call("getintret"), 0);
   EXPECT_EQ(Call("getfinished"), 1);
-  const std::vector<char> gzip = ReadFileBytes(packed);
+  const std::vector<std::uint8_t> gzip = ReadFileBytes(packed);
   ASSERT_GE(gzip.size(), 2u);
-  EXPECT_EQ(static_cast<unsigned char>(gzip[0]), 0x1F);
-  EXPECT_EQ(static_cast<unsigned char>(gzip[1]), 0x8B);
+  EXPECT_EQ(gzip[0], 0x1F);
+  EXPECT_EQ(gzip[1], 0x8B);
 
   ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);
   ASSERT_TRUE(JobEnds());
