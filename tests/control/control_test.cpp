@@ -104,23 +104,21 @@ class EveryOperation : public ControlTest, public ::testing::WithParamInterface<
   }
 };
 
-// The cache file is written but does not load: each call shows the message box again,
-// then raises 5001 rather than work without an engine, with no event and both outputs
-// untouched.
+// The cache file is written but does not load: each call shows the message box once
+// more, then raises 5001 rather than work without an engine, with no event and both
+// outputs untouched.
 TEST_P(EveryOperation, EngineThatCannotBeLoadedRaises5001AfterTheMessageBox) {
   const auto environment = MakeEnvironment(BytesOf("this is not a library"));
   const auto control = zuv::control::MakeControl({environment});
   EventRecorder events(*control);
-  std::size_t messagesBefore = 0;
-  for (int call = 0; call < 2; ++call) {
+  for (std::size_t call = 1; call <= 2; ++call) {
     Outputs outputs;
     ExpectEngineUnavailable([&] { Run(*control, outputs); });
     EXPECT_TRUE(outputs.Untouched());
-    EXPECT_GT(environment->MessageCount(), messagesBefore) << "call " << call;
-    messagesBefore = environment->MessageCount();
+    EXPECT_EQ(environment->MessageCount(), call);
   }
-  EXPECT_EQ(environment->Messages(), std::vector<std::string>(messagesBefore, "error loading the dll"));
-  EXPECT_EQ(environment->Captions(), std::vector<std::string>(messagesBefore, zuv::kApplicationTitle));
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>(2, "error loading the dll"));
+  EXPECT_EQ(environment->Captions(), std::vector<std::string>(2, zuv::kApplicationTitle));
   EXPECT_TRUE(events.Events().empty());
 }
 
