@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "control_test_support.h"
 #include "platform/file_system.h"
 #include "text_conversion.h"
@@ -174,7 +175,7 @@ TEST_P(EveryOperation, MultiByteCodePageRaises5002BeforeTouchingTheCache) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Control, EveryOperation, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<OperationCase>& row) { return std::string(row.param.name); });
+                         zuv::testing::CaseName());
 
 using ControlEnvironment = ControlTest;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "control_test_support.h"
 #include "text_conversion.h"
 
@@ -265,7 +266,7 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()),
-                         [](const ::testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
+                         zuv::testing::CaseName());
 
 TEST_F(Operations, HandlerThatWritesIntoItsArgumentsChangesNothing) {
   std::vector<ErrorEvent> seen;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "about_form.h"
+#include "case_name.h"
 #include "platform/modal_form.h"
 
 namespace {
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Settings{"Default", "ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"},
         Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2", "first.last+tag@example.org"}),
-    [](const ::testing::TestParamInfo<Settings>& tested) { return std::string(tested.param.name); });
+    zuv::testing::CaseName());
 
 // Written out here rather than taken from the form's code, so a slip in either shows.
 TEST(AboutDescription, IsTheExactText) {

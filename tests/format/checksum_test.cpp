@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "checksum.h"
 
 namespace {
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "692FFFB"},
                       ChecksumCase{"LowSumPassesItsModulus", Repeated(257, 0xFF), 0x068D0004, "68D0004"},
                       ChecksumCase{"HighSumPassesItsModulus", Repeated(300, 0xFF), 0x35B82AD9, "35B82AD9"}),
-    [](const ::testing::TestParamInfo<ChecksumCase>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 TEST(ChecksumText, IsUpperCaseHexadecimalWithoutLeadingZeros) {
   EXPECT_EQ(zuv::format::ChecksumText(0), "0");

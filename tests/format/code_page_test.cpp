@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "code_page.h"
 #include "test_files.h"
 #include "text_conversion.h"
@@ -99,7 +100,7 @@ TEST_P(Windows1252, CharacterOutsideTheCodePageBecomesAQuestionMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, Windows1252, ::testing::ValuesIn(kConversions),
-                         [](const ::testing::TestParamInfo<Conversion>& row) { return std::string(row.param.name); });
+                         zuv::testing::CaseName());
 
 // A malformed sequence becomes question marks; the characters around it survive.
 TEST(CodePage, MalformedUtf8BecomesQuestionMarks) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "scoped_variable.h"
 #include "temporary_folder.h"
 #include "wait_for.h"
@@ -25,13 +26,7 @@ namespace zuv::test {
 using zuv::testing::kWaitLimit;
 using zuv::testing::WaitFor;
 
-// Names parameterised cases by their param's name field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
-    return tested.param.name;
-  }
-};
+using zuv::testing::CaseName;
 
 using zuv::testing::ScopedVariable;
 using zuv::testing::TemporaryFolder;

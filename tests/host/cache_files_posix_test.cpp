@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "case_name.h"
 #include "host_test_support.h"
 #include "platform/file_system.h"
 #include "scoped_variable.h"
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                      PlaceStaleCache(paths);
                      GiveAway(paths.cacheFile);
                    }}),
-    [](const ::testing::TestParamInfo<UnsafeCase>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 // Deinit releases a library that Init loaded completely; one without interface1 was
 // never counted as loaded and stays.

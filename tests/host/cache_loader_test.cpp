@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "case_name.h"
 #include "host_test_support.h"
 #include "platform/file_system.h"
 #include "zuv/build_settings.h"
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCache{"BytesRemoved",
                                  [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); }},
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
-    [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 // Without an image the checksum is 0, which counts as a difference: the cache file goes,
 // nothing replaces it, and loading fails with a message instead of an error.

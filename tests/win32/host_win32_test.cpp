@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "engine_image.h"
 #include "engine_unavailable.h"
 #include "host_environment.h"
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(RealHost, EarlierCache,
                                                               return Bytes(image.begin(), image.end() - 100);
                                                             },
                                                             true}),
-                         [](const ::testing::TestParamInfo<EarlierCacheFile>& row) { return row.param.name; });
+                         zuv::testing::CaseName());
 
 struct LoadFailure {
   const char* name;
@@ -279,7 +280,7 @@ TEST_P(FailedLoad, ShowsOneBoxPerInitAndPerBridgeCall) {
 INSTANTIATE_TEST_SUITE_P(RealHost, FailedLoad,
                          ::testing::Values(LoadFailure{"LibraryWithoutInterface1", NoInterfaceImage, kEntryMissing},
                                            LoadFailure{"NotALibrary", NotALibraryImage, kLoadFailed}),
-                         [](const ::testing::TestParamInfo<LoadFailure>& row) { return row.param.name; });
+                         zuv::testing::CaseName());
 
 // A drive letter that names no drive in this session.
 std::string MissingDrive() {
@@ -409,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](const std::string& path) -> std::unique_ptr<FileInUse> {
                 return std::make_unique<LoadedElsewhere>(path);
               }}),
-    [](const ::testing::TestParamInfo<InUse>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 }  // namespace
 }  // namespace zuv::win32_test
