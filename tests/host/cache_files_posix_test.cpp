@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,12 +27,6 @@ struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // Whether the library file at path is loaded in this process.
@@ -136,16 +129,12 @@ TEST_F(CacheFiles, ReplaceFileRenamesANewFileOverTheOld) {
   EXPECT_EQ(ReadFileBytes(oldName), kOld);
   EXPECT_NE(StatOf(path).st_ino, StatOf(oldName).st_ino);
   EXPECT_EQ(StatOf(path).st_mode & 077, 0u);
-  std::vector<std::string> entries = FolderEntries(Folder());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"old", "target"}));
+  EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"old", "target"}));
 
   EXPECT_FALSE(platform::ReplaceFile(Folder() + "missing/target", fresh));
   std::filesystem::create_directory(Folder() + "occupied");
   EXPECT_FALSE(platform::ReplaceFile(Folder() + "occupied", fresh));
-  entries = FolderEntries(Folder());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"occupied", "old", "target"}));
+  EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"occupied", "old", "target"}));
 }
 
 // A directory where the cache file belongs is not the file: writing there fails

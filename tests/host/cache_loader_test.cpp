@@ -21,12 +21,6 @@ using zuv::host::modClass;
 
 const std::string kSeparator(1, platform::PathSeparator());
 
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
-}
-
 class CacheLoader : public HostTest {};
 
 TEST_F(CacheLoader, FirstUseCreatesEveryMissingLevelAndCachesTheImage) {

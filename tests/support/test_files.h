@@ -30,6 +30,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // Writes bytes over the file (a failed gtest assertion when it cannot).
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
+
 // Each char of text as one byte, unconverted.
 std::vector<std::uint8_t> BytesOf(const std::string& text);
 

@@ -34,6 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 using zuv::host::modClass;
 using zuv::testing::AbcStream;
 using zuv::testing::EngineImage;
+using zuv::testing::FolderEntries;
 using zuv::testing::ReadFileBytes;
 using zuv::testing::WriteFileBytes;
 
@@ -61,20 +62,6 @@ std::string SystemTemporaryFolder() {
   char buffer[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof buffer, buffer);
   return std::string(buffer, length < sizeof buffer ? length : 0);
-}
-
-// The names in a folder, "." and ".." left out.
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
 }
 
 std::optional<FILETIME> LastWriteTime(const std::string& path) {
