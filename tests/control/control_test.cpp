@@ -26,7 +26,7 @@ namespace {
 using zuv::ByteArray;
 using zuv::Text;
 using zuv::ZUVStringCompress;
-using zuv_control_test::AbcStream;
+using zuv_control_test::AbcContainer;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
 using zuv_control_test::ControlTest;
@@ -34,12 +34,6 @@ using zuv_control_test::ErrorEvent;
 using zuv_control_test::EventRecorder;
 using zuv_control_test::ExpectEngineUnavailable;
 using zuv_control_test::T;
-
-Bytes AbcContainer() {
-  Bytes container = BytesOf("ZUV3,24A0126,");
-  container.insert(container.end(), AbcStream().begin(), AbcStream().end());
-  return container;
-}
 
 // Each operation with input that the real engine would accept, writing to one of two
 // outputs, and what it answers when the engine's codec commands fail: compressing reports

@@ -32,6 +32,11 @@ using zuv::testing::ReadFileBytes;
 using zuv::testing::T;
 using zuv::testing::TestEnvironment;
 
+// A container written by hand: its header's characters, then the payload.
+Bytes Container(const std::string& header, const Bytes& payload);
+// The container of abc: "ZUV3,24A0126," and the stream.
+Bytes AbcContainer();
+
 struct ErrorEvent {
   std::int32_t number;
   std::string description;

@@ -17,19 +17,15 @@ using zuv::ByteArray;
 using zuv::Text;
 using zuv::format::CodePageToText;
 using zuv::format::TextToCodePage;
+using zuv_control_test::AbcContainer;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
+using zuv_control_test::Container;
 using zuv_control_test::ErrorEvent;
 using zuv_control_test::OperationsTest;
 using zuv_control_test::T;
 using namespace std::string_literals;
-
-Bytes Concatenated(const std::string& header, const Bytes& payload) {
-  Bytes bytes = BytesOf(header);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 Bytes WithoutLast(const Bytes& bytes, std::ptrdiff_t count) { return Bytes(bytes.begin(), bytes.end() - count); }
 
@@ -88,7 +84,7 @@ TEST_F(Operations, ContainerOfAbcIsTheHeaderThenTheZlibStreamAsText) {
   Text container = T("old");
   ASSERT_EQ(control_->StringCompress(T("abc"), container), 0);
   EXPECT_EQ(container, T("ZUV3,24A0126,x\u0153KLJ\x06\x00\x02M\x01'"s));
-  EXPECT_EQ(ByteContainerOf(BytesOf("abc")), Concatenated("ZUV3,24A0126,", AbcStream()));
+  EXPECT_EQ(ByteContainerOf(BytesOf("abc")), AbcContainer());
   EXPECT_TRUE(events_->Events().empty());
 }
 
@@ -212,18 +208,18 @@ std::vector<FailureCase> FailureCases() {
   // The stream and the checksum are the operations' own checks.
   const std::pair<const char*, std::pair<Bytes, std::int32_t>> containers[] = {
       {"MagicAlone", {BytesOf("ZUV"), 2}},
-      {"NegativeLengthBeforeAWholeStream", {Concatenated("ZUV-3,24A0126,", abc), 2}},
+      {"NegativeLengthBeforeAWholeStream", {Container("ZUV-3,24A0126,", abc), 2}},
       {"PayloadNotAStream", {BytesOf("ZUV3,24A0126,xyz"), 3}},
-      {"StreamWithoutItsLastByte", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 1)), 3}},
-      {"StreamWithoutItsAdler32", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 4)), 3}},
-      {"StreamHeaderOnly", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 9)), 3}},
-      {"StreamAdler32Wrong", {Concatenated("ZUV3,24A0126,", wrongAdler), 3}},
-      {"LengthOneShort", {Concatenated("ZUV2,24A0126,", abc), 3}},
-      {"LengthOneLong", {Concatenated("ZUV4,24A0126,", abc), 4}},
-      {"ChecksumLowerCase", {Concatenated("ZUV3,24a0126,", abc), 4}},
-      {"ChecksumLeadingZero", {Concatenated("ZUV3,024A0126,", abc), 4}},
-      {"ChecksumEmpty", {Concatenated("ZUV3,,", abc), 4}},
-      {"ChecksumWrong", {Concatenated("ZUV3,24A0127,", abc), 4}},
+      {"StreamWithoutItsLastByte", {Container("ZUV3,24A0126,", WithoutLast(abc, 1)), 3}},
+      {"StreamWithoutItsAdler32", {Container("ZUV3,24A0126,", WithoutLast(abc, 4)), 3}},
+      {"StreamHeaderOnly", {Container("ZUV3,24A0126,", WithoutLast(abc, 9)), 3}},
+      {"StreamAdler32Wrong", {Container("ZUV3,24A0126,", wrongAdler), 3}},
+      {"LengthOneShort", {Container("ZUV2,24A0126,", abc), 3}},
+      {"LengthOneLong", {Container("ZUV4,24A0126,", abc), 4}},
+      {"ChecksumLowerCase", {Container("ZUV3,24a0126,", abc), 4}},
+      {"ChecksumLeadingZero", {Container("ZUV3,024A0126,", abc), 4}},
+      {"ChecksumEmpty", {Container("ZUV3,,", abc), 4}},
+      {"ChecksumWrong", {Container("ZUV3,24A0127,", abc), 4}},
   };
   std::vector<FailureCase> cases = {
       {"StringCompressEmpty", Operation::StringCompress, Bytes{}, 1},
