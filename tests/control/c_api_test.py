@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives the control's C interface (zuv.h) through ctypes against the built shared library.
 
-Usage: c_api_test.py --library PATH [unittest arguments]
+Usage: c_api_test.py --library PATH --contact ADDRESS [unittest arguments]
 The cache goes below a private XDG_RUNTIME_DIR made for this run.
 """
 import argparse
@@ -20,6 +20,7 @@ ABC_STREAM = bytes([0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 
 ABC_BYTES = b"ZUV3,24A0126," + ABC_STREAM  # the byte form
 ABC_CONTAINER = ABC_BYTES.decode("cp1252").encode()  # the text form, in UTF-8
 UNAVAILABLE = b"Unexpected error , please contact the developer "
+CONTACT = None  # the build's contact address (--contact), which ends error 5001's description
 
 
 def load(path):
@@ -103,7 +104,7 @@ class ControlTestCase(unittest.TestCase):
 
 
 class OperationsTest(ControlTestCase):
-    def test_string_compress_of_abc_is_the_worked_example(self):
+    def test_container_of_abc_is_the_header_then_the_zlib_stream_as_utf8(self):
         self.assertEqual(self.control.call("string_compress", b"abc"), 0)
         self.assertEqual(self.control.output(), ABC_CONTAINER)
         self.assertEqual(self.control.events, [])
@@ -248,7 +249,7 @@ class UnavailableEngineTest(ControlTestCase):
                 with self.subTest(operation=operation):
                     self.assertEqual(control.call(operation, data), -1)
                     self.assertEqual(LIBRARY.zuv_error_number(control.handle), 5001)
-                    self.assertTrue(LIBRARY.zuv_error_description(control.handle).startswith(UNAVAILABLE))
+                    self.assertEqual(LIBRARY.zuv_error_description(control.handle), UNAVAILABLE + CONTACT)
                     self.assertEqual(control.output(), b"")
             self.assertEqual(control.events, [])
         finally:
@@ -258,11 +259,13 @@ class UnavailableEngineTest(ControlTestCase):
 
 
 def main():
-    global LIBRARY
+    global LIBRARY, CONTACT
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
+    parser.add_argument("--contact", required=True)
     arguments, rest = parser.parse_known_args()
     LIBRARY = load(arguments.library)
+    CONTACT = arguments.contact.encode()
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False)
     sys.exit(0 if program.result.wasSuccessful() else 1)
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "checksum.h"
 
 namespace {
@@ -29,9 +30,9 @@ struct ChecksumCase {
 // Test names show the case's name, not its bytes.
 void PrintTo(const ChecksumCase& c, std::ostream* out) { *out << c.name; }
 
-class ChecksumValues : public ::testing::TestWithParam<ChecksumCase> {};
+class ChecksumOf : public ::testing::TestWithParam<ChecksumCase> {};
 
-TEST_P(ChecksumValues, MatchTheWorkedValues) {
+TEST_P(ChecksumOf, SumsTheBytesAndReducesEachSumPastItsModulus) {
   const ChecksumCase& c = GetParam();
   const std::int32_t value = zuv::format::Checksum(c.input);
   EXPECT_EQ(value, c.value) << std::hex << value;
@@ -41,7 +42,7 @@ TEST_P(ChecksumValues, MatchTheWorkedValues) {
 // The low sum is reduced only past 65531 (it may stay at exactly 65531), the high sum has
 // its own modulus 32761 and takes in the low sum before that is reduced.
 INSTANTIATE_TEST_SUITE_P(
-    Adler32, ChecksumValues,
+    TwoSums, ChecksumOf,
     ::testing::Values(ChecksumCase{"Empty", {}, 0, "0"},
                       ChecksumCase{"OneByte", {0x61}, 0x00610061, "610061"},
                       ChecksumCase{"Abc", {0x61, 0x62, 0x63}, 0x024A0126, "24A0126"},
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "692FFFB"},
                       ChecksumCase{"LowSumPassesItsModulus", Repeated(257, 0xFF), 0x068D0004, "68D0004"},
                       ChecksumCase{"HighSumPassesItsModulus", Repeated(300, 0xFF), 0x35B82AD9, "35B82AD9"}),
-    [](const ::testing::TestParamInfo<ChecksumCase>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 TEST(ChecksumText, IsUpperCaseHexadecimalWithoutLeadingZeros) {
   EXPECT_EQ(zuv::format::ChecksumText(0), "0");

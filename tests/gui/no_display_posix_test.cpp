@@ -58,7 +58,7 @@ struct NoDisplay {
   friend void PrintTo(const NoDisplay& tested, std::ostream* out) { *out << tested.name; }
 };
 
-class WithoutDisplay : public testing::TestWithParam<NoDisplay> {
+class WithoutDisplay : public ::testing::TestWithParam<NoDisplay> {
  protected:
   ScopedVariable display_{"DISPLAY", GetParam().display};
   ScopedVariable wayland_{"WAYLAND_DISPLAY", std::nullopt};
@@ -96,7 +96,7 @@ TEST_P(WithoutDisplay, FormWritesItsTextsToStandardError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, WithoutDisplay,
-                         testing::Values(NoDisplay{"Unset", std::nullopt}, NoDisplay{"Empty", ""},
+                         ::testing::Values(NoDisplay{"Unset", std::nullopt}, NoDisplay{"Empty", ""},
                                          // Named, but no server: the window library loads and
                                          // finds no display, without ending the process.
                                          NoDisplay{"Unreachable", ":54321"}),

@@ -25,13 +25,13 @@ struct OpenCase {
 };
 
 // A stand-in xdg-open first on PATH.
-class WithFakeOpener : public testing::Test {
+class WithFakeOpener : public ::testing::Test {
  protected:
   FakeOpener opener_;
   ScopedVariable path_{"PATH", opener_.SearchPath()};
 };
 
-class OpenDocument : public WithFakeOpener, public testing::WithParamInterface<OpenCase> {};
+class OpenDocument : public WithFakeOpener, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
   platform::OpenWithSystemProgram(GetParam().target, "/");
@@ -46,7 +46,7 @@ TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gui, OpenDocument,
-    testing::Values(OpenCase{"Web", "https://zuv.example/"},
+    ::testing::Values(OpenCase{"Web", "https://zuv.example/"},
                     OpenCase{"Mail", "mailto:help@zuv.example"},
                     // A shell would split this, expand it and run the command in it.
                     OpenCase{"ShellCharacters", "a b;c $(d) `e` \"q\" 'r' * ~ $HOME &"}),
@@ -54,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WithFakeOpener, NoShellSeesTheTarget) {
   const TemporaryFolder folder;
-  platform::OpenWithSystemProgram("x;touch shell-ran $(touch shell-ran)", folder.Path());
+  platform::OpenWithSystemProgram("x;touch shell-ran $(touch shell-ran)", folder.Path().string());
   ASSERT_EQ(opener_.WaitForRuns(1).size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/shell-ran"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("shell-ran")));
 }
 
 TEST_F(WithFakeOpener, StartsInTheGivenFolder) {
   const TemporaryFolder folder;
-  platform::OpenWithSystemProgram("https://zuv.example/", folder.Path());
+  platform::OpenWithSystemProgram("https://zuv.example/", folder.Path().string());
   const auto runs = opener_.WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].folder, std::filesystem::canonical(folder.Path()).string());
@@ -83,7 +83,7 @@ TEST_F(WithFakeOpener, LeavesThisProcessesFilesBehind) {
 
 TEST(OpenDocumentWithoutOpener, ReturnsQuietly) {
   const TemporaryFolder empty;
-  const ScopedVariable path("PATH", empty.Path());
+  const ScopedVariable path("PATH", empty.Path().string());
   platform::OpenWithSystemProgram("https://zuv.example/", "/");
   EXPECT_TRUE(NoChildrenLeft());
 }

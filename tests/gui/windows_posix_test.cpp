@@ -9,11 +9,14 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "about_form.h"
 #include "gui_test_support.h"
 #include "virtual_display.h"
+#include "platform/modal_form.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::test {
@@ -21,17 +24,36 @@ namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-// The form's client area and items in pixels (15 twips a pixel).
-constexpr int kFormWidth = 327;
-constexpr int kFormHeight = 267;
+// The form the helper shows, and its client area and items in pixels (15 twips a pixel).
+const platform::FormDescription& Described() {
+  static const platform::FormDescription form = format::Form1(kApplicationTitle, kWebAddress, kContactEmail);
+  return form;
+}
+
+constexpr int kTwipsPerPixel = 15;
+int Pixels(int twips) { return twips / kTwipsPerPixel; }
+
 struct Area {
   int left, top, width, height;
 };
-constexpr Area kHeading{32, 16, 257, 25};
-constexpr Area kWebLink{96, 48, 169, 17};
-constexpr Area kMailLink{96, 64, 153, 17};
-constexpr Area kTextBox{32, 112, 257, 81};
-constexpr Area kExitButton{200, 216, 89, 25};
+
+Area AreaOf(const std::string& item) {
+  for (const platform::FormItem& described : Described().items) {
+    if (described.name == item) {
+      return {Pixels(described.left), Pixels(described.top), Pixels(described.width), Pixels(described.height)};
+    }
+  }
+  throw std::logic_error("the form has no item " + item);
+}
+
+const int kFormWidth = Pixels(Described().clientWidth);
+const int kFormHeight = Pixels(Described().clientHeight);
+const Area kHeading = AreaOf("Label1");
+const Area kWebLink = AreaOf("Label2");
+const Area kMailLink = AreaOf("Label4");
+const Area kTextBox = AreaOf("Text1");
+const Area kExitButton = AreaOf("Command1");
+// The desktop-background colour as the window library draws it.
 constexpr unsigned kHeadingColour = 0x204A87;
 
 struct WindowFacts {
@@ -112,7 +134,7 @@ std::optional<Picture> LoadPicture(const std::string& file) {
 
 // --- The test suite ---------------------------------------------------------------------
 
-class Windows : public testing::Test {
+class Windows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import", "convert"})
@@ -222,7 +244,7 @@ bool FormDrawn(const Picture& picture) {
 
 // --- The About form ---------------------------------------------------------------------
 
-TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
+TEST_F(Windows, AboutFormShowsItsItemsOpensItsLinksAndClosesWithExitOrTheCloseBox) {
   const auto helper = StartHelper({"form", "2"});
   const std::string form = WaitForWindow(kApplicationTitle);
   ASSERT_FALSE(form.empty()) << "no window titled " << kApplicationTitle;
@@ -235,8 +257,9 @@ TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
   EXPECT_EQ(facts.top, (kScreenHeight - kFormHeight) / 2);
   EXPECT_NE(Property(form, "WM_NAME").find(std::string("\"") + kApplicationTitle + "\""), std::string::npos);
   const std::string hints = Property(form, "WM_NORMAL_HINTS");
-  EXPECT_NE(hints.find("minimum size: 327 by 267"), std::string::npos) << hints;
-  EXPECT_NE(hints.find("maximum size: 327 by 267"), std::string::npos) << hints;
+  const std::string size = std::to_string(kFormWidth) + " by " + std::to_string(kFormHeight);
+  EXPECT_NE(hints.find("minimum size: " + size), std::string::npos) << hints;
+  EXPECT_NE(hints.find("maximum size: " + size), std::string::npos) << hints;
 
   // What it shows: the heading in its colour, both links underlined, the text on white.
   const auto shown = Screenshot(form, "about_form.png", FormDrawn);
@@ -305,7 +328,7 @@ struct ClosingCase {
   friend void PrintTo(const ClosingCase& tested, std::ostream* out) { *out << tested.name; }
 };
 
-class MessageBoxes : public Windows, public testing::WithParamInterface<ClosingCase> {};
+class MessageBoxes : public Windows, public ::testing::WithParamInterface<ClosingCase> {};
 
 constexpr char kMessage[] = "error locating the interface1 function ";
 
@@ -343,7 +366,7 @@ TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, MessageBoxes,
-                         testing::Values(ClosingCase{"OkButton", Closing::OkButton},
+                         ::testing::Values(ClosingCase{"OkButton", Closing::OkButton},
                                          ClosingCase{"EnterKey", Closing::EnterKey},
                                          ClosingCase{"CloseBox", Closing::CloseBox}),
                          CaseName());
