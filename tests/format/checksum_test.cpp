@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checksum.h"
+#include "checksum_sums.h"
 
 namespace {
 
@@ -39,8 +40,13 @@ ReferenceSums ReferenceOf(std::span<const std::uint8_t> bytes) {
   return sums;
 }
 
+// Every form this processor runs (scalar, and SSE2 and AVX2 where there are), and Checksum.
 void ExpectMatchesReference(std::span<const std::uint8_t> bytes, const std::string& label) {
   const std::int32_t expected = ReferenceOf(bytes).Value();
+  for (const auto& form : zuv::format::checksum_detail::AvailableForms()) {
+    EXPECT_EQ(zuv::format::checksum_detail::ChecksumWith(form.addBytes, bytes), expected)
+        << form.name << ": " << label << ", " << bytes.size() << " bytes";
+  }
   EXPECT_EQ(zuv::format::Checksum(bytes), expected) << label << ", " << bytes.size() << " bytes";
 }
 
@@ -282,7 +288,7 @@ TEST(ChecksumRandom, MatchesTheDefinitionWhereverASumReachesABound) {
     const bool atBound = sums.high % kHighModulus == 0 || sums.low == kLowModulus;
     if (!atBound || checked >= 120) continue;
     ++checked;
-    EXPECT_EQ(zuv::format::Checksum(std::span(bytes.data(), length)), sums.Value()) << length << " bytes";
+    ExpectMatchesReference(std::span(bytes.data(), length), "prefix at a bound");
   }
   EXPECT_GT(checked, 0);
 }
