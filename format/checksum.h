@@ -10,6 +10,11 @@
 
 namespace zuv::format {
 
+// The checksum of data: (high << 16) | low, where for each byte x in order
+//   low += x; high += low; then low is reduced mod 65531 if above 65531, and high mod 32761
+//   if above 32761
+// (high takes in low before its reduction). Empty data gives 0. A pure function, safe from
+// any thread; the first call picks the fastest form the processor runs (checksum_sums.h).
 std::int32_t Checksum(std::span<const std::uint8_t> data);
 
 // The low 16 bits of low as bits 0-15 and the low 16 bits of high as bits 16-31.
