@@ -17,6 +17,11 @@ namespace zuv::format {
 // any thread; the first call picks the fastest form the processor runs (checksum_sums.h).
 std::int32_t Checksum(std::span<const std::uint8_t> data);
 
+// The checksum of data followed by `length - data.size()` copies of pad (1..255; length at
+// least data.size()), worked out without making those copies: for a buffer that a stream filled
+// only in part, the rest still holding the blanks it was filled with.
+std::int32_t ChecksumOfPadded(std::span<const std::uint8_t> data, std::uint64_t length, std::uint8_t pad);
+
 // The low 16 bits of low as bits 0-15 and the low 16 bits of high as bits 16-31.
 std::int32_t PackSums(std::int32_t low, std::int32_t high);
 

@@ -295,3 +295,50 @@ TEST(ChecksumRandom, MatchesTheDefinitionWhereverASumReachesABound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Data followed by blanks, as a buffer that a stream filled in part: the same value as the
+// padded buffer made in full, for paddings that cross the low sum's wraps and land the
+// high sum on its bounds.
+TEST(ChecksumOfPadded, EqualsTheChecksumOfThePaddedBuffer) {
+  std::mt19937 random(5);
+  for (const std::uint8_t pad : {std::uint8_t{0x20}, std::uint8_t{0xFF}, std::uint8_t{1}}) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::uint8_t> data(random() % 700);
+      const unsigned spread = round % 3 == 0 ? 1u : 256u;
+      for (auto& byte : data) byte = static_cast<std::uint8_t>(random() % spread);
+      const std::size_t padding = round < 100 ? static_cast<std::size_t>(round) : random() % 200000;
+      std::vector<std::uint8_t> padded = data;
+      padded.resize(data.size() + padding, pad);
+      ASSERT_EQ(zuv::format::ChecksumOfPadded(data, padded.size(), pad), zuv::format::Checksum(padded))
+          << "pad " << int{pad} << " data " << data.size() << " padding " << padding;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Paddings after which the high sum sits exactly at 32761 or at 0, found by running the
+// definition byte by byte over the blanks.
+TEST(ChecksumOfPadded, PaddingsThatLeaveTheHighSumOnItsBounds) {
+  const std::vector<std::uint8_t> data = {0x61, 0x62, 0x63};
+  std::uint32_t low = 0x126, high = 0x24A;  // the sums of abc
+  int checked = 0;
+  for (std::size_t padding = 1; padding <= 400000 && checked < 40; ++padding) {
+    low += 0x20;
+    high += low;
+    if (low > 65531) low %= 65531;
+    if (high > 32761) high %= 32761;
+    if (high != 0 && high != 32761) continue;
+    ++checked;
+    EXPECT_EQ(zuv::format::ChecksumOfPadded(data, data.size() + padding, 0x20),
+              static_cast<std::int32_t>((high << 16) | low))
+        << "padding " << padding;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
