@@ -353,7 +353,11 @@ std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count) {
 
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes) {
   if (totalBytes == 0) return 0;
-  const double percentage = (100.0 / totalBytes) * doneBytes;
+  // Each result is stored as a double, so a 32-bit x87 build rounds as SSE does: kept at
+  // 80 bits, (100 / 97) * 97 would make 100 where double arithmetic makes 99.99...
+  const volatile double quotient = 100.0 / totalBytes;
+  const volatile double product = quotient * doneBytes;
+  const double percentage = product;
   // Held within 0..100 before converting, so no value can overflow the integer.
   if (percentage >= 100.0) return 100;
   if (percentage <= 0.0) return 0;
