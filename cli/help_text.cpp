@@ -24,10 +24,10 @@ Exit status:
   4        checksum mismatch
   5        empty input (byte mode)
   6        gunzip: DEST holds all the data; bytes after the gzip data were ignored
-  7        SOURCE cannot be read (gzip)
+  7        SOURCE cannot be read, or it was cut short while read (gzip)
   8        the gzip file DEST cannot be created (gzip)
   9        SOURCE is not a gzip file (gunzip)
-  10       the gzip file SOURCE cannot be opened (gunzip)
+  10       the gzip reader could not be set up, out of memory (gunzip)
   11       DEST cannot be created (gunzip)
   12       DEST could not be written completely, e.g. disk full
   64       usage error, a SOURCE or DEST path longer than 255 bytes, or SOURCE and DEST

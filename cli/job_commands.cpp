@@ -11,6 +11,7 @@
 
 #include "cli_error.h"
 #include "exit_status.h"
+#include "job_state.h"
 #include "platform/file_identity.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
@@ -133,12 +134,14 @@ class JobWatch {
 
 std::string FailureMessage(std::int32_t result, const JobOptions& options) {
   switch (result) {
-    case 7: return "cannot read " + options.source;
-    case 8: return "cannot create the gzip file " + options.destination;
-    case 9: return options.source + " is not a gzip file";
-    case 10: return "cannot open the gzip file " + options.source;
-    case 11: return "cannot create " + options.destination;
-    case 12: return "could not write " + options.destination + " completely (is the disk full?)";
+    case engine::kJobSourceUnreadable:
+      return "could not read all of " + options.source + " (unreadable, or cut short while the job ran)";
+    case engine::kJobDestinationNotGzipWritable: return "cannot create the gzip file " + options.destination;
+    case engine::kJobSourceNotGzip: return options.source + " is not a gzip file";
+    case engine::kJobSourceNotGzipReadable: return "cannot set up the gzip reader for " + options.source;
+    case engine::kJobDestinationUnwritable: return "cannot create " + options.destination;
+    case engine::kJobWriteFailed:
+      return "could not write " + options.destination + " completely (is the disk full?)";
     default: return "the job ended with result code " + std::to_string(result);
   }
 }
@@ -157,7 +160,7 @@ std::string DamageMessage(const JobOptions& options) {
 }
 
 int Conclude(const JobOutcome& outcome, const JobOptions& options) {
-  if (outcome.result != 0) {
+  if (outcome.result != engine::kJobDone) {
     ReportError(FailureMessage(outcome.result, options));
     return outcome.result > 0 && outcome.result <= 255 ? static_cast<int>(outcome.result) : 255;
   }

@@ -33,13 +33,28 @@ struct JobState {
 
 JobState& Job();
 
-// Job result codes.
+// Job result codes, the answer of "getintret" once "status" reads 0; zuv's messages and
+// exit statuses use these names.
+//
+// Done; also after "cancel". "readerror" and "trailinggarbage" tell about the data of a
+// decompression, which ends with 0 even when the data was damaged.
 inline constexpr std::int32_t kJobDone = 0;
-inline constexpr std::int32_t kJobSourceUnreadable = 7;  // also: it ended before its size at the start
-inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;  // also: it has become the source
+// Compression: the source cannot be opened, a read failed, or it ended before the size it
+// had when the job opened it (another program cut it short). The gzip destination is then
+// complete, but holds only the part that was read.
+inline constexpr std::int32_t kJobSourceUnreadable = 7;
+// Compression: the gzip destination cannot be created, or it has become the source since
+// the start command answered.
+inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;
+// Decompression: the source cannot be opened, has fewer than 20 bytes, or is not gzip
+// with the deflate method.
 inline constexpr std::int32_t kJobSourceNotGzip = 9;
-inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;  // the gzip reader could not be set up
-inline constexpr std::int32_t kJobDestinationUnwritable = 11;  // also: it has become the source
+// Decompression: the gzip reader could not be set up (out of memory).
+inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;
+// Decompression: the destination cannot be created, or it has become the source since the
+// start command answered.
+inline constexpr std::int32_t kJobDestinationUnwritable = 11;
+// Either: the destination could not be written completely (the disk is full).
 inline constexpr std::int32_t kJobWriteFailed = 12;
 
 }  // namespace zuv::engine
