@@ -46,9 +46,9 @@ std::optional<std::uint64_t> MeasureSource(const platform::FileStream& source) {
   return size;
 }
 
-// Called before every chunk: while paused, wait one beat; then answer whether the job
+// Called before every step: while paused, wait one beat; then answer whether the job
 // has been cancelled (a cancel counts only while the job is paused).
-bool ShouldStopBeforeChunk() {
+bool ShouldStopBeforeStep() {
   JobState& job = Job();
   if (job.Paused.load() == 0) return false;
   platform::SleepMilliseconds(kPausedSleepMilliseconds);
@@ -152,7 +152,7 @@ GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
 // after it, is a complete file: zlib checks each member's CRC-32 and length before it.
 GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& output) {
   JobState& job = Job();
-  while (!ShouldStopBeforeChunk()) {
+  while (!ShouldStopBeforeStep()) {
     if (input.Size() == 0 && !input.Refill()) return GzipEnding::Damaged;
     stream.next_out = output.Room();
     const std::size_t room = output.RoomSize(kStepSize);
@@ -210,7 +210,7 @@ SourceRead DeflateSource(z_stream& stream, platform::FileStream& source, BlockWr
     const std::size_t count = source.Read(block.data(), block.size());
     bytes += count;
     for (std::size_t offset = 0; offset < count; offset += kStepSize) {
-      if (ShouldStopBeforeChunk()) return SourceRead{SourceEnding::Stopped, bytes};
+      if (ShouldStopBeforeStep()) return SourceRead{SourceEnding::Stopped, bytes};
       const std::size_t step = std::min(kStepSize, count - offset);
       if (!Deflate(stream, block.data() + offset, step, Z_NO_FLUSH, output)) {
         return SourceRead{SourceEnding::WriteFailed, bytes};
