@@ -153,7 +153,7 @@ std::string DamageMessage(const JobOptions& options) {
 }
 
 int Conclude(const JobOutcome& outcome, const JobOptions& options) {
-  if (outcome.result != 0) {
+  if (outcome.result != ZUV_JOB_DONE) {
     ReportError(FailureMessage(outcome.result, options));
     return outcome.result > 0 && outcome.result <= 255 ? static_cast<int>(outcome.result) : 255;
   }
