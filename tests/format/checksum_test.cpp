@@ -2,6 +2,8 @@
 // text form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -14,8 +16,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Repeated(std::size_t count, std::uint8_t value, const Bytes& tail = {}) {
-  Bytes bytes(count, value);
-  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  // Sized once and filled, not grown by insert: GCC 12 at -O3 misreads the inlined growth
+  // of a vector (false -Warray-bounds and -Wstringop-overread reports).
+  Bytes bytes(count + tail.size(), value);
+  std::copy(tail.begin(), tail.end(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
   return bytes;
 }
 
