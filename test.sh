@@ -23,7 +23,8 @@ run_suite() {
   [ $# -gt 0 ] && shift
   ctest_args=("$@")
   echo "=== $title ==="
-  if zuv_build "$dir" "${build_args[@]}" && ctest --test-dir "$dir" --output-on-failure -j "$(zuv_jobs)" "${ctest_args[@]}"; then
+  # The suites' trees treat warnings as errors (a user's build does not: ZUV_WERROR).
+  if zuv_build "$dir" -DZUV_WERROR=ON "${build_args[@]}" && ctest --test-dir "$dir" --output-on-failure -j "$(zuv_jobs)" "${ctest_args[@]}"; then
     summary+=("$title: passed")
   else
     summary+=("$title: FAILED")
