@@ -10,6 +10,7 @@
 #include "raised_error.h"
 #include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
+#include "zuv/version.h"
 
 struct zuv_control {
   zuv::ZUVStringCompress control;
@@ -54,6 +55,8 @@ void KeepOutput(zuv_control* control, const Bytes& bytes) {
 }  // namespace
 
 extern "C" {
+
+const char* zuv_version(void) { return ZUV_VERSION_STRING; }
 
 zuv_control* zuv_create(void) { return new (std::nothrow) zuv_control(); }
 
