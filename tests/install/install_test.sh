@@ -2,22 +2,22 @@
 # Installs a built tree into a temporary prefix and uses it from outside the tree, as
 # another project would: checks what is installed (files, so-name, run paths, no path into
 # the build tree), builds a C++ consumer through the CMake package and a C consumer
-# through pkg-config, runs both and the zuv tool, then moves the prefix and runs the tool
-# again.
+# through pkg-config, runs both, the zuv tool and the Python module's tests, then moves the
+# prefix and runs them again.
 #
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION LIBDIR CC CXX
-#   LIBDIR relative to the prefix, as the build configured it.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION LIBDIR PYTHONDIR PYTHON CC CXX
+#   LIBDIR and PYTHONDIR relative to the prefix, as the build configured them.
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
 source_dir=$(cd "$2" && pwd -P)
-version=$3 libdir=$4 cc=$5 cxx=$6
+version=$3 libdir=$4 pythondir=$5 python=$6 cc=$7 cxx=$8
 major=${version%%.*}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zuv-install-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 # Nothing may come from the build tree: no library path, a private engine cache.
-unset LD_LIBRARY_PATH PKG_CONFIG_PATH
+unset LD_LIBRARY_PATH PYTHONPATH ZUV_LIBRARY PKG_CONFIG_PATH
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export DISPLAY=
@@ -36,7 +36,7 @@ for file in include/zuv/zuv.h include/zuv/ZUVStringCompress.h include/zuv/versio
   "$libdir/libzuvstringcompress.so.$version" "$libdir/libzuvengine.so" bin/zuv share/man/man1/zuv.1 \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfig.cmake" \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfigVersion.cmake" \
-  "$libdir/pkgconfig/zuvstringcompress.pc"; do
+  "$libdir/pkgconfig/zuvstringcompress.pc" "$pythondir/zuv/__init__.py" "$pythondir/zuv/_library.py"; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ "$(readlink "$lib/libzuvstringcompress.so.$major")" = "libzuvstringcompress.so.$version" ] ||
@@ -68,6 +68,15 @@ run_installed() {
   local out
   out=$(printf abc | "$prefix/bin/zuv" compress | "$prefix/bin/zuv" uncompress) || fail "zuv failed ($1)"
   [ "$out" = abc ] || fail "zuv round trip gave '$out' ($1)"
+  out=$("$prefix/bin/zuv" --version) || fail "zuv --version failed ($1)"
+
+  step "Python module ($1)"
+  local where
+  where=$(PYTHONPATH=$prefix/$pythondir "$python" -c 'import zuv; print(zuv.__file__)') || fail "import zuv failed ($1)"
+  [ "$where" = "$prefix/$pythondir/zuv/__init__.py" ] || fail "zuv imported from $where ($1)"
+  PYTHONPATH=$prefix/$pythondir PYTHONDONTWRITEBYTECODE=1 ZUV_EXPECTED_VERSION=$version \
+    "$python" -m unittest discover -s "$source_dir/python/tests" -t "$source_dir/python/tests" 2>"$work/python.log" ||
+    { cat "$work/python.log" >&2; fail "Python module tests ($1)"; }
 }
 
 build_consumers() {
