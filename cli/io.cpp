@@ -49,7 +49,16 @@ class TemporaryFile {
     const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
     std::random_device random;
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+      // GCC 12 at -O3 reports an overlapping copy inside std::string's concatenation that
+      // cannot happen (its -Wrestrict false positive on string assignment and concatenation).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
       path_ = folder / ("." + destination.filename().string() + ".zuv-" + std::to_string(random()));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
       // "x": create the file, never open one that is already there.
       file_.reset(std::fopen(path_.string().c_str(), "wbx"));
       if (!file_ && errno != EEXIST) break;

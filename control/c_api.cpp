@@ -14,6 +14,7 @@
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_session.h"
 #include "zuv/file_job.h"
+#include "zuv/version.h"
 
 struct zuv_control {
   zuv::ZUVStringCompress control;
@@ -134,6 +135,8 @@ using TextMember = std::int32_t (zuv::ZUVStringCompress::*)(const zuv::Text&, zu
 }  // namespace
 
 extern "C" {
+
+const char* zuv_version(void) { return ZUV_VERSION_STRING; }
 
 zuv_control* zuv_create(void) { return new (std::nothrow) zuv_control(); }
 

@@ -68,6 +68,10 @@ ZUV_C_API const uint8_t* zuv_output(const zuv_control* control, size_t* size);
 ZUV_C_API int32_t zuv_error_number(const zuv_control* control);
 ZUV_C_API const char* zuv_error_description(const zuv_control* control);
 
+/* The library's version, "MAJOR.MINOR.PATCH" (ZUV_VERSION_STRING of zuv/version.h when
+ * the program was built against this library's headers); a static text. Any thread. */
+ZUV_C_API const char* zuv_version(void);
+
 /* The application title; valid while the control lives. */
 ZUV_C_API const char* zuv_control_name(zuv_control* control);
 /* Shows the About box; answers 0 when it was closed, -1 on a raised error. */

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -52,8 +53,10 @@ void ExpectMatchesReference(std::span<const std::uint8_t> bytes, const std::stri
 }
 
 Bytes Repeated(std::size_t count, std::uint8_t value, const Bytes& tail = {}) {
-  Bytes bytes(count, value);
-  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  // Sized once and filled, not grown by insert: GCC 12 at -O3 misreads the inlined growth
+  // of a vector (false -Warray-bounds and -Wstringop-overread reports).
+  Bytes bytes(count + tail.size(), value);
+  std::copy(tail.begin(), tail.end(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
   return bytes;
 }
 
