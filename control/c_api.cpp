@@ -243,6 +243,11 @@ int32_t zuv_job_damaged(const zuv_job* job) { return job ? (job->job.DataDamaged
 int32_t zuv_job_trailing_garbage(const zuv_job* job) { return job ? (job->job.TrailingGarbage() ? 1 : 0) : kRaised; }
 void zuv_job_free(zuv_job* job) { delete job; }
 
+const char* zuv_job_result_meaning(int32_t code) {
+  const char* meaning = zuv::JobResultMeaning(code);
+  return meaning ? meaning : "";
+}
+
 int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText("cpuspeed", buffer, size); }
 int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText("getcpuname", buffer, size); }
 int32_t zuv_processor_brand(char* buffer, size_t size) { return ProcessorText("getbrandstring", buffer, size); }

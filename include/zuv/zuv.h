@@ -104,6 +104,9 @@ ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);
 ZUV_C_API void zuv_job_free(zuv_job* job);
+/* What a job result code means ("is not a gzip file"), a phrase that follows the file it
+ * names; "" for a code that is not a job result. */
+ZUV_C_API const char* zuv_job_result_meaning(int32_t code);
 
 /* The processor's speed ("2400 MHz"), vendor and brand texts, written into buffer (size
  * bytes, terminator included, cut if longer). Answer the text's length, or -1 with the error

@@ -117,6 +117,57 @@ class ErrorTest(unittest.TestCase):
         self.assertEqual(result.stdout, "5001 True\n", result.stderr)
 
 
+class GzipJobTest(unittest.TestCase):
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self._folder.cleanup)
+
+    def path(self, name):
+        return os.path.join(self._folder.name, name)
+
+    def test_gzip_and_gunzip_round_trip_with_progress(self):
+        data = b"a line for the gzip job\n" * 20000
+        with open(self.path("a.txt"), "wb") as file:
+            file.write(data)
+        seen = []
+        zuv.gzip(self.path("a.txt"), self.path("a.txt.gz"), level=9, progress=seen.append)
+        self.assertEqual(seen[-1], 100)
+        zuv.gunzip(self.path("a.txt.gz"), self.path("b.txt"))
+        with open(self.path("b.txt"), "rb") as file:
+            self.assertEqual(file.read(), data)
+
+    def test_failures_raise_error_with_the_result(self):
+        with open(self.path("plain.txt"), "wb") as file:
+            file.write(b"not gzip data, but long enough for a header\n")
+        cases = [
+            (lambda: zuv.gzip(self.path("missing"), self.path("x.gz")), 7),
+            (lambda: zuv.gunzip(self.path("plain.txt"), self.path("x")), 9),
+            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), level=10), 5004),
+        ]
+        for run, code in cases:
+            with self.subTest(code=code), self.assertRaises(zuv.Error) as raised:
+                run()
+            self.assertEqual(raised.exception.code, code)
+
+    def test_a_cut_gzip_file_raises_damaged_data(self):
+        import gzip as gzip_module
+        with open(self.path("cut.gz"), "wb") as file:
+            file.write(gzip_module.compress(bytes(1 << 20))[:-8])
+        with self.assertRaises(zuv.Error) as raised:
+            zuv.gunzip(self.path("cut.gz"), self.path("out"))
+        self.assertEqual(raised.exception.code, 3)
+
+    def test_a_job_can_be_paused_and_cancelled(self):
+        with open(self.path("big.bin"), "wb") as file:
+            file.write(os.urandom(4 << 20))
+        job = zuv.start_gzip(self.path("big.bin"), self.path("big.gz"))
+        job.pause()
+        job.cancel()
+        job.wait()
+        self.assertFalse(job.running)
+        self.assertLess(os.path.getsize(self.path("big.gz")), 4 << 20)
+
+
 class LibraryTest(unittest.TestCase):
     def test_version_is_the_library_version(self):
         version = zuv.version()

@@ -25,16 +25,29 @@ else $TMPDIR, else /tmp).
 
 The functions may be called from several threads at once: each thread uses a control of
 its own.
+
+gzip files, as background jobs of the engine (one at a time in the process):
+
+    zuv.gzip("data.csv", "data.csv.gz", level=9, progress=lambda percent: print(percent))
+    job = zuv.start_gunzip("data.csv.gz", "data.csv")   # returns at once
+    job.pause(); job.resume(); job.cancel()             # cancel keeps what was written
+    job.wait()                                          # raises zuv.Error on failure
+
+A job that fails raises zuv.Error with the job's result code (7 to 12, zuv/job_results.h)
+or, for gunzip, code 3 when the gzip data was damaged or cut short (the destination holds
+what came before); a job the engine did not start raises 5004.
 """
 
 import ctypes
 import os
 import threading
+import time
 import weakref
 
 from . import _library
 
-__all__ = ["Error", "compress", "uncompress", "compress_text", "uncompress_text", "version"]
+__all__ = ["Error", "compress", "uncompress", "compress_text", "uncompress_text", "version",
+           "Job", "start_gzip", "start_gunzip", "gzip", "gunzip"]
 
 # The answer of an operation that raised an error (zuv_error_number tells which).
 _RAISED = -1
@@ -82,6 +95,18 @@ def _load():
         "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
+        "zuv_gzip_start": (ctypes.c_void_p, [data, data, ctypes.c_int32]),
+        "zuv_gunzip_start": (ctypes.c_void_p, [data, data]),
+        "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_pause": (None, [ctypes.c_void_p]),
+        "zuv_job_resume": (None, [ctypes.c_void_p]),
+        "zuv_job_cancel": (None, [ctypes.c_void_p]),
+        "zuv_job_result": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_damaged": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_trailing_garbage": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_free": (None, [ctypes.c_void_p]),
+        "zuv_job_result_meaning": (ctypes.c_char_p, [ctypes.c_int32]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(library, name)
@@ -173,3 +198,83 @@ def uncompress_text(text):
 def version():
     """The loaded control library's version, "MAJOR.MINOR.PATCH"."""
     return _native.zuv_version().decode("ascii")
+
+
+# The result code a damaged or cut-short gunzip reports, as the control's "damaged data".
+_DAMAGED = 3
+
+
+class Job:
+    """A running gzip or gunzip job: progress, pause, resume, cancel, wait."""
+
+    def __init__(self, handle):
+        self._handle = handle
+        weakref.finalize(self, _native.zuv_job_free, handle)
+
+    @property
+    def running(self):
+        return bool(_native.zuv_job_running(self._handle))
+
+    @property
+    def percent(self):
+        return _native.zuv_job_percent(self._handle)
+
+    def pause(self):
+        _native.zuv_job_pause(self._handle)
+
+    def resume(self):
+        _native.zuv_job_resume(self._handle)
+
+    def cancel(self):
+        """Stops the job at its next step; the destination keeps what was written."""
+        _native.zuv_job_cancel(self._handle)
+
+    @property
+    def trailing_garbage(self):
+        """gunzip: bytes that start no gzip member followed complete data (ignored)."""
+        return bool(_native.zuv_job_trailing_garbage(self._handle))
+
+    def wait(self, progress=None, interval=0.05):
+        """Waits for the end, calling progress(percent) meanwhile; raises Error on failure."""
+        while self.running:
+            if progress:
+                progress(self.percent)
+            time.sleep(interval)
+        if progress:
+            progress(self.percent)
+        result = _native.zuv_job_result(self._handle)
+        if result != 0:
+            meaning = _text_of(_native.zuv_job_result_meaning(result)) or f"ended with result {result}"
+            raise Error(result, f"the job's file {meaning}")
+        if _native.zuv_job_damaged(self._handle):
+            raise Error(_DAMAGED, "the gzip data is damaged or cut short")
+
+
+def _started(handle):
+    if not handle:
+        raise Error(_native.zuv_error_number(None), _text_of(_native.zuv_error_description(None)))
+    return Job(handle)
+
+
+def _path(path):
+    return os.fsencode(path)
+
+
+def start_gzip(source, destination, level=6):
+    """Starts compressing the file source into the gzip file destination; returns the Job."""
+    return _started(_native.zuv_gzip_start(_path(source), _path(destination), level))
+
+
+def start_gunzip(source, destination):
+    """Starts decompressing the gzip file source into destination; returns the Job."""
+    return _started(_native.zuv_gunzip_start(_path(source), _path(destination)))
+
+
+def gzip(source, destination, level=6, progress=None):
+    """Compresses source into the gzip file destination, calling progress(percent)."""
+    start_gzip(source, destination, level).wait(progress)
+
+
+def gunzip(source, destination, progress=None):
+    """Decompresses the gzip file source into destination, calling progress(percent)."""
+    start_gunzip(source, destination).wait(progress)
