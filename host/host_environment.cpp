@@ -1,5 +1,6 @@
 #include "host_environment.h"
 
+#include "checksum.h"
 #include "message_boxes.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -10,6 +11,16 @@ std::optional<std::vector<std::uint8_t>> HostEnvironment::FindOwnResource(std::u
   const auto bytes = platform::FindOwnResource(type, id);
   if (!bytes) return std::nullopt;
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+const EngineImage* HostEnvironment::OwnEngineImage() {
+  std::call_once(imageRead_, [this] {
+    auto bytes = FindOwnResource(platform::kRawDataResource, kEngineImageId);
+    if (!bytes) return;
+    const std::int32_t checksum = format::Checksum(*bytes);
+    image_ = EngineImage{std::move(*bytes), checksum};
+  });
+  return image_ ? &*image_ : nullptr;
 }
 
 void HostEnvironment::ShowMessageBox(const std::string& caption, const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,9 +16,26 @@
 
 namespace zuv::host {
 
+// The engine image's resource id (its type is platform::kRawDataResource).
+inline constexpr std::uint16_t kEngineImageId = 1;
+
+// The engine image the host keeps the cache file equal to, and its checksum.
+struct EngineImage {
+  std::vector<std::uint8_t> bytes;
+  std::int32_t checksum = 0;
+};
+
 class HostEnvironment {
  public:
+  HostEnvironment() = default;
+  HostEnvironment(const HostEnvironment&) = delete;
+  HostEnvironment& operator=(const HostEnvironment&) = delete;
   virtual ~HostEnvironment() = default;
+
+  // The engine image (resource 10/1) with its checksum, or nullptr when there is none.
+  // Read once for the environment's life, since the embedded image never changes (the
+  // system's environment is one for the whole process). Safe from any thread.
+  const EngineImage* OwnEngineImage();
 
   // The module's own resource (type 10, id 1 is the engine image).
   virtual std::optional<std::vector<std::uint8_t>> FindOwnResource(std::uint16_t type, std::uint16_t id);
@@ -36,6 +54,10 @@ class HostEnvironment {
   virtual bool IsPrivateFile(const std::string& path);
 
   virtual platform::DynamicLibrary LoadDynamicLibrary(const std::string& path);
+
+ private:
+  std::once_flag imageRead_;
+  std::optional<EngineImage> image_;
 };
 
 // The real services.

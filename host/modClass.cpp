@@ -123,9 +123,15 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
   return environment_->FolderExists(NewDirectory);
 }
 
+// The engine image and its checksum come from the environment, which reads them once;
+// any other resource is read each time.
 std::int32_t modClass::ExtractResAdler32(std::uint16_t ResNumber) {
-  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  return image ? Adler32(*image) : 0;
+  if (ResNumber == kEngineImageId) {
+    const EngineImage* image = environment_->OwnEngineImage();
+    return image ? image->checksum : 0;
+  }
+  const auto resource = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
+  return resource ? Adler32(*resource) : 0;
 }
 
 std::int32_t modClass::Adler32file(const std::string& Inputfile) {
@@ -135,8 +141,12 @@ std::int32_t modClass::Adler32file(const std::string& Inputfile) {
 }
 
 void modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
-  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  if (image) environment_->ReplaceFile(OutFile, *image);
+  if (ResNumber == kEngineImageId) {
+    if (const EngineImage* image = environment_->OwnEngineImage()) environment_->ReplaceFile(OutFile, image->bytes);
+    return;
+  }
+  const auto resource = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
+  if (resource) environment_->ReplaceFile(OutFile, *resource);
 }
 
 void modClass::ZUVKill(const std::string& filename) { environment_->RemoveFile(filename); }

@@ -15,7 +15,6 @@
 
 namespace zuv::host {
 
-inline constexpr std::uint16_t kEngineImageId = 1;
 inline constexpr char kCacheFolderName[] = "ZUVSoftware";
 inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
 inline constexpr char kMessageLoadFailed[] = "error loading the dll";

@@ -200,6 +200,24 @@ TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
   EXPECT_TRUE(environment->messages.empty());
 }
 
+// The engine image never changes: it is read and checksummed once for all the hosts that
+// share an environment (the system's is the process's one), however often they prepare
+// the cache and whatever they find there.
+TEST_F(CacheLoader, ImageIsReadOnceForEveryInitOfEveryHost) {
+  PlaceCacheFile({'o', 'l', 'd'});
+  auto environment = MakeEnvironment(EngineImage());
+  modClass first(environment);
+  modClass second(environment);
+
+  first.Init(false);
+  first.Init(true);
+  second.Init(false);
+
+  EXPECT_TRUE(first.IsLoaded());
+  EXPECT_TRUE(second.IsLoaded());
+  EXPECT_EQ(environment->Calls("FindOwnResource"), 1);
+}
+
 TEST_F(CacheLoader, DeinitKeepsLoaded) {
   modClass host(MakeEnvironment(EngineImage()));
   host.Init(false);
