@@ -58,30 +58,45 @@ void modClass::PrepareCacheAndLoad() {
   if (environment_->FolderExists(folder) && !environment_->IsPrivateFolder(folder)) {
     FailPreparation("the cache folder is not private");
   }
+  const EngineImage* image = environment_->OwnEngineImage();
   if (environment_->FileExists(CachePath_)) {
-    RefreshCacheFile();
+    RefreshCacheFile(image);
   } else {
-    CreateCacheFile();
+    CreateCacheFile(image);
   }
   LoadCacheFile();
 }
 
-void modClass::RefreshCacheFile() {
+void modClass::RefreshCacheFile(const EngineImage* image) {
   if (!environment_->IsPrivateFile(CachePath_)) FailPreparation("the cache file is not private");
-  const std::int32_t image = ExtractResAdler32(kEngineImageId);
-  const std::int32_t cached = Adler32file(CachePath_);
-  // An empty cache file checksums to 0, which no engine image does: it counts as differing.
-  if (image != cached) {
-    ZUVKill(CachePath_);
-    ExtractRes(CachePath_, kEngineImageId);
-  }
+  const auto cached = environment_->ReadWholeFile(CachePath_);
+  if (!cached) FailPreparation("cannot read " + CachePath_);
+  if (image && Holds(*cached, *image)) return;
+  ZUVKill(CachePath_);
+  ExtractRes(CachePath_, kEngineImageId);
+  RequireImageInCache(image);
 }
 
-void modClass::CreateCacheFile() {
+void modClass::CreateCacheFile(const EngineImage* image) {
   const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
   if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
   if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
   ExtractRes(CachePath_, kEngineImageId);
+  RequireImageInCache(image);
+}
+
+// Only a file equal to the image is ever loaded: a cut-short engine crashes the process
+// inside the system's loader, and any other library is not the engine.
+void modClass::RequireImageInCache(const EngineImage* image) {
+  const auto cached = environment_->ReadWholeFile(CachePath_);
+  if (image && cached && Holds(*cached, *image)) return;
+  ShowMessage(kMessageLoadFailed);
+  FailPreparation(image ? "the cache file differs from the engine image and could not be rewritten"
+                        : "the control carries no engine image");
+}
+
+bool modClass::Holds(std::span<const std::uint8_t> cached, const EngineImage& image) {
+  return cached.size() == image.bytes.size() && Adler32(cached) == image.checksum;
 }
 
 void modClass::LoadCacheFile() {
@@ -140,13 +155,13 @@ std::int32_t modClass::Adler32file(const std::string& Inputfile) {
   return Adler32(*bytes);
 }
 
-void modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
+bool modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
   if (ResNumber == kEngineImageId) {
-    if (const EngineImage* image = environment_->OwnEngineImage()) environment_->ReplaceFile(OutFile, image->bytes);
-    return;
+    const EngineImage* image = environment_->OwnEngineImage();
+    return image && environment_->ReplaceFile(OutFile, image->bytes);
   }
   const auto resource = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  if (resource) environment_->ReplaceFile(OutFile, *resource);
+  return resource && environment_->ReplaceFile(OutFile, *resource);
 }
 
 void modClass::ZUVKill(const std::string& filename) { environment_->RemoveFile(filename); }

@@ -27,9 +27,12 @@ class modClass {
  public:
   explicit modClass(std::shared_ptr<HostEnvironment> environment = SystemEnvironment());
 
-  // Makes the engine usable; with fOrceinit false, does nothing once it is. A library
-  // that cannot be loaded, or lacks "interface1", is reported by a message box and Init
-  // returns normally; any failure while preparing the cache throws ControlError 5001.
+  // Makes the engine usable; with fOrceinit false, does nothing once it is. Only a cache
+  // file equal to the engine image (length and checksum) is loaded: one that differs and
+  // cannot be rewritten is reported by the "error loading the dll" box and ControlError
+  // 5001. A library that cannot be loaded, or lacks "interface1", is reported by a message
+  // box and Init returns normally; any other failure while preparing the cache throws
+  // ControlError 5001.
   void Init(bool fOrceinit);
   // Releases the library that a successful Init loaded. Loaded stays set, as in the
   // original host: a released host is not used again, since Deinit runs only when the
@@ -42,7 +45,8 @@ class modClass {
   std::int32_t ExtractResAdler32(std::uint16_t ResNumber);
   // Throws when the file cannot be read.
   std::int32_t Adler32file(const std::string& Inputfile);
-  void ExtractRes(const std::string& OutFile, std::uint16_t ResNumber);
+  // False when the resource is missing or the file could not be written.
+  bool ExtractRes(const std::string& OutFile, std::uint16_t ResNumber);
   void ZUVKill(const std::string& filename);
 
   // The call bridge. Both answer the engine's result, or 0 after a message box when the
@@ -61,8 +65,10 @@ class modClass {
 
  private:
   void PrepareCacheAndLoad();
-  void RefreshCacheFile();
-  void CreateCacheFile();
+  void RefreshCacheFile(const EngineImage* image);
+  void CreateCacheFile(const EngineImage* image);
+  void RequireImageInCache(const EngineImage* image);
+  static bool Holds(std::span<const std::uint8_t> cached, const EngineImage& image);
   void LoadCacheFile();
   bool EngineReachable();
   void ShowMessage(const std::string& text);

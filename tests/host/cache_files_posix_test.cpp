@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,14 +170,14 @@ TEST_F(CacheFiles, ReplaceFileRenamesANewFileOverTheOld) {
   EXPECT_EQ(entries, (std::vector<std::string>{"occupied", "old", "target"}));
 }
 
-// A directory where the cache file belongs is not the file: writing there fails
-// silently, leaves nothing behind, and loading reports the failure.
-TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoad) {
+// A directory where the cache file belongs is not the file: writing there fails, leaves
+// nothing behind, and the host reports that it has no engine.
+TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoadBoxAndError5001) {
   std::filesystem::create_directories(CacheFile());
   auto environment = MakeEnvironment(EngineImage());
   modClass host(environment);
 
-  EXPECT_NO_THROW(host.Init(false));
+  ExpectEngineUnavailable([&] { host.Init(false); });
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
@@ -282,6 +285,64 @@ INSTANTIATE_TEST_SUITE_P(
                      GiveAway(paths.cacheFile);
                    }}),
     [](const ::testing::TestParamInfo<UnsafeCase>& row) { return row.param.name; });
+
+// Sets or clears the immutable attribute (root only, and only where the file system has it).
+bool SetImmutable(const std::string& path, bool immutable) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return done;
+}
+
+struct Unchangeable {
+  const char* name;
+  bool asRoot;       // the case needs root (to set the attribute) or a user (whom modes bind)
+  bool folderLevel;  // the folder, not the file, is what cannot change
+};
+
+void PrintTo(const Unchangeable& c, std::ostream* out) { *out << c.name; }
+
+class UnchangeableCacheFile : public HostTest, public ::testing::WithParamInterface<Unchangeable> {};
+
+// A truncated engine that cannot be rewritten is never loaded (the loader would crash the
+// process): the box says the engine could not be loaded, and Init raises 5001.
+TEST_P(UnchangeableCacheFile, HoldingATruncatedEngineIsNotLoaded) {
+  const Unchangeable& c = GetParam();
+  if (c.asRoot != (geteuid() == 0)) GTEST_SKIP() << (c.asRoot ? "needs root" : "root ignores modes");
+  const Bytes& image = EngineImage();
+  const Bytes truncated(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
+  PlaceCacheFile(truncated);
+  const std::string locked = c.folderLevel ? CacheFolder() : CacheFile();
+  if (c.asRoot) {
+    if (!SetImmutable(locked, true)) GTEST_SKIP() << "this file system has no immutable attribute";
+  } else {
+    ChangeMode(CacheFolder(), 0500);
+  }
+  auto environment = MakeEnvironment(image);
+  modClass host(environment);
+
+  ExpectEngineUnavailable([&] { host.Init(false); });
+  if (c.asRoot) SetImmutable(locked, false);
+  ChangeMode(CacheFolder(), 0700);
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
+  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  EXPECT_EQ(ReadFileBytes(CacheFile()), truncated);
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CacheFiles, UnchangeableCacheFile,
+                         ::testing::Values(Unchangeable{"ReadOnlyFolder", false, true},
+                                           Unchangeable{"ImmutableFolder", true, true},
+                                           Unchangeable{"ImmutableFile", true, false}),
+                         [](const ::testing::TestParamInfo<Unchangeable>& row) { return row.param.name; });
 
 // Deinit releases a library that Init loaded completely; one without interface1 was
 // never counted as loaded and stays.

@@ -96,9 +96,51 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
     [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
 
-// Without an image the checksum is 0, which counts as a difference: the cache file goes,
-// nothing replaces it, and loading fails with a message instead of an error.
-TEST_F(CacheLoader, MissingImageLeavesNoCacheFileAndReportsTheLoad) {
+// A cache folder in which nothing can be changed: the cache file stays as it is.
+class UnchangeableCache : public TestEnvironment {
+ public:
+  using TestEnvironment::TestEnvironment;
+  bool ReplaceFile(const std::string&, std::span<const std::uint8_t>) override {
+    Count("ReplaceFile");
+    return false;
+  }
+  bool RemoveFile(const std::string&) override {
+    Count("RemoveFile");
+    return false;
+  }
+};
+
+class UnchangeableDifferingCacheFile : public HostTest, public ::testing::WithParamInterface<StaleCache> {};
+
+// Only a file equal to the image is loaded: a truncated engine would crash the process in
+// the loader, and another library is not the engine. The host says it has no engine and
+// raises 5001; the file stays for the next Init to try again.
+TEST_P(UnchangeableDifferingCacheFile, IsNeverLoaded) {
+  const Bytes stale = GetParam().make(EngineImage());
+  PlaceCacheFile(stale);
+  auto environment = std::make_shared<UnchangeableCache>(Folder(), EngineImage());
+  modClass host(environment);
+
+  ExpectEngineUnavailable([&] { host.Init(false); });
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
+  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
+  EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CacheLoader, UnchangeableDifferingCacheFile,
+    ::testing::Values(StaleCache{"Truncated",
+                                 [](const Bytes& image) { return Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2)); }},
+                      StaleCache{"AnotherLibrary", [](const Bytes&) { return RecordingEngineImage(); }},
+                      StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
+    [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
+
+// Without an image no cache file can hold it: nothing is loaded, the load box shows, and
+// Init raises 5001.
+TEST_F(CacheLoader, MissingImageIsReportedByTheLoadBoxAndError5001) {
   for (const bool cacheFileBefore : {true, false}) {
     SCOPED_TRACE(cacheFileBefore ? "stale cache file" : "no cache file");
     std::filesystem::remove_all(CacheFolder());
@@ -106,9 +148,10 @@ TEST_F(CacheLoader, MissingImageLeavesNoCacheFileAndReportsTheLoad) {
     auto environment = MakeEnvironment(std::nullopt);
     modClass host(environment);
 
-    EXPECT_NO_THROW(host.Init(false));
+    ExpectEngineUnavailable([&] { host.Init(false); });
 
     EXPECT_FALSE(host.IsLoaded());
+    EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
     EXPECT_FALSE(std::filesystem::exists(CacheFile()));
     EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
     EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
