@@ -59,44 +59,41 @@ void modClass::PrepareCacheAndLoad() {
     FailPreparation("the cache folder is not private");
   }
   const EngineImage* image = environment_->OwnEngineImage();
-  if (environment_->FileExists(CachePath_)) {
-    RefreshCacheFile(image);
-  } else {
-    CreateCacheFile(image);
+  if (!image) FailToFindTheEngine("the control carries no engine image");
+  // A rewrite renames a new file over the old one, so the file is never missing for
+  // other processes. One that fails may have met another process's rewrite (Windows
+  // refuses to replace a file in use): the host then looks once more.
+  for (int look = 1;; ++look) {
+    if (CacheFileHolds(*image)) break;
+    if (WriteCacheFile(folder, *image) && CacheFileHolds(*image)) break;
+    if (look == kLooksAtTheCacheFile) {
+      FailToFindTheEngine("the cache file differs from the engine image and could not be rewritten");
+    }
   }
   LoadCacheFile();
 }
 
-void modClass::RefreshCacheFile(const EngineImage* image) {
+bool modClass::CacheFileHolds(const EngineImage& image) {
+  if (!environment_->FileExists(CachePath_)) return false;
   if (!environment_->IsPrivateFile(CachePath_)) FailPreparation("the cache file is not private");
   const auto cached = environment_->ReadWholeFile(CachePath_);
   if (!cached) FailPreparation("cannot read " + CachePath_);
-  if (image && Holds(*cached, *image)) return;
-  ZUVKill(CachePath_);
-  ExtractRes(CachePath_, kEngineImageId);
-  RequireImageInCache(image);
+  return cached->size() == image.bytes.size() && Adler32(*cached) == image.checksum;
 }
 
-void modClass::CreateCacheFile(const EngineImage* image) {
-  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
-  if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
-  if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
-  ExtractRes(CachePath_, kEngineImageId);
-  RequireImageInCache(image);
+bool modClass::WriteCacheFile(const std::string& folder, const EngineImage& image) {
+  if (!environment_->FolderExists(folder)) {
+    if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
+    if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
+  }
+  return environment_->ReplaceFile(CachePath_, image.bytes);
 }
 
 // Only a file equal to the image is ever loaded: a cut-short engine crashes the process
 // inside the system's loader, and any other library is not the engine.
-void modClass::RequireImageInCache(const EngineImage* image) {
-  const auto cached = environment_->ReadWholeFile(CachePath_);
-  if (image && cached && Holds(*cached, *image)) return;
+void modClass::FailToFindTheEngine(const std::string& why) {
   ShowMessage(kMessageLoadFailed);
-  FailPreparation(image ? "the cache file differs from the engine image and could not be rewritten"
-                        : "the control carries no engine image");
-}
-
-bool modClass::Holds(std::span<const std::uint8_t> cached, const EngineImage& image) {
-  return cached.size() == image.bytes.size() && Adler32(cached) == image.checksum;
+  FailPreparation(why);
 }
 
 void modClass::LoadCacheFile() {
@@ -137,34 +134,6 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
   }
   return environment_->FolderExists(NewDirectory);
 }
-
-// The engine image and its checksum come from the environment, which reads them once;
-// any other resource is read each time.
-std::int32_t modClass::ExtractResAdler32(std::uint16_t ResNumber) {
-  if (ResNumber == kEngineImageId) {
-    const EngineImage* image = environment_->OwnEngineImage();
-    return image ? image->checksum : 0;
-  }
-  const auto resource = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  return resource ? Adler32(*resource) : 0;
-}
-
-std::int32_t modClass::Adler32file(const std::string& Inputfile) {
-  const auto bytes = environment_->ReadWholeFile(Inputfile);
-  if (!bytes) FailPreparation("cannot read " + Inputfile);
-  return Adler32(*bytes);
-}
-
-bool modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
-  if (ResNumber == kEngineImageId) {
-    const EngineImage* image = environment_->OwnEngineImage();
-    return image && environment_->ReplaceFile(OutFile, image->bytes);
-  }
-  const auto resource = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  return resource && environment_->ReplaceFile(OutFile, *resource);
-}
-
-void modClass::ZUVKill(const std::string& filename) { environment_->RemoveFile(filename); }
 
 bool modClass::EngineReachable() {
   if (!ModuleHandle.IsLoaded()) {

@@ -42,12 +42,6 @@ class modClass {
 
   std::string GetTempPathString();
   bool CreateNewDirectory(const std::string& NewDirectory);
-  std::int32_t ExtractResAdler32(std::uint16_t ResNumber);
-  // Throws when the file cannot be read.
-  std::int32_t Adler32file(const std::string& Inputfile);
-  // False when the resource is missing or the file could not be written.
-  bool ExtractRes(const std::string& OutFile, std::uint16_t ResNumber);
-  void ZUVKill(const std::string& filename);
 
   // The call bridge. Both answer the engine's result, or 0 after a message box when the
   // engine is not available. CallWindowExt passes copies of the three buffers by address
@@ -64,11 +58,15 @@ class modClass {
   const std::string& CachePath() const { return CachePath_; }
 
  private:
+  static constexpr int kLooksAtTheCacheFile = 2;
+
   void PrepareCacheAndLoad();
-  void RefreshCacheFile(const EngineImage* image);
-  void CreateCacheFile(const EngineImage* image);
-  void RequireImageInCache(const EngineImage* image);
-  static bool Holds(std::span<const std::uint8_t> cached, const EngineImage& image);
+  // Whether the cache file is there with the image's length and checksum; throws when it
+  // is not private or cannot be read.
+  bool CacheFileHolds(const EngineImage& image);
+  // Makes the cache folder when it is missing, then renames a new cache file into place.
+  bool WriteCacheFile(const std::string& folder, const EngineImage& image);
+  [[noreturn]] void FailToFindTheEngine(const std::string& why);
   void LoadCacheFile();
   bool EngineReachable();
   void ShowMessage(const std::string& text);

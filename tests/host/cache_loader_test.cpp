@@ -75,6 +75,9 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_TRUE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
+  // The new file is renamed over the old one: a cache file that is missing for a moment
+  // makes processes that start at the same time fail.
+  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
     [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
 
-// Without an image no cache file can hold it: nothing is loaded, the load box shows, and
-// Init raises 5001.
+// Without an image no cache file can hold it: nothing is loaded or changed, the load box
+// shows, and Init raises 5001.
 TEST_F(CacheLoader, MissingImageIsReportedByTheLoadBoxAndError5001) {
   for (const bool cacheFileBefore : {true, false}) {
     SCOPED_TRACE(cacheFileBefore ? "stale cache file" : "no cache file");
@@ -152,7 +155,7 @@ TEST_F(CacheLoader, MissingImageIsReportedByTheLoadBoxAndError5001) {
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
-    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+    EXPECT_EQ(std::filesystem::exists(CacheFile()), cacheFileBefore);
     EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
     EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
   }
