@@ -1,7 +1,8 @@
-// What the engine host takes from the system: its own resources, message boxes, the file
-// system and the library loader. The real ones are the defaults; tests replace single
-// services (a missing image, an unwritable folder, counted message boxes). Each member is
-// named as the platform layer names the same thing.
+// What the engine host takes from the system: its own resources, message boxes, the
+// temporary folder, and the cache folder with its file and their loading. The real ones
+// are the defaults; tests replace single services (a missing image, a file that cannot
+// be replaced, counted message boxes). Each member is named as the platform layer names
+// the same thing.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cache_folder.h"
 #include "platform/dynamic_library.h"
 
 namespace zuv::host {
@@ -45,15 +47,16 @@ class HostEnvironment {
   // The temporary folder, ending in the separator, if it has at most longest characters.
   virtual std::optional<std::string> GetTemporaryFolder(std::uint32_t longest);
   virtual bool CreateFolder(const std::string& path);
-  virtual bool FileExists(const std::string& path);
   virtual bool FolderExists(const std::string& path);
-  virtual std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
-  virtual bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
-  virtual bool RemoveFile(const std::string& path);
-  virtual bool IsPrivateFolder(const std::string& path);
-  virtual bool IsPrivateFile(const std::string& path);
 
-  virtual platform::DynamicLibrary LoadDynamicLibrary(const std::string& path);
+  // The cache folder and file (platform/cache_folder.h); failures throw
+  // platform::CacheError.
+  virtual platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name);
+  virtual std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder, const std::string& name);
+  virtual std::vector<std::uint8_t> ReadCacheFile(const platform::CacheFile& file);
+  virtual platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                               std::span<const std::uint8_t> bytes);
+  virtual platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file);
 
  private:
   std::once_flag imageRead_;

@@ -4,6 +4,7 @@
 
 #include "checksum.h"
 #include "code_page.h"
+#include "platform/cache_folder.h"
 #include "platform/call_trampoline.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -51,42 +52,41 @@ void modClass::Init(bool fOrceinit) {
 }
 
 void modClass::PrepareCacheAndLoad() {
-  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
-  CachePath_ = folder + kCacheFileName;
-  // The folder and the file hold code this process will run: they must be the user's
-  // own, and not links to somewhere else.
-  if (environment_->FolderExists(folder) && !environment_->IsPrivateFolder(folder)) {
-    FailPreparation("the cache folder is not private");
-  }
+  const std::string temporary = GetTempPathString();
+  CachePath_ = temporary + kCacheFolderName + platform::PathSeparator() + kCacheFileName;
   const EngineImage* image = environment_->OwnEngineImage();
   if (!image) FailToFindTheEngine("the control carries no engine image");
-  // A rewrite renames a new file over the old one, so the file is never missing for
-  // other processes. One that fails may have met another process's rewrite (Windows
-  // refuses to replace a file in use): the host then looks once more.
-  for (int look = 1;; ++look) {
-    if (CacheFileHolds(*image)) break;
-    if (WriteCacheFile(folder, *image) && CacheFileHolds(*image)) break;
-    if (look == kLooksAtTheCacheFile) {
-      FailToFindTheEngine("the cache file differs from the engine image and could not be rewritten");
+  if (!environment_->FolderExists(temporary) && !CreateNewDirectory(temporary)) {
+    FailPreparation("cannot create temporary folder " + temporary);
+  }
+  // The folder and the file hold code this process will run: they are checked as they
+  // are opened, and the very file that was checked is the one loaded.
+  const platform::CacheFolder folder = environment_->OpenCacheFolder(temporary, kCacheFolderName);
+  LoadCacheFile(CacheFileHoldingTheImage(folder, *image));
+}
+
+// A rewrite renames a new file over the old one, so the file is never missing for other
+// processes. One that fails may have met another process's rewrite (Windows refuses to
+// replace a file in use): the host then looks once more.
+platform::CacheFile modClass::CacheFileHoldingTheImage(const platform::CacheFolder& folder, const EngineImage& image) {
+  std::string why;
+  for (int look = 0; look < kLooksAtTheCacheFile; ++look) {
+    std::optional<platform::CacheFile> found = environment_->OpenCacheFile(folder, kCacheFileName);
+    if (found && Holds(*found, image)) return std::move(*found);
+    try {
+      platform::CacheFile written = environment_->ReplaceCacheFile(folder, kCacheFileName, image.bytes);
+      if (Holds(written, image)) return written;
+      why = "cache file " + written.Path() + " does not hold the engine image after it was written";
+    } catch (const platform::CacheError& error) {
+      why = error.what();
     }
   }
-  LoadCacheFile();
+  FailToFindTheEngine(why);
 }
 
-bool modClass::CacheFileHolds(const EngineImage& image) {
-  if (!environment_->FileExists(CachePath_)) return false;
-  if (!environment_->IsPrivateFile(CachePath_)) FailPreparation("the cache file is not private");
-  const auto cached = environment_->ReadWholeFile(CachePath_);
-  if (!cached) FailPreparation("cannot read " + CachePath_);
-  return cached->size() == image.bytes.size() && Adler32(*cached) == image.checksum;
-}
-
-bool modClass::WriteCacheFile(const std::string& folder, const EngineImage& image) {
-  if (!environment_->FolderExists(folder)) {
-    if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
-    if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
-  }
-  return environment_->ReplaceFile(CachePath_, image.bytes);
+bool modClass::Holds(const platform::CacheFile& file, const EngineImage& image) {
+  const std::vector<std::uint8_t> cached = environment_->ReadCacheFile(file);
+  return cached.size() == image.bytes.size() && Adler32(cached) == image.checksum;
 }
 
 // Only a file equal to the image is ever loaded: a cut-short engine crashes the process
@@ -96,8 +96,8 @@ void modClass::FailToFindTheEngine(const std::string& why) {
   FailPreparation(why);
 }
 
-void modClass::LoadCacheFile() {
-  ModuleHandle = environment_->LoadDynamicLibrary(CachePath_);
+void modClass::LoadCacheFile(const platform::CacheFile& file) {
+  ModuleHandle = environment_->LoadCacheFile(file);
   if (!ModuleHandle.IsLoaded()) {
     ShowMessage(kMessageLoadFailed);
     return;

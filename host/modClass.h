@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_environment.h"
+#include "platform/cache_folder.h"
 #include "platform/dynamic_library.h"
 #include "zuv/control_error.h"
 
@@ -27,12 +28,14 @@ class modClass {
  public:
   explicit modClass(std::shared_ptr<HostEnvironment> environment = SystemEnvironment());
 
-  // Makes the engine usable; with fOrceinit false, does nothing once it is. Only a cache
-  // file equal to the engine image (length and checksum) is loaded: one that differs and
-  // cannot be rewritten is reported by the "error loading the dll" box and ControlError
-  // 5001. A library that cannot be loaded, or lacks "interface1", is reported by a message
-  // box and Init returns normally; any other failure while preparing the cache throws
-  // ControlError 5001.
+  // Makes the engine usable; with fOrceinit false, does nothing once it is. Creates the
+  // temporary folder when it is missing, opens the cache folder and file (checked as
+  // platform/cache_folder.h says), rewrites the file when it differs from the engine
+  // image, and loads the very file it checked. Only a file equal to the image (length and
+  // checksum) is loaded: one that differs and cannot be rewritten is reported by the
+  // "error loading the dll" box and ControlError 5001. A library that cannot be loaded,
+  // or lacks "interface1", is reported by a message box and Init returns normally; any
+  // other failure while preparing the cache throws ControlError 5001.
   void Init(bool fOrceinit);
   // Releases the library that a successful Init loaded. Loaded stays set, as in the
   // original host: a released host is not used again, since Deinit runs only when the
@@ -61,13 +64,12 @@ class modClass {
   static constexpr int kLooksAtTheCacheFile = 2;
 
   void PrepareCacheAndLoad();
-  // Whether the cache file is there with the image's length and checksum; throws when it
-  // is not private or cannot be read.
-  bool CacheFileHolds(const EngineImage& image);
-  // Makes the cache folder when it is missing, then renames a new cache file into place.
-  bool WriteCacheFile(const std::string& folder, const EngineImage& image);
+  // The cache file, open, holding the image: as found, or rewritten.
+  platform::CacheFile CacheFileHoldingTheImage(const platform::CacheFolder& folder, const EngineImage& image);
+  // Whether the file has the image's length and checksum; throws when it cannot be read.
+  bool Holds(const platform::CacheFile& file, const EngineImage& image);
   [[noreturn]] void FailToFindTheEngine(const std::string& why);
-  void LoadCacheFile();
+  void LoadCacheFile(const platform::CacheFile& file);
   bool EngineReachable();
   void ShowMessage(const std::string& text);
 

@@ -16,6 +16,7 @@
 #include <ostream>
 
 #include "host_test_support.h"
+#include "platform/cache_folder.h"
 #include "platform/file_system.h"
 
 namespace zuv_host_test {
@@ -67,6 +68,9 @@ bool IsMapped(const std::string& path) {
 
 const Bytes kOld = {'o', 'l', 'd'};
 
+void ChangeMode(const std::string& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; }
+void GiveAway(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path; }
+
 TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
   const std::string tooLong = "/" + std::string(300, 'x');
   struct Case {
@@ -108,6 +112,19 @@ TEST_F(CacheFiles, CacheGoesBelowXdgRuntimeDirAndIsPrivate) {
   EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
 }
 
+// A temporary folder that everyone may write, as /tmp is, is safe with the sticky bit:
+// nobody else can rename or remove the user's cache folder in it.
+TEST_F(CacheFiles, StickyTemporaryFolderThatEveryoneMayWriteIsUsed) {
+  ChangeMode(Folder(), 01777);
+  auto environment = MakeEnvironment(EngineImage());
+  modClass host(environment);
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+}
+
 TEST_F(CacheFiles, IdenticalCacheFileKeepsItsInodeAndTime) {
   PlaceCacheFile(EngineImage());
   const auto yesterday = std::filesystem::last_write_time(CacheFile()) - std::chrono::hours(24);
@@ -144,35 +161,36 @@ TEST_F(CacheFiles, DifferingCacheFileIsReplacedNotOverwritten) {
 }
 
 // The rewrite itself: a new file is written next to the old one and renamed over it, so
-// whoever holds the old file keeps it whole, and nothing is left behind either way.
-TEST_F(CacheFiles, ReplaceFileRenamesANewFileOverTheOld) {
-  const std::string path = Folder() + "target";
+// whoever holds the old file keeps it whole; the answer is the new file, open, and
+// nothing is left behind either way.
+TEST_F(CacheFiles, ReplaceCacheFileRenamesANewFileOverTheOld) {
+  const platform::CacheFolder folder = platform::OpenCacheFolder(Folder(), "cache");
+  const std::string path = folder.Path() + "target";
   const std::string oldName = Folder() + "old";
   WriteFileBytes(path, kOld);
   ASSERT_EQ(link(path.c_str(), oldName.c_str()), 0);
   const Bytes fresh = {'n', 'e', 'w', 0x00, 0xFF};
 
-  ASSERT_TRUE(platform::ReplaceFile(path, fresh));
+  const platform::CacheFile file = platform::ReplaceCacheFile(folder, "target", fresh);
 
+  EXPECT_EQ(file.Path(), path);
+  EXPECT_EQ(platform::ReadCacheFile(file), fresh);
   EXPECT_EQ(ReadFileBytes(path), fresh);
   EXPECT_EQ(ReadFileBytes(oldName), kOld);
   EXPECT_NE(StatOf(path).st_ino, StatOf(oldName).st_ino);
   EXPECT_EQ(StatOf(path).st_mode & 077, 0u);
-  std::vector<std::string> entries = FolderEntries(Folder());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"old", "target"}));
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"target"});
 
-  EXPECT_FALSE(platform::ReplaceFile(Folder() + "missing/target", fresh));
-  std::filesystem::create_directory(Folder() + "occupied");
-  EXPECT_FALSE(platform::ReplaceFile(Folder() + "occupied", fresh));
-  entries = FolderEntries(Folder());
+  std::filesystem::create_directory(folder.Path() + "occupied");
+  EXPECT_THROW(platform::ReplaceCacheFile(folder, "occupied", fresh), platform::CacheError);
+  std::vector<std::string> entries = FolderEntries(folder.Path());
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"occupied", "old", "target"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{"occupied", "target"}));
 }
 
-// A directory where the cache file belongs is not the file: writing there fails, leaves
-// nothing behind, and the host reports that it has no engine.
-TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoadBoxAndError5001) {
+// A directory where the cache file belongs is not the file: it is refused like any
+// other entry that is not the user's own regular file, and left as it is.
+TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsRefusedWithError5001) {
   std::filesystem::create_directories(CacheFile());
   auto environment = MakeEnvironment(EngineImage());
   modClass host(environment);
@@ -180,7 +198,7 @@ TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoadBoxAndError5001
   ExpectEngineUnavailable([&] { host.Init(false); });
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(CacheFile()));
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
 }
@@ -196,8 +214,6 @@ void PlaceStaleCache(const CachePaths& paths) {
   WriteFileBytes(paths.cacheFile, kOld);
 }
 
-void ChangeMode(const std::string& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; }
-void GiveAway(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path; }
 
 struct UnsafeCase {
   const char* name;
@@ -224,9 +240,8 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
-  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
-  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
   if (c.staleFile) {
     EXPECT_EQ(ReadFileBytes(CacheFile()), kOld);
   } else {
@@ -274,6 +289,18 @@ INSTANTIATE_TEST_SUITE_P(
                      PlaceStaleCache(paths);
                      ChangeMode(paths.cacheFile, 0606);
                    }},
+        UnsafeCase{"TemporaryFolderWritableByOthersWithoutStickyBit", false, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     ChangeMode(paths.folder, 0777);
+                   }},
+        UnsafeCase{"TemporaryFolderWritableByGroupWithoutStickyBit", false, false,
+                   [](const CachePaths& paths) { ChangeMode(paths.folder, 0770); }},
+        UnsafeCase{"TemporaryFolderOwnedByAnotherUser", true, true,
+                   [](const CachePaths& paths) {
+                     PlaceStaleCache(paths);
+                     GiveAway(paths.folder);
+                   }},
         UnsafeCase{"FolderOwnedByAnotherUser", true, true,
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
@@ -285,6 +312,97 @@ INSTANTIATE_TEST_SUITE_P(
                      GiveAway(paths.cacheFile);
                    }}),
     [](const ::testing::TestParamInfo<UnsafeCase>& row) { return row.param.name; });
+
+// "abc" compressed through the host's call bridge, as the control does it.
+Bytes CompressAbc(modClass& host) {
+  Bytes source = {'a', 'b', 'c'};
+  Bytes packed(26, 0x20);
+  Bytes blanks(4, ' ');
+  host.CallWindowLONG("stringcompresslen", 3, 0, 0);
+  host.CallWindowExt("stringcompress", source, packed, blanks);
+  const std::int32_t length = host.CallWindowLONG("stringcompresslen2", 3, 0, 0);
+  if (length < 0 || static_cast<std::size_t>(length) > packed.size()) return {};
+  return Bytes(packed.begin(), packed.begin() + length);
+}
+
+// Someone who can write the temporary folder's parent swaps in a temporary folder of
+// their own, whose cache file is their library, at one moment of the host's work.
+class SwappingEnvironment : public TestEnvironment {
+ public:
+  enum class Moment { kAfterTheFolderCheck, kBeforeTheLoad };
+  SwappingEnvironment(std::string parent, Moment moment)
+      : TestEnvironment(parent + "temp/", EngineImage()), parent_(std::move(parent)), moment_(moment) {}
+
+  platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) override {
+    platform::CacheFolder folder = TestEnvironment::OpenCacheFolder(parent, name);
+    if (moment_ == Moment::kAfterTheFolderCheck) Swap();
+    return folder;
+  }
+  platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file) override {
+    if (moment_ == Moment::kBeforeTheLoad) Swap();
+    return TestEnvironment::LoadCacheFile(file);
+  }
+
+ private:
+  void Swap() {
+    if (swapped_) return;
+    swapped_ = true;
+    std::filesystem::rename(parent_ + "temp", parent_ + "checked");
+    std::filesystem::rename(parent_ + "theirs", parent_ + "temp");
+  }
+  std::string parent_;
+  Moment moment_;
+  bool swapped_ = false;
+};
+
+// What the host checked is what it loads: their library never runs in this process.
+TEST_F(CacheFiles, TemporaryFolderSwappedDuringInitDoesNotChangeWhatIsLoaded) {
+  using Moment = SwappingEnvironment::Moment;
+  for (const Moment moment : {Moment::kAfterTheFolderCheck, Moment::kBeforeTheLoad}) {
+    SCOPED_TRACE(moment == Moment::kBeforeTheLoad ? "before the load" : "after the folder check");
+    const std::string parent = Folder() + (moment == Moment::kBeforeTheLoad ? "load/" : "check/");
+    for (const char* temporary : {"temp", "theirs"}) {
+      std::filesystem::create_directories(parent + temporary + "/ZUVSoftware");
+      ChangeMode(parent + temporary + "/ZUVSoftware", 0700);
+    }
+    WriteFileBytes(parent + "temp/ZUVSoftware/zuvstring110.zuv", EngineImage());
+    WriteFileBytes(parent + "theirs/ZUVSoftware/zuvstring110.zuv", RecordingEngineImage());
+    auto environment = std::make_shared<SwappingEnvironment>(parent, moment);
+    modClass host(environment);
+
+    try {
+      host.Init(false);
+    } catch (const zuv::ControlError&) {
+      // refusing is sound too: what matters is what runs
+    }
+
+    EXPECT_FALSE(IsMapped(parent + "temp/ZUVSoftware/zuvstring110.zuv")) << "their library was loaded";
+    if (host.IsLoaded()) {
+      EXPECT_EQ(CompressAbc(host), AbcStream());
+    }
+  }
+}
+
+// The loader is handed each cache file through its descriptor; the engine stays loaded
+// for good, and a later cache file must still be the library that runs, even when its
+// descriptor gets the number the engine's had.
+TEST_F(CacheFiles, EachCacheFileLoadedIsTheLibraryThatRuns) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      modClass engine(std::make_shared<TestEnvironment>(Folder() + "engine" + std::to_string(round) + "/", EngineImage()));
+      engine.Init(false);
+      ASSERT_TRUE(engine.IsLoaded());
+      EXPECT_EQ(CompressAbc(engine), AbcStream());
+      engine.Deinit();
+    }
+    modClass recording(
+        std::make_shared<TestEnvironment>(Folder() + "recording" + std::to_string(round) + "/", RecordingEngineImage()));
+    recording.Init(false);
+    ASSERT_TRUE(recording.IsLoaded());
+    EXPECT_EQ(recording.CallWindowLONG("destlen", 1, 2, 3), 3) << "the recording engine answers its third number";
+  }
+}
 
 // Sets or clears the immutable attribute (root only, and only where the file system has it).
 bool SetImmutable(const std::string& path, bool immutable) {
@@ -332,7 +450,7 @@ TEST_P(UnchangeableCacheFile, HoldingATruncatedEngineIsNotLoaded) {
   ChangeMode(CacheFolder(), 0700);
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
   EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
   EXPECT_EQ(ReadFileBytes(CacheFile()), truncated);
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host_test_support.h"
+#include "platform/cache_folder.h"
 #include "platform/file_system.h"
 #include "zuv/build_settings.h"
 #include "start_gate.h"
@@ -50,8 +51,7 @@ TEST_F(CacheLoader, IdenticalCacheFileIsLeftAlone) {
   host.Init(false);
 
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
   EXPECT_EQ(environment->Calls("CreateFolder"), 0);
 }
 
@@ -75,9 +75,6 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_TRUE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
-  // The new file is renamed over the old one: a cache file that is missing for a moment
-  // makes processes that start at the same time fail.
-  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,13 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 class UnchangeableCache : public TestEnvironment {
  public:
   using TestEnvironment::TestEnvironment;
-  bool ReplaceFile(const std::string&, std::span<const std::uint8_t>) override {
-    Count("ReplaceFile");
-    return false;
-  }
-  bool RemoveFile(const std::string&) override {
-    Count("RemoveFile");
-    return false;
+  platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                       std::span<const std::uint8_t>) override {
+    Count("ReplaceCacheFile");
+    throw platform::CacheError("cannot write cache file " + folder.Path() + name + ": Read-only file system");
   }
 };
 
@@ -127,7 +121,7 @@ TEST_P(UnchangeableDifferingCacheFile, IsNeverLoaded) {
   ExpectEngineUnavailable([&] { host.Init(false); });
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
   EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
   EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
   EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
@@ -154,7 +148,7 @@ TEST_F(CacheLoader, MissingImageIsReportedByTheLoadBoxAndError5001) {
     ExpectEngineUnavailable([&] { host.Init(false); });
 
     EXPECT_FALSE(host.IsLoaded());
-    EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
+    EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
     EXPECT_EQ(std::filesystem::exists(CacheFile()), cacheFileBefore);
     EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
     EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
@@ -196,7 +190,7 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_TRUE(environment->messages.empty());
-    EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+    EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
   }
 }
 
@@ -206,9 +200,9 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   class UnreadableFiles : public TestEnvironment {
    public:
     using TestEnvironment::TestEnvironment;
-    std::optional<Bytes> ReadWholeFile(const std::string&) override {
-      Count("ReadWholeFile");
-      return std::nullopt;
+    Bytes ReadCacheFile(const platform::CacheFile& file) override {
+      Count("ReadCacheFile");
+      throw platform::CacheError("cannot read cache file " + file.Path() + ": Input/output error");
     }
   };
   const Bytes stale = {'o', 'l', 'd'};
@@ -219,9 +213,8 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   ExpectEngineUnavailable([&] { host.Init(false); });
   ExpectEngineUnavailable([&] { host.Init(false); });
 
-  EXPECT_EQ(environment->Calls("ReadWholeFile"), 2);
-  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(environment->Calls("ReadCacheFile"), 2);
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
   EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
@@ -239,9 +232,9 @@ TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
   EXPECT_TRUE(environment->messages.empty());
 
   host.Init(true);
-  EXPECT_EQ(environment->Calls("FileExists"), 1);
-  EXPECT_EQ(environment->Calls("ReadWholeFile"), 1);
-  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 1);
+  EXPECT_EQ(environment->Calls("OpenCacheFile"), 1);
+  EXPECT_EQ(environment->Calls("ReadCacheFile"), 1);
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 1);
   EXPECT_TRUE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
 }
