@@ -10,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "posix/own_temporary_folder.h"
+
 namespace platform {
 namespace {
 
@@ -98,6 +100,22 @@ std::vector<LoadedFile>& LoadedFiles() {
   return *files;
 }
 
+// A temporary folder is taken as its path names it (links included): it is what the user
+// chose, and it is checked once open. The user's own folder in /tmp is checked like the
+// cache folder, below /tmp as it is.
+OpenEntry OpenTemporaryFolder(const std::string& path) {
+  const bool own = path == posix::OwnTemporaryFolder();
+  const std::string opened = own ? posix::kSharedTemporaryFolder : path;
+  OpenEntry temporary(open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (temporary.Descriptor() < 0) FailWithErrno("open", "temporary folder", opened);
+  CheckTemporaryFolder(temporary, opened);
+  if (!own) return temporary;
+  const std::string ownPath = posix::kSharedTemporaryFolder + posix::OwnTemporaryFolderName();
+  OpenEntry folder = OpenBelow(temporary, posix::OwnTemporaryFolderName(), O_RDONLY | O_DIRECTORY, "temporary folder", ownPath);
+  CheckPrivate(StatusOf(folder, "temporary folder", ownPath), "temporary folder", ownPath);
+  return folder;
+}
+
 }  // namespace
 
 void OpenEntry::Close() noexcept {
@@ -105,11 +123,7 @@ void OpenEntry::Close() noexcept {
 }
 
 CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) {
-  // The temporary folder is taken as its path names it (links included): it is what the
-  // user chose, and it is checked once open.
-  const OpenEntry temporary(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (temporary.Descriptor() < 0) FailWithErrno("open", "temporary folder", parent);
-  CheckTemporaryFolder(temporary, parent);
+  const OpenEntry temporary = OpenTemporaryFolder(parent);
   const std::string path = parent + name;
   if (mkdirat(temporary.Descriptor(), name.c_str(), 0700) != 0 && errno != EEXIST) {
     FailWithErrno("create", "cache folder", path);

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "posix/own_temporary_folder.h"
+
 namespace platform {
 namespace {
 
@@ -26,7 +28,7 @@ std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) {
       break;
     }
   }
-  std::string path = folder ? folder : "/tmp";
+  std::string path = folder ? folder : posix::OwnTemporaryFolder();
   if (path.back() != '/') path += '/';
   if (path.size() > longest) return std::nullopt;
   return path;

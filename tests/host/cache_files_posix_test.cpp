@@ -71,8 +71,11 @@ const Bytes kOld = {'o', 'l', 'd'};
 void ChangeMode(const std::string& path, mode_t mode) { ASSERT_EQ(chmod(path.c_str(), mode), 0) << path; }
 void GiveAway(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path; }
 
-TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
+// With neither variable set (cron, su, services), every user would share one cache
+// folder in /tmp, which the first user owns: each user gets a folder of their own there.
+TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTheUsersOwnFolderInTmp) {
   const std::string tooLong = "/" + std::string(300, 'x');
+  const std::string own = "/tmp/zuv-" + std::to_string(geteuid()) + "/";
   struct Case {
     const char* xdg;
     const char* tmpdir;
@@ -82,8 +85,8 @@ TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
       {"/run/user/7", "/var/tmp", "/run/user/7/"},
       {nullptr, "/var/tmp/", "/var/tmp/"},
       {"", "/var/tmp", "/var/tmp/"},
-      {nullptr, nullptr, "/tmp/"},
-      {"", "", "/tmp/"},
+      {nullptr, nullptr, own.c_str()},
+      {"", "", own.c_str()},
       {tooLong.c_str(), "/var/tmp", nullptr},
   };
   for (const Case& c : cases) {

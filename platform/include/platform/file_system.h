@@ -13,7 +13,8 @@ char PathSeparator();
 
 // The temporary folder's path, ending in the separator, when it has at most longest
 // characters; nothing on failure (Windows: GetTempPathA). Elsewhere the folder is
-// $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+// $XDG_RUNTIME_DIR, else $TMPDIR, else a folder of the user's own in /tmp,
+// /tmp/zuv-<uid>/ (the caller makes it; OpenCacheFolder checks it like the cache folder).
 std::optional<std::string> GetTemporaryFolder(std::uint32_t longest);
 
 // Creates one folder level (private to the user where the system has modes); a folder
