@@ -15,6 +15,7 @@ struct zuv_control {
   std::string name;
   std::int32_t errorNumber = 0;
   std::string errorDescription;
+  std::string errorReason;
 };
 
 namespace {
@@ -29,12 +30,15 @@ std::int32_t Guarded(zuv_control* control, Operation operation) {
   } catch (const zuv::ControlError& error) {
     control->errorNumber = error.Number();
     control->errorDescription = error.Description();
+    control->errorReason = error.Reason();
   } catch (const std::bad_alloc&) {
     control->errorNumber = 7;
     control->errorDescription = "Out of memory";
+    control->errorReason.clear();
   } catch (const std::exception& error) {
     control->errorNumber = 255;
     control->errorDescription = error.what();
+    control->errorReason.clear();
   }
   return kRaised;
 }
@@ -116,6 +120,8 @@ const uint8_t* zuv_output(const zuv_control* control, size_t* size) {
 int32_t zuv_error_number(const zuv_control* control) { return control->errorNumber; }
 
 const char* zuv_error_description(const zuv_control* control) { return control->errorDescription.c_str(); }
+
+const char* zuv_error_reason(const zuv_control* control) { return control->errorReason.c_str(); }
 
 const char* zuv_control_name(zuv_control* control) {
   control->name = control->control.ControlName();

@@ -36,16 +36,20 @@ std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_
 
 }  // namespace
 
-ControlError EngineUnavailableError() {
-  return ControlError(kErrorEngineUnavailable, std::string("Unexpected error , please contact the developer ") + kContactEmail);
+ControlError EngineUnavailableError(std::string reason) {
+  return ControlError(kErrorEngineUnavailable, std::string("Unexpected error , please contact the developer ") + kContactEmail,
+                      std::move(reason));
 }
 
 modClass::modClass(std::shared_ptr<HostEnvironment> environment) : environment_(std::move(environment)) {}
 
 void modClass::Init(bool fOrceinit) {
   if (!fOrceinit && Loaded) return;
+  NotLoadedReason_.clear();
   try {
     PrepareCacheAndLoad();
+  } catch (const std::exception& failure) {
+    throw EngineUnavailableError(failure.what());
   } catch (...) {
     throw EngineUnavailableError();
   }
@@ -97,13 +101,16 @@ void modClass::FailToFindTheEngine(const std::string& why) {
 }
 
 void modClass::LoadCacheFile(const platform::CacheFile& file) {
-  ModuleHandle = environment_->LoadCacheFile(file);
-  if (!ModuleHandle.IsLoaded()) {
+  try {
+    ModuleHandle = environment_->LoadCacheFile(file);
+  } catch (const platform::CacheError& error) {
+    NotLoadedReason_ = error.what();
     ShowMessage(kMessageLoadFailed);
     return;
   }
   EntryAddress = ModuleHandle.Symbol("interface1");
   if (!EntryAddress) {
+    NotLoadedReason_ = "cache file " + file.Path() + " has no interface1 function";
     ShowMessage(kMessageEntryMissing);
     return;
   }

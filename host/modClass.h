@@ -21,8 +21,8 @@ inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
 inline constexpr char kMessageLoadFailed[] = "error loading the dll";
 inline constexpr char kMessageEntryMissing[] = "error locating the interface1 function ";
 
-// Error 5001, raised when the engine cannot be prepared.
-ControlError EngineUnavailableError();
+// Error 5001, raised when the engine cannot be prepared, with the reason why.
+ControlError EngineUnavailableError(std::string reason = {});
 
 class modClass {
  public:
@@ -42,6 +42,8 @@ class modClass {
   // control ends.
   void Deinit();
   bool IsLoaded() const { return Loaded; }
+  // Why the last Init loaded no engine, when it returned without one (after its box).
+  const std::string& NotLoadedReason() const { return NotLoadedReason_; }
 
   std::string GetTempPathString();
   bool CreateNewDirectory(const std::string& NewDirectory);
@@ -78,6 +80,7 @@ class modClass {
   platform::DynamicLibrary ModuleHandle;
   void* EntryAddress = nullptr;
   std::string CachePath_;
+  std::string NotLoadedReason_;
 };
 
 }  // namespace zuv::host

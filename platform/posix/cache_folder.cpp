@@ -61,8 +61,12 @@ OpenEntry OpenBelow(const OpenEntry& folder, const std::string& name, int flags,
                     const std::string& path) {
   const int descriptor = openat(folder.Descriptor(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor >= 0) return OpenEntry(descriptor);
-  if (errno == ELOOP) Fail(what, path, "is a symbolic link");
-  if (errno == ENOTDIR) Fail(what, path, "is not a folder");
+  if (errno == ELOOP || errno == ENOTDIR) {
+    // Either may stand for a link (O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for one).
+    struct stat entry {};
+    const bool link = fstatat(folder.Descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
+    Fail(what, path, link ? "is a symbolic link" : "is not a folder");
+  }
   FailWithErrno("open", what, path);
 }
 
@@ -186,20 +190,26 @@ CacheFile ReplaceCacheFile(const CacheFolder& folder, const std::string& name, s
 // the earlier library. So a file goes to the loader under a descriptor of its own that
 // stays open for the process's life, and a file loaded before goes under the same one.
 DynamicLibrary LoadCacheFile(const CacheFile& file) {
-  struct stat info {};
-  if (fstat(file.Entry().Descriptor(), &info) != 0) return DynamicLibrary();
+  const struct stat info = StatusOf(file.Entry(), "cache file", file.Path());
   const std::lock_guard<std::mutex> lock(g_loadMutex);
   std::vector<LoadedFile>& files = LoadedFiles();
+  const LoadedFile* known = nullptr;
   for (const LoadedFile& loaded : files) {
-    if (loaded.device == info.st_dev && loaded.inode == info.st_ino) {
-      return DynamicLibrary(dlopen(ProcessPathOf(loaded.entry.Descriptor()).c_str(), RTLD_NOW | RTLD_LOCAL));
-    }
+    if (loaded.device == info.st_dev && loaded.inode == info.st_ino) known = &loaded;
   }
-  OpenEntry kept(fcntl(file.Entry().Descriptor(), F_DUPFD_CLOEXEC, 0));
-  if (kept.Descriptor() < 0) return DynamicLibrary();
-  void* handle = dlopen(ProcessPathOf(kept.Descriptor()).c_str(), RTLD_NOW | RTLD_LOCAL);
-  // A library the loader refused is not known by the name: its descriptor may close.
-  if (handle) files.push_back(LoadedFile{info.st_dev, info.st_ino, std::move(kept)});
+  OpenEntry kept;
+  if (!known) {
+    kept = OpenEntry(fcntl(file.Entry().Descriptor(), F_DUPFD_CLOEXEC, 0));
+    if (kept.Descriptor() < 0) FailWithErrno("load", "cache file", file.Path());
+  }
+  const int descriptor = known ? known->entry.Descriptor() : kept.Descriptor();
+  void* handle = dlopen(ProcessPathOf(descriptor).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    throw CacheError("cannot load cache file " + file.Path() + ": " + (why ? why : "the loader refused it"));
+  }
+  // The loader now knows the library by this name: its descriptor stays open for good.
+  if (!known) files.push_back(LoadedFile{info.st_dev, info.st_ino, std::move(kept)});
   return DynamicLibrary(handle);
 }
 

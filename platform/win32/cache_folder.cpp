@@ -105,7 +105,7 @@ CacheFile ReplaceCacheFile(const CacheFolder& folder, const std::string& name, s
 
 DynamicLibrary LoadCacheFile(const CacheFile& file) {
   DynamicLibrary library;
-  library.Load(file.Path().c_str());
+  if (!library.Load(file.Path().c_str())) FailWithLastError("load", "cache file", file.Path());
   return library;
 }
 

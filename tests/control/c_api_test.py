@@ -34,6 +34,7 @@ def load(path):
         "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
+        "zuv_error_reason": (ctypes.c_char_p, [control]),
         "zuv_control_name": (ctypes.c_char_p, [control]),
     }
     for name, (result, arguments) in signatures.items():
@@ -157,6 +158,23 @@ class UnavailableEngineTest(ControlTestCase):
             control.close()
         # The control that loaded its engine before keeps working.
         self.assertEqual(self.control.round_trip("string_compress", "string_uncompress", b"abc")[1], b"abc")
+
+
+class ErrorReasonTest(ControlTestCase):
+    def test_error_5001_gives_the_path_and_the_check_that_failed(self):
+        folder = os.path.join(self._runtime.name, "ZUVSoftware")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        for operation, data in [("byte_compress", b"abc"), ("string_uncompress", ABC_CONTAINER)]:
+            with self.subTest(operation=operation):
+                self.assertEqual(self.control.call(operation, data), -1)
+                self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5001)
+                self.assertTrue(LIBRARY.zuv_error_description(self.control.handle).startswith(UNAVAILABLE))
+                self.assertEqual(LIBRARY.zuv_error_reason(self.control.handle),
+                                 ("cache folder %s is writable by group or others" % folder).encode())
+
+    def test_reason_is_empty_before_any_error(self):
+        self.assertEqual(LIBRARY.zuv_error_reason(self.control.handle), b"")
 
 
 def main():

@@ -18,6 +18,7 @@
 #include "host_test_support.h"
 #include "platform/cache_folder.h"
 #include "platform/file_system.h"
+#include "zuv/control_error.h"
 
 namespace zuv_host_test {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsRefusedWithError5001) {
   auto environment = MakeEnvironment(EngineImage());
   modClass host(environment);
 
-  ExpectEngineUnavailable([&] { host.Init(false); });
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), "cache file " + CacheFile() + " is not a regular file");
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
@@ -218,10 +219,14 @@ void PlaceStaleCache(const CachePaths& paths) {
 }
 
 
+enum class Refused { kTemporaryFolder, kCacheFolder, kCacheFile };
+
 struct UnsafeCase {
   const char* name;
   bool needsRoot;  // only root can give a file to another user
   bool staleFile;  // a cache file with kOld is reachable at the cache path
+  Refused refused;       // what the reason names
+  const char* problem;   // and what it says of it
   void (*prepare)(const CachePaths& paths);
 };
 
@@ -239,7 +244,10 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
   auto environment = MakeEnvironment(EngineImage());
   modClass host(environment);
 
-  ExpectEngineUnavailable([&] { host.Init(false); });
+  const std::string refused = c.refused == Refused::kTemporaryFolder ? "temporary folder " + Folder()
+                              : c.refused == Refused::kCacheFolder    ? "cache folder " + Folder() + "ZUVSoftware"
+                                                                      : "cache file " + CacheFile();
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), refused + " " + c.problem);
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_TRUE(environment->messages.empty());
@@ -255,61 +263,61 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
 INSTANTIATE_TEST_SUITE_P(
     CacheFiles, UnsafeCache,
     ::testing::Values(
-        UnsafeCase{"FolderWritableByGroup", false, true,
+        UnsafeCase{"FolderWritableByGroup", false, true, Refused::kCacheFolder, "is writable by group or others",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      ChangeMode(paths.cacheFolder, 0770);
                    }},
-        UnsafeCase{"FolderWritableByOthers", false, true,
+        UnsafeCase{"FolderWritableByOthers", false, true, Refused::kCacheFolder, "is writable by group or others",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      ChangeMode(paths.cacheFolder, 0702);
                    }},
-        UnsafeCase{"EmptyFolderWritableByGroup", false, false,
+        UnsafeCase{"EmptyFolderWritableByGroup", false, false, Refused::kCacheFolder, "is writable by group or others",
                    [](const CachePaths& paths) {
                      std::filesystem::create_directory(paths.cacheFolder);
                      ChangeMode(paths.cacheFolder, 0770);
                    }},
-        UnsafeCase{"FolderIsALink", false, true,
+        UnsafeCase{"FolderIsALink", false, true, Refused::kCacheFolder, "is a symbolic link",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(CachePaths{paths.folder, paths.folder + "elsewhere/",
                                                 paths.folder + "elsewhere/zuvstring110.zuv"});
                      std::filesystem::create_directory_symlink(paths.folder + "elsewhere", paths.folder + "ZUVSoftware");
                    }},
-        UnsafeCase{"FileIsALink", false, true,
+        UnsafeCase{"FileIsALink", false, true, Refused::kCacheFile, "is a symbolic link",
                    [](const CachePaths& paths) {
                      std::filesystem::create_directory(paths.cacheFolder);
                      WriteFileBytes(paths.folder + "elsewhere", kOld);
                      std::filesystem::create_symlink(paths.folder + "elsewhere", paths.cacheFile);
                    }},
-        UnsafeCase{"FileWritableByGroup", false, true,
+        UnsafeCase{"FileWritableByGroup", false, true, Refused::kCacheFile, "is writable by group or others",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      ChangeMode(paths.cacheFile, 0660);
                    }},
-        UnsafeCase{"FileWritableByOthers", false, true,
+        UnsafeCase{"FileWritableByOthers", false, true, Refused::kCacheFile, "is writable by group or others",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      ChangeMode(paths.cacheFile, 0606);
                    }},
-        UnsafeCase{"TemporaryFolderWritableByOthersWithoutStickyBit", false, true,
+        UnsafeCase{"TemporaryFolderWritableByOthersWithoutStickyBit", false, true, Refused::kTemporaryFolder, "is writable by group or others and has no sticky bit",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      ChangeMode(paths.folder, 0777);
                    }},
-        UnsafeCase{"TemporaryFolderWritableByGroupWithoutStickyBit", false, false,
+        UnsafeCase{"TemporaryFolderWritableByGroupWithoutStickyBit", false, false, Refused::kTemporaryFolder, "is writable by group or others and has no sticky bit",
                    [](const CachePaths& paths) { ChangeMode(paths.folder, 0770); }},
-        UnsafeCase{"TemporaryFolderOwnedByAnotherUser", true, true,
+        UnsafeCase{"TemporaryFolderOwnedByAnotherUser", true, true, Refused::kTemporaryFolder, "is owned by another user",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      GiveAway(paths.folder);
                    }},
-        UnsafeCase{"FolderOwnedByAnotherUser", true, true,
+        UnsafeCase{"FolderOwnedByAnotherUser", true, true, Refused::kCacheFolder, "is owned by another user",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      GiveAway(paths.cacheFolder);
                    }},
-        UnsafeCase{"FileOwnedByAnotherUser", true, true,
+        UnsafeCase{"FileOwnedByAnotherUser", true, true, Refused::kCacheFile, "is owned by another user",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      GiveAway(paths.cacheFile);
@@ -448,8 +456,9 @@ TEST_P(UnchangeableCacheFile, HoldingATruncatedEngineIsNotLoaded) {
   auto environment = MakeEnvironment(image);
   modClass host(environment);
 
-  ExpectEngineUnavailable([&] { host.Init(false); });
+  const std::string reason = ReasonOfError5001([&] { host.Init(false); });
   if (c.asRoot) SetImmutable(locked, false);
+  EXPECT_EQ(reason.rfind("cannot write cache file " + CacheFile() + ": ", 0), 0u) << reason;
   ChangeMode(CacheFolder(), 0700);
 
   EXPECT_FALSE(host.IsLoaded());

@@ -118,7 +118,8 @@ TEST_P(UnchangeableDifferingCacheFile, IsNeverLoaded) {
   auto environment = std::make_shared<UnchangeableCache>(Folder(), EngineImage());
   modClass host(environment);
 
-  ExpectEngineUnavailable([&] { host.Init(false); });
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }),
+            "cannot write cache file " + CacheFile() + ": Read-only file system");
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
@@ -145,7 +146,7 @@ TEST_F(CacheLoader, MissingImageIsReportedByTheLoadBoxAndError5001) {
     auto environment = MakeEnvironment(std::nullopt);
     modClass host(environment);
 
-    ExpectEngineUnavailable([&] { host.Init(false); });
+    EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), "the control carries no engine image");
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
@@ -163,10 +164,24 @@ TEST_F(CacheLoader, LibraryWithoutInterface1IsReportedByEveryInit) {
   host.Init(false);
   EXPECT_EQ(environment->messages, std::vector<std::string>{missing});
   EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(host.NotLoadedReason(), "cache file " + CacheFile() + " has no interface1 function");
 
   host.Init(false);
   EXPECT_EQ(environment->messages, (std::vector<std::string>{missing, missing}));
   EXPECT_FALSE(host.IsLoaded());
+}
+
+// What is no library cannot be loaded: a box, no error, and the system's reason kept.
+TEST_F(CacheLoader, ImageThatIsNoLibraryIsReportedWithTheLoadersReason) {
+  auto environment = MakeEnvironment(Bytes{'n', 'o', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y'});
+  modClass host(environment);
+
+  EXPECT_NO_THROW(host.Init(false));
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  const std::string prefix = "cannot load cache file " + CacheFile();
+  EXPECT_EQ(host.NotLoadedReason().compare(0, prefix.size(), prefix), 0) << host.NotLoadedReason();
 }
 
 TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
@@ -174,10 +189,13 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
   struct Case {
     const char* what;
     std::string temporary;
+    std::string named;  // in the reason
   };
   const Case cases[] = {
-      {"temporary folder below a regular file", Folder() + "plain" + kSeparator + "below" + kSeparator},
-      {"cache folder's name taken by a regular file", Folder() + "taken" + kSeparator},
+      {"temporary folder below a regular file", Folder() + "plain" + kSeparator + "below" + kSeparator,
+       "temporary folder " + Folder() + "plain" + kSeparator + "below" + kSeparator},
+      {"cache folder's name taken by a regular file", Folder() + "taken" + kSeparator,
+       "cache folder " + Folder() + "taken" + kSeparator + "ZUVSoftware"},
   };
   std::filesystem::create_directory(Folder() + "taken");
   WriteFileBytes(Folder() + "taken" + kSeparator + "ZUVSoftware", {'x'});
@@ -186,7 +204,8 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
     auto environment = std::make_shared<TestEnvironment>(c.temporary, EngineImage());
     modClass host(environment);
 
-    ExpectEngineUnavailable([&] { host.Init(false); });
+    const std::string reason = ReasonOfError5001([&] { host.Init(false); });
+    EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_TRUE(environment->messages.empty());
@@ -210,8 +229,9 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   auto environment = std::make_shared<UnreadableFiles>(Folder(), EngineImage());
   modClass host(environment);
 
-  ExpectEngineUnavailable([&] { host.Init(false); });
-  ExpectEngineUnavailable([&] { host.Init(false); });
+  const std::string reason = "cannot read cache file " + CacheFile() + ": Input/output error";
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), reason);
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), reason);
 
   EXPECT_EQ(environment->Calls("ReadCacheFile"), 2);
   EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);

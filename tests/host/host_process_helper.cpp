@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +19,7 @@
 #include "host_environment.h"
 #include "modClass.h"
 #include "platform/resources.h"
+#include "zuv/control_error.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     host.Init(false);
     if (host.IsLoaded() && CompressesAbc(host)) return 0;
     std::fprintf(stderr, "the engine did not answer\n");
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+  } catch (const zuv::ControlError& error) {
+    std::fprintf(stderr, "%s\n%s\n", error.what(), error.Reason().c_str());
   }
   return 1;
 }

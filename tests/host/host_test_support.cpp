@@ -39,6 +39,19 @@ void ExpectEngineUnavailable(const std::function<void()>& action) {
   }
 }
 
+std::string ReasonOfError5001(const std::function<void()>& action) {
+  std::string reason = "(no error)";
+  ExpectEngineUnavailable([&] {
+    try {
+      action();
+    } catch (const zuv::ControlError& error) {
+      reason = error.Reason();
+      throw;
+    }
+  });
+  return reason;
+}
+
 int TestEnvironment::Calls(const std::string& service) const {
   const auto found = calls_.find(service);
   return found == calls_.end() ? 0 : found->second;

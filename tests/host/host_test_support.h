@@ -35,6 +35,8 @@ using zuv::testing::AbcStream;
 
 // Runs action and expects error 5001 with its whole description.
 void ExpectEngineUnavailable(const std::function<void()>& action);
+// The same, and answers the reason the error gives ("(no error)" when there was none).
+std::string ReasonOfError5001(const std::function<void()>& action);
 
 // The real services, each call counted, with the engine image, the temporary folder and
 // the message boxes replaced.

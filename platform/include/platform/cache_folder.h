@@ -99,7 +99,7 @@ std::vector<std::uint8_t> ReadCacheFile(const CacheFile& file);
 CacheFile ReplaceCacheFile(const CacheFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes);
 
 // Loads the open file itself as a library (POSIX: through /proc/self/fd; Windows:
-// LoadLibraryA of its path); the library is not loaded when the system refuses.
+// LoadLibraryA of its path). Throws CacheError with the loader's reason when it refuses.
 DynamicLibrary LoadCacheFile(const CacheFile& file);
 
 }  // namespace platform
