@@ -60,7 +60,14 @@ void OpenEntry::Close() noexcept { descriptor_ = -1; }
 
 CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) {
   const std::string path = parent + name;
-  if (!FolderExists(path) && !CreateFolder(path)) FailWithLastError("create", "cache folder", path);
+  if (!FolderExists(path) && !CreateFolder(path)) {
+    const DWORD error = GetLastError();
+    // Another thread or process may have made it a moment ago.
+    if (!FolderExists(path)) {
+      SetLastError(error);
+      FailWithLastError("create", "cache folder", path);
+    }
+  }
   if (!IsPlainEntry(path, true)) Fail("cache folder", path, "is a link or not a folder");
   return CacheFolder(path + PathSeparator(), OpenEntry());
 }
