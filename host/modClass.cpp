@@ -104,6 +104,7 @@ void modClass::LoadCacheFile(const platform::CacheFile& file) {
   try {
     ModuleHandle = environment_->LoadCacheFile(file);
   } catch (const platform::CacheError& error) {
+    ModuleHandle.Release();  // a failed load leaves no library, not an earlier one
     NotLoadedReason_ = error.what();
     ShowMessage(kMessageLoadFailed);
     return;

@@ -277,6 +277,29 @@ TEST_F(CacheLoader, ImageIsReadOnceForEveryInitOfEveryHost) {
   EXPECT_EQ(environment->Calls("FindOwnResource"), 1);
 }
 
+// A forced Init whose load fails leaves no engine behind, not the one loaded before.
+TEST_F(CacheLoader, ForcedInitWhoseLoadFailsLeavesNoEarlierEngine) {
+  class SecondLoadFails : public TestEnvironment {
+   public:
+    using TestEnvironment::TestEnvironment;
+    platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file) override {
+      if (Calls("LoadCacheFile") == 1) throw platform::CacheError("cannot load cache file " + file.Path() + ": refused");
+      return TestEnvironment::LoadCacheFile(file);
+    }
+  };
+  auto environment = std::make_shared<SecondLoadFails>(Folder(), EngineImage());
+  modClass host(environment);
+  host.Init(false);
+  ASSERT_EQ(host.CallWindowLONG("stringcompresslen", 3, 0, 0), 0);
+  ASSERT_TRUE(environment->messages.empty());
+
+  host.Init(true);
+
+  EXPECT_EQ(host.NotLoadedReason(), "cannot load cache file " + CacheFile() + ": refused");
+  EXPECT_EQ(host.CallWindowLONG("stringcompresslen2", 0, 0, 0), 0);
+  EXPECT_EQ(environment->messages, (std::vector<std::string>(2, "error loading the dll")));
+}
+
 TEST_F(CacheLoader, DeinitKeepsLoaded) {
   modClass host(MakeEnvironment(EngineImage()));
   host.Init(false);
