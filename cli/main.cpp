@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
                                  ? "the compression engine could not be prepared"
                                  : "the control failed";
     ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
+    // 5001's description is a fixed text; the reason says what the user can act on.
+    if (!error.Reason().empty()) ReportError(error.Reason());
     return kExitControlError;
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());

@@ -23,7 +23,7 @@ struct zuv_control {
   std::string text;
   bool outputIsText = false;
   std::string name;
-  zuv::control::RaisedError error{0, ""};
+  zuv::control::RaisedError error;
 };
 
 struct zuv_job {
@@ -36,15 +36,15 @@ constexpr std::int32_t kRaised = -1;
 
 // The error of a call that had no control to keep it in: per thread, so that callers on
 // other threads do not see each other's.
-thread_local zuv::control::RaisedError t_errorWithoutControl{0, ""};
+thread_local zuv::control::RaisedError t_errorWithoutControl;
 
 std::int32_t RaiseWithoutControl(std::int32_t number, const char* description) {
-  t_errorWithoutControl = {number, description};
+  t_errorWithoutControl = {number, description, ""};
   return kRaised;
 }
 
 std::int32_t RaiseNullArgument(zuv_control* control, const char* what) {
-  control->error = {ZUV_ERROR_INVALID_ARGUMENT, std::string(what) + " is NULL but its size is not 0"};
+  control->error = {ZUV_ERROR_INVALID_ARGUMENT, std::string(what) + " is NULL but its size is not 0", ""};
   return kRaised;
 }
 
@@ -189,6 +189,10 @@ int32_t zuv_error_number(const zuv_control* control) {
 
 const char* zuv_error_description(const zuv_control* control) {
   return control ? control->error.description.c_str() : t_errorWithoutControl.description.c_str();
+}
+
+const char* zuv_error_reason(const zuv_control* control) {
+  return control ? control->error.reason.c_str() : t_errorWithoutControl.reason.c_str();
 }
 
 const char* zuv_control_name(zuv_control* control) {

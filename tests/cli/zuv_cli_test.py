@@ -138,6 +138,17 @@ class CodecCommandsTest(ZuvTestCase):
                         self.assertEqual(self.read("OUT"), existing)
                         self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
 
+    def test_engine_unavailable_says_why_on_a_second_line(self):
+        folder = os.path.join(self.runtime, "ZUVSoftware")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        result = self.zuv("compress", stdin=b"data")
+        self.assertExit(result, CONTROL_ERROR)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("(error 5001): Unexpected error , please contact the developer ", lines[0])
+        self.assertEqual(lines[1], "zuv: cache folder %s is writable by group or others" % folder)
+
     def test_result_messages_name_the_failure(self):
         self.assertIn(b"zuv: Invalid compressed string", self.zuv("uncompress", stdin=b"hello world").stderr)
         self.assertIn(b"zuv: Input byte array is empty", self.zuv("compress").stderr)

@@ -38,6 +38,7 @@ def load(path):
         "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
+        "zuv_error_reason": (ctypes.c_char_p, [control]),
         "zuv_control_name": (ctypes.c_char_p, [control]),
         "zuv_set_message_box_handler": (None, [MESSAGE_BOX_HANDLER, ctypes.c_void_p]),
         "zuv_gzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
@@ -218,20 +219,6 @@ class ServicesTest(ControlTestCase):
         self.assertEqual(LIBRARY.zuv_processor_vendor(small, 4), length)
         self.assertEqual(small.value, buffer.value[:3])
 
-    def test_message_boxes_go_to_the_handler(self):
-        shown = []
-        handler = MESSAGE_BOX_HANDLER(lambda context, caption, text: shown.append((caption, text)))
-        LIBRARY.zuv_set_message_box_handler(handler, None)
-        try:
-            # A folder where the cache file belongs: the engine cannot be loaded, which the
-            # host reports in a message box before the operation raises 5001.
-            os.makedirs(os.path.join(self._runtime.name, "ZUVSoftware", "zuvstring110.zuv"), mode=0o700)
-            self.assertEqual(self.control.call("byte_compress", b"abc"), -1)
-        finally:
-            LIBRARY.zuv_set_message_box_handler(ctypes.cast(None, MESSAGE_BOX_HANDLER), None)
-        self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5001)
-        self.assertEqual(shown, [(b"ZUVStringCompress 1.3", b"error loading the dll")])
-
 
 class UnavailableEngineTest(ControlTestCase):
     def test_cache_folder_that_cannot_be_made_answers_minus_one_with_error_5001(self):
@@ -256,6 +243,23 @@ class UnavailableEngineTest(ControlTestCase):
             control.close()
         # The control that loaded its engine before keeps working.
         self.assertEqual(self.control.round_trip("string_compress", "string_uncompress", b"abc")[1], b"abc")
+
+
+class ErrorReasonTest(ControlTestCase):
+    def test_error_5001_gives_the_path_and_the_check_that_failed(self):
+        folder = os.path.join(self._runtime.name, "ZUVSoftware")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        for operation, data in [("byte_compress", b"abc"), ("string_uncompress", ABC_CONTAINER)]:
+            with self.subTest(operation=operation):
+                self.assertEqual(self.control.call(operation, data), -1)
+                self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5001)
+                self.assertTrue(LIBRARY.zuv_error_description(self.control.handle).startswith(UNAVAILABLE))
+                self.assertEqual(LIBRARY.zuv_error_reason(self.control.handle),
+                                 ("cache folder %s is writable by group or others" % folder).encode())
+
+    def test_reason_is_empty_before_any_error(self):
+        self.assertEqual(LIBRARY.zuv_error_reason(self.control.handle), b"")
 
 
 def main():

@@ -172,7 +172,13 @@ TEST_F(EngineBridge, WithoutEngineShowsWhyOnEveryCall) {
     SCOPED_TRACE(c.what);
     auto environment = MakeEnvironment(c.image);
     modClass host(environment);
-    if (c.init) host.Init(false);
+    if (c.init) {
+      try {
+        host.Init(false);
+      } catch (const zuv::ControlError&) {
+        // 5001 after the box, when there is no engine to load
+      }
+    }
     environment->ForgetMessages();
     Bytes empty;
     Bytes a2 = {1}, a3 = {2};

@@ -19,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 using zuv::testing::AbcStream;
 using zuv::testing::ExpectEngineUnavailable;
+using zuv::testing::ReasonOfError5001;
 using zuv::testing::FolderEntries;
 using zuv::testing::ReadFileBytes;
 using zuv::testing::TestEnvironment;

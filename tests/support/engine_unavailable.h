@@ -23,4 +23,18 @@ inline void ExpectEngineUnavailable(const std::function<void()>& action) {
   }
 }
 
+// The same, and answers the reason the error gives ("(no error)" when there was none).
+inline std::string ReasonOfError5001(const std::function<void()>& action) {
+  std::string reason = "(no error)";
+  ExpectEngineUnavailable([&] {
+    try {
+      action();
+    } catch (const zuv::ControlError& error) {
+      reason = error.Reason();
+      throw;
+    }
+  });
+  return reason;
+}
+
 }  // namespace zuv::testing

@@ -94,44 +94,36 @@ bool TestEnvironment::CreateFolder(const std::string& path) {
   return HostEnvironment::CreateFolder(path);
 }
 
-bool TestEnvironment::FileExists(const std::string& path) {
-  Count("FileExists");
-  return HostEnvironment::FileExists(path);
-}
-
 bool TestEnvironment::FolderExists(const std::string& path) {
   Count("FolderExists");
   return HostEnvironment::FolderExists(path);
 }
 
-std::optional<TestEnvironment::Bytes> TestEnvironment::ReadWholeFile(const std::string& path) {
-  Count("ReadWholeFile");
-  return HostEnvironment::ReadWholeFile(path);
+platform::CacheFolder TestEnvironment::OpenCacheFolder(const std::string& parent, const std::string& name) {
+  Count("OpenCacheFolder");
+  return HostEnvironment::OpenCacheFolder(parent, name);
 }
 
-bool TestEnvironment::ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Count("ReplaceFile");
-  return HostEnvironment::ReplaceFile(path, bytes);
+std::optional<platform::CacheFile> TestEnvironment::OpenCacheFile(const platform::CacheFolder& folder,
+                                                                  const std::string& name) {
+  Count("OpenCacheFile");
+  return HostEnvironment::OpenCacheFile(folder, name);
 }
 
-bool TestEnvironment::RemoveFile(const std::string& path) {
-  Count("RemoveFile");
-  return HostEnvironment::RemoveFile(path);
+TestEnvironment::Bytes TestEnvironment::ReadCacheFile(const platform::CacheFile& file) {
+  Count("ReadCacheFile");
+  return HostEnvironment::ReadCacheFile(file);
 }
 
-bool TestEnvironment::IsPrivateFolder(const std::string& path) {
-  Count("IsPrivateFolder");
-  return HostEnvironment::IsPrivateFolder(path);
+platform::CacheFile TestEnvironment::ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                                      std::span<const std::uint8_t> bytes) {
+  Count("ReplaceCacheFile");
+  return HostEnvironment::ReplaceCacheFile(folder, name, bytes);
 }
 
-bool TestEnvironment::IsPrivateFile(const std::string& path) {
-  Count("IsPrivateFile");
-  return HostEnvironment::IsPrivateFile(path);
-}
-
-platform::DynamicLibrary TestEnvironment::LoadDynamicLibrary(const std::string& path) {
-  Count("LoadDynamicLibrary");
-  return HostEnvironment::LoadDynamicLibrary(path);
+platform::DynamicLibrary TestEnvironment::LoadCacheFile(const platform::CacheFile& file) {
+  Count("LoadCacheFile");
+  return HostEnvironment::LoadCacheFile(file);
 }
 
 std::string EnvironmentTest::CacheFolder() const {

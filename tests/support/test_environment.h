@@ -49,14 +49,13 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   void ShowMessageBox(const std::string& caption, const std::string& text) override;
   std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) override;
   bool CreateFolder(const std::string& path) override;
-  bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
-  std::optional<Bytes> ReadWholeFile(const std::string& path) override;
-  bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
-  bool RemoveFile(const std::string& path) override;
-  bool IsPrivateFolder(const std::string& path) override;
-  bool IsPrivateFile(const std::string& path) override;
-  platform::DynamicLibrary LoadDynamicLibrary(const std::string& path) override;
+  platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) override;
+  std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder, const std::string& name) override;
+  Bytes ReadCacheFile(const platform::CacheFile& file) override;
+  platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                       std::span<const std::uint8_t> bytes) override;
+  platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file) override;
 
  protected:
   // For a derived environment that replaces a service but keeps it counted.

@@ -369,21 +369,22 @@ void PrintTo(const InUse& c, std::ostream* out) { *out << c.name; }
 
 class CacheFileInUse : public RealHost, public ::testing::WithParamInterface<InUse> {};
 
-// The cache file holds the real engine and the image is another library: deleting and
-// rewriting the file fail, quietly, and Init loads the engine that is there.
-TEST_P(CacheFileInUse, DiffersButIsLeftAndLoaded) {
+// The cache file holds the real engine and the image is another library: the file cannot
+// be replaced while it is in use, and a file that differs from the image is never loaded.
+// The box says the engine could not be loaded, Init raises 5001, and the file stays.
+TEST_P(CacheFileInUse, DiffersAndIsNeitherReplacedNorLoaded) {
   PlaceCacheFile(EngineImage());
   const std::unique_ptr<FileInUse> holder = GetParam().hold(CacheFile());
   ASSERT_TRUE(holder->Holds());
   modClass host(Image(RecordingEngineImage()));
 
-  host.Init(false);
+  ExpectEngineUnavailable(host);
 
-  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
-  EXPECT_EQ(CompressAbc(host), AbcStream());
-  EXPECT_EQ(boxes_.Count(), 0u);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kLoadFailed});
+  EXPECT_TRUE(boxes_.Unexpected().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
