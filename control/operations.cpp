@@ -46,23 +46,58 @@ std::uint32_t DeclarableLength(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& fields, std::vector<std::uint8_t>& output) {
-  const auto payloadSize = static_cast<std::int32_t>(fields.payload.size());
-  // A declared length no payload of this size can reach is not allocated: the stream is
-  // inflated into the largest size it could have, and if it inflates at all it falls short
-  // of the declared length, whose unfilled blanks cannot match the checksum.
-  const std::int32_t largest = LargestInflatedSize(fields.payload.size());
-  const bool unreachable = fields.declaredLength > largest;
-  const std::int32_t capacity = unreachable ? largest : fields.declaredLength;
+// The first capacity tried for a stream: enough for the declared length of almost every
+// real container (text rarely shrinks more than 16 times), without taking the declared
+// length on trust: a small payload that declares a huge length gets a small buffer.
+constexpr std::size_t kFirstCapacityFactor = 16;
+constexpr std::size_t kSmallestFirstCapacity = std::size_t{1} << 20;
+constexpr std::size_t kCapacityGrowth = 4;
+constexpr std::int32_t kZlibBufferError = -5;  // output full, or the stream cut short
 
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(capacity), kBlank);
-  host.CallWindowLONG("sourcelen", payloadSize, 0, 0);
-  host.CallWindowLONG("destlen", capacity, 0, 0);
-  if (host.CallWindowDirect("stringuncompress", fields.payload, buffer) != 0) return kDamagedCompressedString;
+// The stream inflated into a buffer of capacity bytes, grown while the stream fills it,
+// up to largest: what it restored (the buffer cut to its size), or nothing when it is no
+// complete stream of at most largest bytes.
+std::optional<std::vector<std::uint8_t>> InflateGrowing(host::modClass& host, std::span<const std::uint8_t> payload,
+                                                        std::size_t largest) {
+  std::size_t capacity = std::min(largest, std::max(kSmallestFirstCapacity, kFirstCapacityFactor * payload.size()));
+  std::vector<std::uint8_t> buffer;
+  for (;;) {
+    buffer = std::vector<std::uint8_t>();  // the old buffer goes before the larger one comes
+    buffer.assign(capacity, kBlank);
+    // A failing stream leaves written what it wrote, from the start: a last byte still
+    // holding its blank (checked once more with another byte, for data that ends in a
+    // blank) means the stream ran out before the buffer did.
+    host.CallWindowLONG("sourcelen", static_cast<std::int32_t>(payload.size()), 0, 0);
+    host.CallWindowLONG("destlen", AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
+    const std::int32_t status = host.CallWindowDirect("stringuncompress", payload, buffer);
+    if (status == 0) break;
+    if (status != kZlibBufferError || capacity == largest) return std::nullopt;
+    if (buffer.back() == kBlank) {
+      buffer.back() = static_cast<std::uint8_t>(~kBlank);
+      host.CallWindowLONG("destlen", AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
+      host.CallWindowDirect("stringuncompress", payload, buffer);
+      if (buffer.back() == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
+    }
+    capacity = std::min(largest, capacity * kCapacityGrowth);
+  }
+  buffer.resize(static_cast<std::uint32_t>(host.CallWindowLONG("stringcompresslen2", 0, 0, 0)));
+  return buffer;
+}
+
+std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& fields, std::vector<std::uint8_t>& output) {
+  // A declared length no payload of this size can reach is never allocated: the stream is
+  // inflated into at most the largest size it could have, and if it inflates at all it
+  // falls short of the declared length, whose unfilled blanks cannot match the checksum.
+  const auto declared = static_cast<std::size_t>(fields.declaredLength);
+  const auto largest = static_cast<std::size_t>(LargestInflatedSize(fields.payload.size()));
+  const bool unreachable = declared > largest;
+  std::optional<std::vector<std::uint8_t>> restored = InflateGrowing(host, fields.payload, std::min(declared, largest));
+  if (!restored) return kDamagedCompressedString;
   if (unreachable) return kCrcDataError;
-  // All L bytes count, whether or not the stream filled them.
-  if (ChecksumText(format::Checksum(buffer)) != fields.checksumText) return kCrcDataError;
-  output = std::move(buffer);
+  // All L bytes count, whether or not the stream filled them: those it did not are blanks.
+  if (ChecksumText(format::ChecksumOfPadded(*restored, declared, kBlank)) != fields.checksumText) return kCrcDataError;
+  restored->resize(declared, kBlank);
+  output = std::move(*restored);
   return kNoError;
 }
 

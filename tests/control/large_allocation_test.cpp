@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,45 @@ TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
   ByteArray bytes;
   EXPECT_EQ(control_->ByteUncompress(zuv_control_test::AbcContainer(), bytes), 0);
   EXPECT_EQ(bytes, BytesOf("abc"));
+}
+
+// A payload of about 1 MB could in principle inflate to a billion bytes, so the declared
+// length is reachable: still no buffer of that size is made. The stream inflates in
+// growing steps, and a stream that ends early or is cut short answers without one.
+TEST_F(ImpossibleLength, ReachableButFalseLengthsAreAnsweredWithoutAllocatingThem) {
+  std::mt19937 random(3);
+  Bytes data(1 << 20);
+  for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+  ByteArray container;
+  ASSERT_EQ(control_->ByteCompress(data, container), 0);
+  const std::string text(container->begin(), container->end());
+  const std::size_t secondComma = text.find(',', text.find(',') + 1);
+  const std::string checksum = text.substr(text.find(',') + 1, secondComma - text.find(',') - 1);
+  const Bytes payload(container->begin() + static_cast<std::ptrdiff_t>(secondComma) + 1, container->end());
+  const Bytes cutShort(payload.begin(), payload.end() - 1000);
+  const struct {
+    Bytes container;
+    std::int32_t code;
+  } cases[] = {
+      {Container("ZUV1000000000," + checksum + ",", payload), 4},
+      {Container("ZUV1000000000," + checksum + ",", cutShort), 3},
+      {Container("ZUV1048575," + checksum + ",", payload), 3},  // one byte short of the data
+  };
+  for (const auto& c : cases) {
+    ByteArray bytes = Bytes{1};
+    EXPECT_EQ(control_->ByteUncompress(c.container, bytes), c.code);
+    EXPECT_EQ(bytes, Bytes{1});
+  }
+}
+
+// Data far more compressible than the first step assumes still comes back whole.
+TEST_F(ImpossibleLength, HighlyCompressibleDataGrowsItsBufferToTheDeclaredLength) {
+  const Bytes zeros(40 << 20, 0);
+  ByteArray container;
+  ASSERT_EQ(control_->ByteCompress(zeros, container), 0);
+  ByteArray back;
+  EXPECT_EQ(control_->ByteUncompress(*container, back), 0);
+  EXPECT_TRUE(back == zeros);
 }
 
 }  // namespace

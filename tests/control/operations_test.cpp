@@ -9,6 +9,7 @@
 
 #include "case_name.h"
 #include "control_test_support.h"
+#include "checksum.h"
 #include "text_conversion.h"
 
 namespace {
@@ -263,6 +264,16 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()),
                          zuv::testing::CaseName());
+
+// The bytes a stream leaves unfilled keep their blanks and count in the checksum: a
+// container whose checksum is that of the padded data is whole.
+TEST_F(Operations, DeclaredLengthBeyondTheDataIsFilledWithBlanksWhenTheChecksumSaysSo) {
+  const std::string padded = "abc     ";
+  const std::string checksum = zuv::format::ChecksumText(zuv::format::Checksum(BytesOf(padded)));
+  ByteArray bytes;
+  EXPECT_EQ(control_->ByteUncompress(Container("ZUV8," + checksum + ",", AbcStream()), bytes), 0);
+  EXPECT_EQ(bytes, BytesOf(padded));
+}
 
 TEST_F(Operations, HandlerThatWritesIntoItsArgumentsChangesNothing) {
   std::vector<ErrorEvent> seen;
