@@ -325,7 +325,7 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   Inflater inflater;
   SourceBlocks input(source, inflater.stream());
   input.Refill();
-  if (CheckGzipHeader(input.Data(), input.Size()) != 0) return kJobSourceNotGzip;
+  if (!IsGzipHeader(input.Data(), input.Size())) return kJobSourceNotGzip;
   if (!inflater) return kJobSourceNotGzipReadable;
   if (IsTheSource(source, destPath)) return kJobDestinationUnwritable;
   platform::FileStream destination;
@@ -345,10 +345,9 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   return ending == GzipEnding::WriteFailed || !flushed || !closed ? kJobWriteFailed : kJobDone;
 }
 
-std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count) {
-  if (count < kGzipHeaderTestMinimum) return 1;
-  if (head[0] == kGzipMagic[0] && head[1] == kGzipMagic[1]) return head[2] == Z_DEFLATED ? 0 : 2;
-  return 2;
+bool IsGzipHeader(const unsigned char* head, std::size_t count) {
+  return count >= kGzipHeaderTestMinimum && head[0] == kGzipMagic[0] && head[1] == kGzipMagic[1] &&
+         head[2] == Z_DEFLATED;
 }
 
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes) {

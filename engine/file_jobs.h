@@ -24,9 +24,9 @@ std::int32_t JobPercentage();
 std::int32_t CompressFile(const char* sourcePath, const char* destPath);
 std::int32_t UncompressFile(const char* sourcePath, const char* destPath);
 
-// The header test of a decompression job on the first count bytes of its source. 0: gzip
-// with the deflate method; 1: fewer than 20 bytes; 2: not gzip or another method.
-std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count);
+// The header test of a decompression job on the first count bytes of its source: at
+// least 20 bytes, the gzip magic and the deflate method.
+bool IsGzipHeader(const unsigned char* head, std::size_t count);
 
 // The percentage arithmetic: the quotient 100 / total first, then times done, truncated.
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes);

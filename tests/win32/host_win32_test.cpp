@@ -378,7 +378,7 @@ TEST_P(CacheFileInUse, DiffersAndIsNeitherReplacedNorLoaded) {
   ASSERT_TRUE(holder->Holds());
   modClass host(Image(RecordingEngineImage()));
 
-  ExpectEngineUnavailable(host);
+  zuv::testing::ExpectEngineUnavailable([&] { host.Init(false); });
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
