@@ -26,6 +26,19 @@ std::optional<std::uint8_t> ByteOf(char32_t character) {
   return std::nullopt;
 }
 
+// Each byte's character as UTF-8, made once: at most 3 bytes, and its length.
+struct Utf8Of {
+  char bytes[3];
+  std::uint8_t length;
+};
+
+std::array<Utf8Of, 256> MakeUtf8Table();
+
+const std::array<Utf8Of, 256>& Utf8Table() {
+  static const std::array<Utf8Of, 256> table = MakeUtf8Table();
+  return table;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -37,6 +50,26 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+std::array<Utf8Of, 256> MakeUtf8Table() {
+  std::array<Utf8Of, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    std::string encoded;
+    AppendUtf8(encoded, CharacterOf(static_cast<std::uint8_t>(byte)));
+    std::memcpy(table[byte].bytes, encoded.data(), encoded.size());
+    table[byte].length = static_cast<std::uint8_t>(encoded.size());
+  }
+  return table;
+}
+
+// The byte of a two-byte UTF-8 sequence from C2 80 to C3 BF (U+0080 to U+00FF), the most
+// common non-ASCII text in this code page: Latin-1 from U+00A0, and of U+0080 to U+009F
+// only the five characters that stand for the undefined bytes.
+std::optional<std::uint8_t> ByteOfLatin1Pair(std::uint8_t lead, std::uint8_t next) {
+  const auto value = static_cast<std::uint8_t>(((lead & 0x1Fu) << 6) | (next & 0x3Fu));
+  if (value >= 0xA0) return value;
+  return ByteOf(value);
 }
 
 // Decodes one UTF-8 character at text[at]; advances at. Malformed input answers nullopt
@@ -99,6 +132,13 @@ std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
     bytes.insert(bytes.end(), BytesOf(text) + at, BytesOf(text) + at + run);
     at += run;
     if (at == text.size()) break;
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if ((lead == 0xC2 || lead == 0xC3) && at + 1 < text.size() && (static_cast<std::uint8_t>(text[at + 1]) & 0xC0) == 0x80) {
+      const std::optional<std::uint8_t> byte = ByteOfLatin1Pair(lead, static_cast<std::uint8_t>(text[at + 1]));
+      bytes.push_back(byte ? *byte : static_cast<std::uint8_t>('?'));
+      at += 2;
+      continue;
+    }
     const std::optional<char32_t> character = DecodeUtf8(text, at);
     const std::optional<std::uint8_t> byte = character ? ByteOf(*character) : std::nullopt;
     bytes.push_back(byte ? *byte : static_cast<std::uint8_t>('?'));
@@ -113,7 +153,10 @@ std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
     const std::size_t run = AsciiRun(bytes.data() + at, bytes.size() - at);
     text.append(reinterpret_cast<const char*>(bytes.data() + at), run);
     at += run;
-    if (at < bytes.size()) AppendUtf8(text, CharacterOf(bytes[at++]));
+    if (at < bytes.size()) {
+      const Utf8Of& encoded = Utf8Table()[bytes[at++]];
+      text.append(encoded.bytes, encoded.length);
+    }
   }
   return text;
 }
