@@ -1,0 +1,20 @@
+// Inflating a whole zlib stream from one caller buffer into another, as "stringuncompress"
+// does. Internal to the engine: tests and fuzzers reach it through zuvengine_core; nothing
+// here is exported by the engine library.
+#pragma once
+
+#include <cstdint>
+
+namespace zuv::engine {
+
+// zlib's inflate in one call, with the statuses of zlib 1.1's one-shot uncompress whatever
+// the zlib release: Z_OK when the whole stream fits in capacity bytes at destination,
+// Z_BUF_ERROR when it is cut short or does not fit, Z_DATA_ERROR when it is damaged (its
+// Adler-32 included), Z_NEED_DICT for a preset dictionary, Z_STREAM_ERROR for a null
+// address. On success capacity becomes the number of bytes produced; on failure it is
+// unchanged and destination holds what zlib wrote before it stopped. Bytes after the end
+// of the stream are ignored. Nothing is written beyond capacity bytes.
+int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                    std::uint32_t sourceLength);
+
+}  // namespace zuv::engine
