@@ -59,7 +59,7 @@ std::int32_t StringCompressIntoBuffer(const std::uint8_t* source, std::uint8_t* 
 }
 
 std::int32_t StringUncompress(const std::uint8_t* source, std::uint8_t* destination) {
-  return InflateWithZlib(destination, t_destLength, source, t_sourceLength);
+  return Inflate(destination, t_destLength, source, t_sourceLength);
 }
 
 }  // namespace zuv::engine

@@ -17,4 +17,14 @@ namespace zuv::engine {
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength);
 
+// What "stringuncompress" runs: the same statuses, capacity rule and destination bytes as
+// InflateWithZlib for every input, faster where libdeflate is built in (not on Windows).
+// A stream that ScanZlibStream finds zlib decodes to its end, into at most capacity
+// bytes, is inflated by libdeflate into exactly that many bytes; any other stream, and any
+// stream libdeflate does not finish (a wrong Adler-32), goes to InflateWithZlib, which
+// then writes the same bytes libdeflate wrote, and the rest. Each thread keeps one
+// libdeflate decompressor, freed when the thread ends.
+int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+            std::uint32_t sourceLength);
+
 }  // namespace zuv::engine
