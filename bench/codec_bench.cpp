@@ -52,5 +52,3 @@ void BM_ContainerChecksum(benchmark::State& state) {
 BENCHMARK(BM_ContainerChecksum)->Arg(1 << 16)->Arg(1 << 20);
 
 }  // namespace
-
-BENCHMARK_MAIN();
