@@ -13,37 +13,38 @@ namespace {
 
 enum class Kind : std::uint8_t { kLiteral, kLength, kEnd, kSubtable, kInvalid, kDistance };
 
-// One entry of a decoding table (four bytes): what the next code in the stream stands for
+// One entry of a decoding table (eight bytes): what the next code in the stream stands for
 // and how many bits it takes, its extra bits included. A subtable entry sends the bits
 // after the root bits to value + those bits, with bits index bits.
 struct Entry {
   std::uint16_t value;  // a length's or distance's base; a precode symbol; a subtable's start
   std::uint8_t bits;    // the code's bits (beyond the root bits in a subtable) and extra bits
-  std::uint8_t info;    // the kind, and above it the code's bits without the extra bits
+  Kind kind;
+  std::uint16_t extraMask;  // the extra bits' mask, once shifted past the code's bits
+  std::uint8_t codeBits;    // the code's bits without the extra bits
 
   constexpr Entry(unsigned entryValue, Kind entryKind, unsigned extraBits = 0)
       : value(static_cast<std::uint16_t>(entryValue)),
         bits(static_cast<std::uint8_t>(extraBits)),
-        info(static_cast<std::uint8_t>(entryKind)) {}
+        kind(entryKind),
+        extraMask(static_cast<std::uint16_t>((1u << extraBits) - 1)),
+        codeBits(0) {}
   // Left undefined: a walk's tables are filled before they are read.
   Entry() = default;
 
-  Kind kind() const { return static_cast<Kind>(info & 0x0F); }
-  unsigned codeBits() const { return info >> 4; }
-  // The entry once its code, codeBits long, is known.
+  // The entry once its code, codeLength long, is known.
   Entry WithCode(unsigned codeLength) const {
     Entry coded = *this;
     coded.bits = static_cast<std::uint8_t>(bits + codeLength);
-    coded.info = static_cast<std::uint8_t>(info | (codeLength << 4));
+    coded.codeBits = static_cast<std::uint8_t>(codeLength);
     return coded;
   }
   // value plus the extra bits, read from the bits the entry was decoded from.
   unsigned ValueWithExtra(std::uint64_t decodedFrom) const {
-    const unsigned extraBits = bits - codeBits();
-    return value + static_cast<unsigned>((decodedFrom >> codeBits()) & ((std::uint64_t{1} << extraBits) - 1));
+    return value + (static_cast<unsigned>(decodedFrom >> codeBits) & extraMask);
   }
 };
-static_assert(sizeof(Entry) == 4);
+static_assert(sizeof(Entry) == 8);
 
 constexpr unsigned kMaxCodeBits = 15;
 constexpr unsigned kPrecodeBits = 7;
@@ -52,6 +53,7 @@ constexpr unsigned kDistanceRootBits = 8;
 constexpr unsigned kLiteralCodes = 286;  // zlib refuses a table of more
 constexpr unsigned kDistanceCodes = 30;
 constexpr unsigned kEndOfBlock = 256;
+constexpr unsigned kLongestDistance = 32768;
 // A table with its subtables; a code that would need more room is left to zlib.
 constexpr std::size_t kLiteralTableSize = (std::size_t{1} << kLiteralRootBits) + 2048;
 constexpr std::size_t kDistanceTableSize = (std::size_t{1} << kDistanceRootBits) + 1024;
@@ -70,22 +72,23 @@ constexpr std::array<std::uint8_t, 19> kPrecodeOrder = {16, 17, 18, 0, 8, 7, 9, 
 
 constexpr Entry kInvalidEntry(0, Kind::kInvalid);
 
+// What each symbol of a code stands for (closures, so that table building inlines them).
 // The fixed code's literal/length codes 286 and 287 and distance codes 30 and 31 exist
 // but zlib refuses them when they appear.
-Entry LiteralLengthSymbol(unsigned symbol) {
+constexpr auto kLiteralLengthSymbol = [](unsigned symbol) -> Entry {
   if (symbol < kEndOfBlock) return {0, Kind::kLiteral};
   if (symbol == kEndOfBlock) return {0, Kind::kEnd};
   const unsigned index = symbol - kEndOfBlock - 1;
   if (index < kLengthBase.size()) return {kLengthBase[index], Kind::kLength, kLengthExtra[index]};
   return kInvalidEntry;
-}
+};
 
-Entry DistanceSymbol(unsigned symbol) {
+constexpr auto kDistanceSymbol = [](unsigned symbol) -> Entry {
   if (symbol < kDistanceBase.size()) return {kDistanceBase[symbol], Kind::kDistance, kDistanceExtra[symbol]};
   return kInvalidEntry;
-}
+};
 
-Entry PrecodeSymbol(unsigned symbol) { return {symbol, Kind::kLiteral}; }
+constexpr auto kPrecodeSymbol = [](unsigned symbol) -> Entry { return {symbol, Kind::kLiteral}; };
 
 // ---- Decoding tables, with zlib's rules for which code lengths make a code -------------
 
@@ -113,9 +116,7 @@ unsigned Reversed(unsigned code, unsigned length) {
 // code then decodes as invalid), and no code at all only for distances (every distance
 // code is then invalid). No precode code at all makes every length 0, which zlib then
 // refuses for the missing end-of-block code, so it is refused here at once.
-bool LengthsMakeACode(const std::array<unsigned, kMaxCodeBits + 1>& count, CodeKind kind) {
-  unsigned longest = kMaxCodeBits;
-  while (longest > 0 && count[longest] == 0) --longest;
+bool LengthsMakeACode(const std::array<unsigned, kMaxCodeBits + 1>& count, unsigned longest, CodeKind kind) {
   if (longest == 0) return kind == CodeKind::kDistance;
   int left = 1;
   for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
@@ -125,56 +126,84 @@ bool LengthsMakeACode(const std::array<unsigned, kMaxCodeBits + 1>& count, CodeK
   return left == 0 || (kind != CodeKind::kPrecode && longest == 1);
 }
 
-// Builds the table of the canonical code with these code lengths: rootBits bits index the
-// root table, longer codes go on into subtables placed after it. Entries no code reaches
-// are invalid. False when zlib refuses the lengths or the table would not fit.
-template <typename SymbolEntry>
-bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned rootBits, std::span<Entry> table,
-                SymbolEntry symbolEntry) {
+// Builds the table of the canonical code with these code lengths: the first rootBits bits
+// of a code (maxRootBits, or fewer when every code is shorter) index the root table, longer
+// codes go on into subtables placed after it. Entries no code reaches are invalid. False
+// when zlib refuses the lengths or the table would not fit.
+// How many codes have each length (none counted for 0). Four counts run side by side:
+// runs of one length would otherwise make one long chain of increments of one counter.
+std::array<unsigned, kMaxCodeBits + 1> CountLengths(std::span<const std::uint8_t> lengths) {
+  std::array<std::array<unsigned, kMaxCodeBits + 1>, 4> partial{};
+  for (std::size_t i = 0; i < lengths.size(); ++i) ++partial[i % 4][lengths[i]];
   std::array<unsigned, kMaxCodeBits + 1> count{};
-  for (const std::uint8_t length : lengths) ++count[length];
-  count[0] = 0;
-  if (!LengthsMakeACode(count, kind)) return false;
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
+    count[length] = partial[0][length] + partial[1][length] + partial[2][length] + partial[3][length];
+  }
+  return count;
+}
 
-  std::array<unsigned, kMaxCodeBits + 2> nextCode{};
-  for (unsigned length = 1; length <= kMaxCodeBits; ++length) nextCode[length + 1] = (nextCode[length] + count[length]) << 1;
+// Builds the table of the canonical code with these code lengths: the first rootBits bits
+// of a code (maxRootBits, or fewer when every code is shorter) index the root table, longer
+// codes go on into subtables placed after it. Entries no code reaches are invalid. False
+// when zlib refuses the lengths or the table would not fit.
+template <typename SymbolEntry>
+bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned maxRootBits, std::span<Entry> table,
+                SymbolEntry symbolEntry, unsigned& rootBits) {
+  const std::array<unsigned, kMaxCodeBits + 1> count = CountLengths(lengths);
+  unsigned longest = kMaxCodeBits;
+  while (longest > 0 && count[longest] == 0) --longest;
+  if (!LengthsMakeACode(count, longest, kind)) return false;
+  rootBits = std::clamp(longest, 1u, maxRootBits);
   const unsigned rootSize = 1u << rootBits;
-  const unsigned rootMask = rootSize - 1;
-  std::fill_n(table.begin(), rootSize, kInvalidEntry);
+  // Only a code of one 1-bit code, or of none, leaves entries unreached (its root has two).
+  if (longest <= 1 && count[1] < 2) std::fill_n(table.begin(), rootSize, kInvalidEntry);
 
-  // Each root entry that longer codes start with gets a subtable as deep as its longest code.
-  std::array<std::uint8_t, 1u << kLiteralRootBits> deepest{};
-  std::array<unsigned, kMaxCodeBits + 2> code = nextCode;
-  for (const std::uint8_t length : lengths) {
-    if (length == 0) continue;
-    const unsigned reversed = Reversed(code[length]++, length);
-    if (length > rootBits) deepest[reversed & rootMask] = std::max(deepest[reversed & rootMask], length);
-  }
-  std::size_t used = rootSize;
-  for (unsigned prefix = 0; prefix < rootSize; ++prefix) {
-    if (deepest[prefix] == 0) continue;
-    const unsigned indexBits = deepest[prefix] - rootBits;
-    const std::size_t size = std::size_t{1} << indexBits;
-    if (used + size > table.size()) return false;
-    std::ranges::fill(table.subspan(used, size), kInvalidEntry);
-    table[prefix] = Entry(static_cast<unsigned>(used), Kind::kSubtable, indexBits);
-    used += size;
-  }
-
-  code = nextCode;
+  // The symbols in the order of their codes: by length, then by symbol.
+  std::array<unsigned, kMaxCodeBits + 2> start{};
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) start[length + 1] = start[length] + count[length];
+  const unsigned codes = start[kMaxCodeBits + 1];
+  std::array<unsigned, kMaxCodeBits + 2> next = start;
+  std::array<std::uint16_t, 288> sorted;
   for (unsigned symbol = 0; symbol < lengths.size(); ++symbol) {
+    if (lengths[symbol] != 0) sorted[next[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
+  }
+
+  // In that order the codes count up, so the codes sharing a root entry come one after
+  // another: each such run gets its subtable when it starts, as deep as the code needs.
+  unsigned code = 0;
+  unsigned previousLength = 0;
+  unsigned subtablePrefix = rootSize;
+  std::size_t used = rootSize;
+  for (unsigned i = 0; i < codes; ++i) {
+    const unsigned symbol = sorted[i];
     const unsigned length = lengths[symbol];
-    if (length == 0) continue;
-    const unsigned reversed = Reversed(code[length]++, length);
+    if (i > 0) code = (code + 1) << (length - previousLength);
+    previousLength = length;
+    const unsigned reversed = Reversed(code, length);
     if (length <= rootBits) {
       const Entry entry = symbolEntry(symbol).WithCode(length);
-      for (unsigned i = reversed; i < rootSize; i += 1u << length) table[i] = entry;
-    } else {
-      const Entry subtable = table[reversed & rootMask];
-      const Entry entry = symbolEntry(symbol).WithCode(length - rootBits);
-      for (unsigned i = reversed >> rootBits; i < (1u << subtable.bits); i += 1u << (length - rootBits)) {
-        table[subtable.value + i] = entry;
+      for (unsigned at = reversed; at < rootSize; at += 1u << length) table[at] = entry;
+      continue;
+    }
+    const unsigned prefix = reversed & (rootSize - 1);
+    if (prefix != subtablePrefix) {
+      // The codes left, from this one on, fill the subtable exactly (the code is complete).
+      unsigned indexBits = length - rootBits;
+      unsigned filled = start[length] + count[length] - i;
+      while (filled < (1u << indexBits)) {
+        ++indexBits;
+        filled = 2 * filled + count[rootBits + indexBits];
       }
+      const std::size_t size = std::size_t{1} << indexBits;
+      if (used + size > table.size()) return false;
+      table[prefix] = Entry(static_cast<unsigned>(used), Kind::kSubtable, indexBits);
+      used += size;
+      subtablePrefix = prefix;
+    }
+    const Entry subtable = table[prefix];
+    const Entry entry = symbolEntry(symbol).WithCode(length - rootBits);
+    for (unsigned at = reversed >> rootBits; at < (1u << subtable.bits); at += 1u << (length - rootBits)) {
+      table[subtable.value + at] = entry;
     }
   }
   return true;
@@ -183,6 +212,14 @@ bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned r
 struct HuffmanTables {
   std::array<Entry, kLiteralTableSize> literal;
   std::array<Entry, kDistanceTableSize> distance;
+  unsigned literalBits;  // root bits
+  unsigned distanceBits;
+
+  bool Build(std::span<const std::uint8_t> literalLengths, std::span<const std::uint8_t> distanceLengths) {
+    return BuildTable(literalLengths, CodeKind::kLiteralLength, kLiteralRootBits, literal, kLiteralLengthSymbol,
+                      literalBits) &&
+           BuildTable(distanceLengths, CodeKind::kDistance, kDistanceRootBits, distance, kDistanceSymbol, distanceBits);
+  }
 };
 
 const HuffmanTables& FixedTables() {
@@ -195,8 +232,7 @@ const HuffmanTables& FixedTables() {
     std::fill(literal.begin() + 280, literal.end(), std::uint8_t{8});
     std::array<std::uint8_t, 32> distance{};
     distance.fill(5);
-    BuildTable(literal, CodeKind::kLiteralLength, kLiteralRootBits, fixed.literal, LiteralLengthSymbol);
-    BuildTable(distance, CodeKind::kDistance, kDistanceRootBits, fixed.distance, DistanceSymbol);
+    fixed.Build(literal, distance);
     return fixed;
   }();
   return tables;
@@ -313,69 +349,64 @@ class DeflateWalk {
     return true;
   }
 
-  bool HuffmanBlock(const HuffmanTables& tables) {
-    return DecodeBlock(in_, produced_, tables.literal.data(), tables.distance.data(), limit_);
-  }
-
-  // A code's entry, and the bits it was decoded from (for its extra bits).
-  struct Decoded {
-    Entry entry;
-    std::uint64_t from;
-  };
-
-  [[gnu::always_inline]] static inline Decoded Decode(BitReader& in, const Entry* table, unsigned rootBits) {
-    return Finish(in, table[in.Peek(rootBits)], table, rootBits);
-  }
-
-  // Takes the entry looked up from the root bits, going on into its subtable if it has one.
-  [[gnu::always_inline]] static inline Decoded Finish(BitReader& in, Entry entry, const Entry* table, unsigned rootBits) {
-    if (entry.kind() == Kind::kSubtable) [[unlikely]] {
-      in.Skip(rootBits);
-      entry = table[entry.value + in.Peek(entry.bits)];
-    }
-    const std::uint64_t from = in.Buffer();
-    in.Skip(entry.bits);
-    return {entry, from};
-  }
+  bool HuffmanBlock(const HuffmanTables& tables) { return DecodeBlock(in_, produced_, tables, limit_); }
 
   // The loop works on copies of the reader and the count, which the compiler can keep in
   // registers (the bytes read could otherwise alias them).
-  static bool DecodeBlock(BitReader& reader, std::uint64_t& count, const Entry* literals, const Entry* distances,
-                          std::uint64_t limit) {
+  static bool DecodeBlock(BitReader& reader, std::uint64_t& count, const HuffmanTables& tables, std::uint64_t limit) {
     BitReader in = reader;
     std::uint64_t produced = count;
-    const bool ended = DecodeSymbols(in, produced, literals, distances, limit);
+    const bool ended = DecodeSymbols(in, produced, tables.literal.data(), tables.literalBits, tables.distance.data(),
+                                     tables.distanceBits, limit);
     reader = in;
     count = produced;
     return ended;
   }
 
   [[gnu::always_inline]] static inline bool DecodeSymbols(BitReader& in, std::uint64_t& produced, const Entry* literals,
-                                                          const Entry* distances, std::uint64_t limit) {
-    // The next code's entry is looked up before the refill that precedes its use: the
-    // refill adds bits only above those already buffered, so the two overlap. One refill
-    // is enough for a length code, its extra bits, a distance code and its extra bits
-    // (15 + 5 + 15 + 13 bits); after a literal (15 bits at most) enough bits remain to
-    // look up the next code.
+                                                          unsigned literalBits, const Entry* distances,
+                                                          unsigned distanceBits, std::uint64_t limit) {
+    // At the top of the loop, entry is the next code's entry and the buffer holds all the
+    // bits of that code, its extra bits and its distance code and bits (15 + 5 + 15 + 13).
+    // The next entry is looked up before the refill that follows it where there are bits
+    // enough (after a literal): the refill adds bits only above those buffered, so the two
+    // overlap.
     if (!in.Refill()) return false;
-    Entry next = literals[in.Peek(kLiteralRootBits)];
+    Entry entry = literals[in.Peek(literalBits)];
     for (;;) {
-      if (!in.Refill()) [[unlikely]] return false;
-      const Decoded symbol = Finish(in, next, literals, kLiteralRootBits);
-      if (symbol.entry.kind() == Kind::kLiteral) {
+      if (entry.kind == Kind::kLiteral) {
+        in.Skip(entry.bits);
         ++produced;
-        next = literals[in.Peek(kLiteralRootBits)];
+        entry = literals[in.Peek(literalBits)];
+        if (!in.Refill()) [[unlikely]] return false;
         continue;
       }
-      if (symbol.entry.kind() != Kind::kLength) [[unlikely]] return symbol.entry.kind() == Kind::kEnd;
-      const Decoded distance = Decode(in, distances, kDistanceRootBits);
-      if (distance.entry.kind() != Kind::kDistance) [[unlikely]] return false;
-      // A distance reaching before the start of the data.
-      if (distance.entry.ValueWithExtra(distance.from) > produced) [[unlikely]] return false;
-      produced += symbol.entry.ValueWithExtra(symbol.from);
+      if (entry.kind != Kind::kLength) [[unlikely]] {
+        if (entry.kind == Kind::kSubtable) {
+          in.Skip(literalBits);
+          entry = literals[entry.value + in.Peek(entry.bits)];
+          continue;
+        }
+        in.Skip(entry.bits);
+        return entry.kind == Kind::kEnd;
+      }
+      const std::uint64_t lengthFrom = in.Buffer();
+      in.Skip(entry.bits);
+      Entry distance = distances[in.Peek(distanceBits)];
+      if (distance.kind != Kind::kDistance) [[unlikely]] {
+        if (distance.kind != Kind::kSubtable) return false;
+        in.Skip(distanceBits);
+        distance = distances[distance.value + in.Peek(distance.bits)];
+        if (distance.kind != Kind::kDistance) return false;
+      }
+      const std::uint64_t distanceFrom = in.Buffer();
+      in.Skip(distance.bits);
+      // A distance reaching before the start of the data; none can once 32 KiB are made.
+      if (produced < kLongestDistance && distance.ValueWithExtra(distanceFrom) > produced) [[unlikely]] return false;
+      produced += entry.ValueWithExtra(lengthFrom);
       if (produced > limit) [[unlikely]] return false;
       if (!in.Refill()) [[unlikely]] return false;
-      next = literals[in.Peek(kLiteralRootBits)];
+      entry = literals[in.Peek(literalBits)];
     }
   }
 
@@ -392,15 +423,16 @@ class DeflateWalk {
       precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in_.Take(3));
     }
     std::array<Entry, 1u << kPrecodeBits> precode;
-    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, PrecodeSymbol)) return false;
+    unsigned precodeBits = 0;
+    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol, precodeBits)) return false;
 
     std::array<std::uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
     const unsigned total = literals + distances;
     unsigned have = 0;
     while (have < total) {
       if (!in_.Refill()) return false;
-      const Entry entry = precode[in_.Peek(kPrecodeBits)];
-      if (entry.kind() == Kind::kInvalid) return false;
+      const Entry entry = precode[in_.Peek(precodeBits)];
+      if (entry.kind == Kind::kInvalid) return false;
       in_.Skip(entry.bits);
       if (entry.value < 16) {
         lengths[have++] = static_cast<std::uint8_t>(entry.value);
@@ -423,9 +455,7 @@ class DeflateWalk {
     }
     if (lengths[kEndOfBlock] == 0) return false;
     const std::span<const std::uint8_t> all(lengths.data(), total);
-    return BuildTable(all.first(literals), CodeKind::kLiteralLength, kLiteralRootBits, dynamic_.literal,
-                      LiteralLengthSymbol) &&
-           BuildTable(all.subspan(literals), CodeKind::kDistance, kDistanceRootBits, dynamic_.distance, DistanceSymbol);
+    return dynamic_.Build(all.first(literals), all.subspan(literals));
   }
 
   BitReader in_;
