@@ -13,6 +13,17 @@
 namespace zuv::engine {
 namespace {
 
+// The walk before libdeflate decodes every code of the stream without making its data, so
+// on a short stream it costs about what zlib's whole inflate does (both build the same code
+// tables); from a few kilobytes on, or when the stream starts with a stored block (copied,
+// not decoded), libdeflate and the walk together take less time than zlib.
+constexpr std::uint32_t kShortStream = 4096;
+
+bool LibdeflateIsWorthIt(const std::uint8_t* source, std::uint32_t sourceLength) {
+  constexpr unsigned kStoredBlock = 0;
+  return sourceLength >= kShortStream || (source && sourceLength > 2 && ((source[2] >> 1) & 3) == kStoredBlock);
+}
+
 #if ZUV_HAVE_LIBDEFLATE
 struct DecompressorDeleter {
   void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
@@ -67,11 +78,17 @@ int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const st
   return status == Z_OK ? Z_BUF_ERROR : status;
 }
 
-int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-            std::uint32_t sourceLength) {
+int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                            std::uint32_t sourceLength) {
 #if ZUV_HAVE_LIBDEFLATE
   if (InflateWithLibdeflate(destination, capacity, source, sourceLength)) return Z_OK;
 #endif
+  return InflateWithZlib(destination, capacity, source, sourceLength);
+}
+
+int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+            std::uint32_t sourceLength) {
+  if (LibdeflateIsWorthIt(source, sourceLength)) return InflateTryingLibdeflate(destination, capacity, source, sourceLength);
   return InflateWithZlib(destination, capacity, source, sourceLength);
 }
 

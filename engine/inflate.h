@@ -17,13 +17,19 @@ namespace zuv::engine {
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength);
 
-// What "stringuncompress" runs: the same statuses, capacity rule and destination bytes as
-// InflateWithZlib for every input, faster where libdeflate is built in (not on Windows).
-// A stream that ScanZlibStream finds zlib decodes to its end, into at most capacity
-// bytes, is inflated by libdeflate into exactly that many bytes; any other stream, and any
-// stream libdeflate does not finish (a wrong Adler-32), goes to InflateWithZlib, which
-// then writes the same bytes libdeflate wrote, and the rest. Each thread keeps one
-// libdeflate decompressor, freed when the thread ends.
+// The same statuses, capacity rule and destination bytes as InflateWithZlib for every
+// input, faster where libdeflate is built in (not on Windows): a stream that
+// ScanZlibStream finds zlib decodes to its end, into at most capacity bytes, is inflated
+// by libdeflate into exactly that many bytes; any other stream, and any stream libdeflate
+// does not finish (a wrong Adler-32), goes to InflateWithZlib, which then writes the same
+// bytes libdeflate wrote, and the rest. Each thread keeps one libdeflate decompressor,
+// freed when the thread ends.
+int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                            std::uint32_t sourceLength);
+
+// What "stringuncompress" runs: InflateTryingLibdeflate for a stream of at least 4 KiB or
+// one that starts with a stored block, where it is faster than zlib; InflateWithZlib for
+// the others, where the walk would cost about what zlib's inflate does.
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
             std::uint32_t sourceLength);
 

@@ -83,9 +83,18 @@ Outcome Decode(InflateFunction inflateFunction, const Bytes& source, std::size_t
   return {status, destLength, std::move(destination)};
 }
 
-// The engine's path next to zlib alone, on the same stream and capacity.
+// The engine's paths: what "stringuncompress" runs, and the libdeflate-first path it runs
+// for long streams, taken here for streams of any length.
+struct EnginePath {
+  const char* name;
+  InflateFunction function;
+};
+constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}, {"InflateTryingLibdeflate", InflateTryingLibdeflate}};
+
+// Each of the engine's paths next to zlib alone, on the same stream and capacity.
 void ExpectSameAsZlib(const Bytes& source, std::size_t capacity) {
-  EXPECT_EQ(Decode(Inflate, source, capacity), Decode(InflateWithZlib, source, capacity));
+  const Outcome zlibAlone = Decode(InflateWithZlib, source, capacity);
+  for (const EnginePath& path : kEnginePaths) EXPECT_EQ(Decode(path.function, source, capacity), zlibAlone) << path.name;
 }
 
 Bytes Cut(const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)); }
@@ -120,7 +129,7 @@ TEST(Inflate, WholeStreamsGiveTheirDataAsZlibDoes) {
       EXPECT_EQ(restored.status, Z_OK);
       EXPECT_EQ(restored.destLength, n);
       EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), restored.destination.begin()));
-      EXPECT_EQ(restored, Decode(InflateWithZlib, stream, capacity));
+      ExpectSameAsZlib(stream, capacity);
     }
   }
 }
@@ -169,19 +178,22 @@ TEST(Inflate, FailingStreamsLeaveWhatZlibLeaves) {
     SCOPED_TRACE(c.what);
     const Outcome zlibAlone = Decode(InflateWithZlib, c.source, c.capacity);
     ASSERT_EQ(zlibAlone.status, c.status);
-    EXPECT_EQ(Decode(Inflate, c.source, c.capacity), zlibAlone);
+    ExpectSameAsZlib(c.source, c.capacity);
   }
 }
 
 TEST(Inflate, NullAddressesAreRefusedAsZlibRefusesThem) {
   const Bytes stream = DeflateStream(SampleText(10));
   Bytes destination(10, kUntouched);
-  for (const bool nullSource : {true, false}) {
-    std::uint32_t capacity = 10;
-    EXPECT_EQ(Inflate(nullSource ? destination.data() : nullptr, capacity, nullSource ? nullptr : stream.data(),
-                      static_cast<std::uint32_t>(stream.size())),
-              Z_STREAM_ERROR);
-    EXPECT_EQ(capacity, 10u);
+  for (const EnginePath& path : kEnginePaths) {
+    for (const bool nullSource : {true, false}) {
+      std::uint32_t capacity = 10;
+      EXPECT_EQ(path.function(nullSource ? destination.data() : nullptr, capacity, nullSource ? nullptr : stream.data(),
+                              static_cast<std::uint32_t>(stream.size())),
+                Z_STREAM_ERROR)
+          << path.name;
+      EXPECT_EQ(capacity, 10u);
+    }
   }
 }
 
@@ -382,7 +394,7 @@ TEST(Inflate, StreamsZlibRefusesAreRefusedEvenWhereLibdeflateTakesThem) {
 #endif
     const Outcome zlibAlone = Decode(InflateWithZlib, s.stream, s.data.size());
     EXPECT_EQ(zlibAlone.status, Z_DATA_ERROR);
-    EXPECT_EQ(Decode(Inflate, s.stream, s.data.size()), zlibAlone);
+    ExpectSameAsZlib(s.stream, s.data.size());
   }
 }
 

@@ -1,6 +1,7 @@
-// Differential: for any stream and any capacity, the engine's inflate (libdeflate where it
-// gives zlib's result) and zlib's inflate alone leave the same status, the same DestLength
-// and the same destination bytes, those after the capacity included.
+// Differential: for any stream and any capacity, the engine's inflate paths (libdeflate
+// where it gives zlib's result: for streams of any length, and as "stringuncompress" runs
+// it) and zlib's inflate alone leave the same status, the same DestLength and the same
+// destination bytes, those after the capacity included.
 //
 // Input: a mode byte, a capacity byte, then the stream. A mode with its top bit set makes
 // the capacity (mode & 0x7F) * 256 + the capacity byte; otherwise the capacity is the size
@@ -53,10 +54,16 @@ Outcome Run(int (*inflateFunction)(std::uint8_t*, std::uint32_t&, const std::uin
   return outcome;
 }
 
-[[noreturn]] void Disagree(const char* what, const Outcome& engine, const Outcome& zlib) {
-  std::fprintf(stderr, "the paths disagree on %s: engine status %d DestLength %u, zlib status %d DestLength %u\n", what,
-               engine.status, engine.destLength, zlib.status, zlib.destLength);
+[[noreturn]] void Disagree(const char* path, const char* what, const Outcome& engine, const Outcome& zlib) {
+  std::fprintf(stderr, "%s and zlib disagree on %s: status %d DestLength %u, zlib status %d DestLength %u\n", path,
+               what, engine.status, engine.destLength, zlib.status, zlib.destLength);
   std::abort();
+}
+
+void ExpectAgreement(const char* path, const Outcome& engine, const Outcome& zlib) {
+  if (engine.status != zlib.status) Disagree(path, "the status", engine, zlib);
+  if (engine.destLength != zlib.destLength) Disagree(path, "DestLength", engine, zlib);
+  if (engine.destination != zlib.destination) Disagree(path, "the destination bytes", engine, zlib);
 }
 
 }  // namespace
@@ -73,10 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     capacity = static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{NaturalSize(stream, length)} + offset));
   }
 
-  const Outcome engine = Run(zuv::engine::Inflate, stream, length, capacity);
   const Outcome zlib = Run(zuv::engine::InflateWithZlib, stream, length, capacity);
-  if (engine.status != zlib.status) Disagree("the status", engine, zlib);
-  if (engine.destLength != zlib.destLength) Disagree("DestLength", engine, zlib);
-  if (engine.destination != zlib.destination) Disagree("the destination bytes", engine, zlib);
+  ExpectAgreement("InflateTryingLibdeflate", Run(zuv::engine::InflateTryingLibdeflate, stream, length, capacity), zlib);
+  ExpectAgreement("Inflate", Run(zuv::engine::Inflate, stream, length, capacity), zlib);
   return 0;
 }
