@@ -9,7 +9,8 @@
 #include "cli_error.h"
 #include "exit_status.h"
 #include "io.h"
-#include "utf8.h"
+#include "code_page.h"
+#include "result_codes.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace zuv::cli {
@@ -25,7 +26,7 @@ struct CodecOptions {
 };
 
 void RequireUtf8(const std::string& input) {
-  if (const auto offset = FirstInvalidUtf8Byte(input)) {
+  if (const auto offset = format::FirstInvalidUtf8Byte(input)) {
     throw CliError(kExitInvalidText, "--text: the input is not valid UTF-8 (byte " + std::to_string(*offset) +
                                          "); leave out --text for binary data");
   }
@@ -48,11 +49,6 @@ std::int32_t RunBytes(ZUVStringCompress& control, const CodecOptions& options, c
   return code;
 }
 
-// Result codes other than those of the control's table do not occur; 255 stands for them.
-int ExitStatusOf(std::int32_t resultCode) {
-  return resultCode >= 0 && resultCode <= 5 ? static_cast<int>(resultCode) : 255;
-}
-
 int RunCodec(const CodecOptions& options) {
   const std::string input = ReadInput(options.input);
   ZUVStringCompress control;
@@ -61,7 +57,7 @@ int RunCodec(const CodecOptions& options) {
       options.text ? RunText(control, options, input, output) : RunBytes(control, options, input, output);
   if (code != 0) {
     ReportError(ResultMessage(code));
-    return ExitStatusOf(code);
+    return static_cast<int>(format::ReportedNumber(code));
   }
   WriteOutput(options.output, output);
   return kExitSuccess;

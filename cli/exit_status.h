@@ -6,7 +6,8 @@ namespace zuv::cli {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitDamagedData = 3;    // a gzip source held damaged or truncated data
-inline constexpr int kExitUsage = 64;         // bad command line, or a path too long for a job
+inline constexpr int kExitTrailingGarbage = 6;  // a gzip source restored whole, with bytes after it ignored
+inline constexpr int kExitUsage = 64;         // bad command line, a path too long for a job, DEST is SOURCE
 inline constexpr int kExitInvalidText = 65;   // --text input that is not UTF-8
 inline constexpr int kExitNoInput = 66;       // INPUT cannot be read
 inline constexpr int kExitControlError = 70;  // the control raised an error (engine unavailable)

@@ -1,6 +1,27 @@
 #include "help_text.h"
 
+#include <cstdio>
+
+#include "zuv/job_results.h"
+
 namespace zuv::cli {
+namespace {
+
+// One line of the exit-status table for each job result but success, from the job
+// results' own table.
+std::string JobResultLines() {
+  std::string lines;
+  for (const JobResultText& result : kJobResults) {
+    if (result.code == ZUV_JOB_DONE) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-9d%s %s\n", result.code, JobResultNamesSource(result.code) ? "SOURCE" : "DEST",
+                  result.meaning);
+    lines += line;
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string GeneralHelpFooter() {
   return R"(Examples:
@@ -23,13 +44,10 @@ Exit status:
   3        damaged compressed data (also a damaged or truncated gzip SOURCE)
   4        checksum mismatch
   5        empty input (byte mode)
-  7        SOURCE cannot be read (gzip)
-  8        the gzip file DEST cannot be created (gzip)
-  9        SOURCE is not a gzip file (gunzip)
-  10       the gzip file SOURCE cannot be opened (gunzip)
-  11       DEST cannot be created (gunzip)
-  12       DEST could not be written completely, e.g. disk full
-  64       usage error, or a SOURCE or DEST path longer than 255 bytes
+  6        gunzip: DEST holds all the data; bytes after the gzip data were ignored
+)" + JobResultLines() +
+         R"(  64       usage error, a SOURCE or DEST path longer than 255 bytes, or SOURCE and DEST
+           that are one file
   65       --text input that is not valid UTF-8
   66       INPUT cannot be read
   70       the compression engine is unavailable (control error 5001)

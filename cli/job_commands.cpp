@@ -11,10 +11,12 @@
 
 #include "cli_error.h"
 #include "exit_status.h"
+#include "platform/file_identity.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
 #include "progress_bar.h"
 #include "zuv/engine_session.h"
+#include "zuv/job_results.h"
 
 namespace zuv::cli {
 namespace {
@@ -33,8 +35,9 @@ struct JobOptions {
 
 struct JobOutcome {
   std::int32_t result = 0;
-  bool damaged = false;    // the gzip reader met damaged or truncated data
-  bool cancelled = false;  // Ctrl-C stopped the job
+  bool damaged = false;          // the gzip reader met damaged or truncated data
+  bool trailingGarbage = false;  // the gzip data was whole, and bytes that start no member followed it
+  bool cancelled = false;        // Ctrl-C stopped the job
 };
 
 // The engine keeps each path in 255 bytes and a terminator.
@@ -60,6 +63,10 @@ void StartJob(EngineSession& engine, const JobOptions& options) {
   engine.Call("setfinished", 0);
   const char* command = options.kind == JobKind::Compress ? "compress" : "uncompress";
   if (engine.CallWithTexts(command, options.source, options.destination) != 0) {
+    // The engine refuses a job whose destination is its source; say so as a usage error.
+    if (platform::IsSameFile(options.source.c_str(), options.destination.c_str())) {
+      throw CliError(kExitUsage, "SOURCE " + options.source + " and DEST " + options.destination + " are the same file");
+    }
     throw CliError(kExitJobRefused,
                    "the engine did not start the job (a job is already running, or no worker thread could be created)");
   }
@@ -95,6 +102,7 @@ class JobWatch {
     JobOutcome outcome;
     outcome.result = engine_.Call("getintret");
     outcome.damaged = options_.kind == JobKind::Uncompress && engine_.Call("readerror") == 1;
+    outcome.trailingGarbage = options_.kind == JobKind::Uncompress && engine_.Call("trailinggarbage") == 1;
     outcome.cancelled = cancelled;
     if (outcome.result == 0 && !outcome.damaged && !cancelled) {
       bar_.Finish(Current(100));
@@ -124,16 +132,11 @@ class JobWatch {
   ProgressBar bar_;
 };
 
+// "FILE: meaning", naming the file the result speaks of.
 std::string FailureMessage(std::int32_t result, const JobOptions& options) {
-  switch (result) {
-    case 7: return "cannot read " + options.source;
-    case 8: return "cannot create the gzip file " + options.destination;
-    case 9: return options.source + " is not a gzip file";
-    case 10: return "cannot open the gzip file " + options.source;
-    case 11: return "cannot create " + options.destination;
-    case 12: return "could not write " + options.destination + " completely (is the disk full?)";
-    default: return "the job ended with result code " + std::to_string(result);
-  }
+  const char* meaning = JobResultMeaning(result);
+  if (!meaning) return "the job ended with result code " + std::to_string(result);
+  return (JobResultNamesSource(result) ? options.source : options.destination) + ": " + meaning;
 }
 
 std::string CancelMessage(const JobOptions& options) {
@@ -150,7 +153,7 @@ std::string DamageMessage(const JobOptions& options) {
 }
 
 int Conclude(const JobOutcome& outcome, const JobOptions& options) {
-  if (outcome.result != 0) {
+  if (outcome.result != ZUV_JOB_DONE) {
     ReportError(FailureMessage(outcome.result, options));
     return outcome.result > 0 && outcome.result <= 255 ? static_cast<int>(outcome.result) : 255;
   }
@@ -161,6 +164,10 @@ int Conclude(const JobOutcome& outcome, const JobOptions& options) {
   if (outcome.damaged) {
     ReportError(DamageMessage(options));
     return kExitDamagedData;
+  }
+  if (outcome.trailingGarbage) {
+    ReportError(options.source + ": decompression OK, trailing garbage ignored");
+    return kExitTrailingGarbage;
   }
   return kExitSuccess;
 }

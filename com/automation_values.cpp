@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/ansi_text.h"
+
 namespace zuv::com {
 namespace {
-
-std::vector<std::uint8_t> AnsiBytesFromWide(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), length, reinterpret_cast<char*>(bytes.data()), n, nullptr, nullptr);
-  return bytes;
-}
 
 // An array of VARIANTs, each converted to one byte; NULL is no array.
 HRESULT BytesFromVariantArray(SAFEARRAY* array, zuv::ByteArray& bytes) {
@@ -44,21 +37,12 @@ HRESULT BytesFromVariantArray(SAFEARRAY* array, zuv::ByteArray& bytes) {
 
 }  // namespace
 
-std::wstring WideFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), n);
-  return wide;
-}
-
 std::wstring WideFromBstr(BSTR value) { return value ? std::wstring(value, SysStringLen(value)) : std::wstring(); }
 
 zuv::Text TextFromBstr(BSTR value) { return WideFromBstr(value); }
 
 std::wstring WideFromText(const std::wstring& text) { return text; }
-std::wstring WideFromText(const std::string& utf8) { return WideFromUtf8(utf8); }
+std::wstring WideFromText(const std::string& utf8) { return platform::Utf8ToWide(utf8); }
 
 BSTR BstrFromText(const std::wstring& text) {
   BSTR result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -66,7 +50,7 @@ BSTR BstrFromText(const std::wstring& text) {
   return result;
 }
 
-BSTR BstrFromText(const std::string& utf8) { return BstrFromText(WideFromUtf8(utf8)); }
+BSTR BstrFromText(const std::string& utf8) { return BstrFromText(platform::Utf8ToWide(utf8)); }
 
 HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes) {
   if (!array) {
@@ -126,10 +110,10 @@ HRESULT BytesFromVariant(const VARIANT& value, zuv::ByteArray& bytes) {
     case VT_BYREF | VT_ARRAY | VT_VARIANT:
       return BytesFromVariantArray(*V_ARRAYREF(v), bytes);
     case VT_BSTR:
-      bytes = AnsiBytesFromWide(WideFromBstr(V_BSTR(v)));
+      bytes = platform::WideToAnsi(WideFromBstr(V_BSTR(v)));
       return S_OK;
     case VT_BYREF | VT_BSTR:
-      bytes = AnsiBytesFromWide(WideFromBstr(*V_BSTRREF(v)));
+      bytes = platform::WideToAnsi(WideFromBstr(*V_BSTRREF(v)));
       return S_OK;
     default:
       return DISP_E_TYPEMISMATCH;
@@ -143,14 +127,7 @@ HRESULT TextFromVariantBytes(const VARIANT& value, BSTR& text) {
   zuv::ByteArray bytes;
   const HRESULT hr = BytesFromVariant(*v, bytes);
   if (FAILED(hr)) return hr;
-  std::wstring wide;
-  if (bytes && !bytes->empty()) {
-    const auto* narrow = reinterpret_cast<const char*>(bytes->data());
-    const int length = static_cast<int>(bytes->size());
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, narrow, length, nullptr, 0)));
-    MultiByteToWideChar(CP_ACP, 0, narrow, length, wide.data(), static_cast<int>(wide.size()));
-  }
-  text = BstrFromText(wide);
+  text = BstrFromText(bytes ? platform::AnsiToWide(*bytes) : std::wstring());
   return S_OK;
 }
 

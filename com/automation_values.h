@@ -12,8 +12,6 @@
 
 namespace zuv::com {
 
-std::wstring WideFromUtf8(const std::string& utf8);
-
 // The control's text (UTF-16, as a BSTR holds it); a NULL BSTR is the empty string.
 zuv::Text TextFromBstr(BSTR value);
 std::wstring WideFromBstr(BSTR value);

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include "automation_values.h"
+#include "platform/ansi_text.h"
 #include "com_names.h"
 #include "com_ptr.h"
 
@@ -23,6 +24,12 @@ HRESULT RaiseComError(std::int32_t number, const std::wstring& description) {
   return ErrorResult(number);
 }
 
-std::wstring DescriptionFromUtf8(const std::string& utf8) { return WideFromUtf8(utf8); }
+HRESULT RaiseComError(const zuv::control::RaisedError& error) noexcept {
+  try {
+    return RaiseComError(error.number, platform::Utf8ToWide(error.description));
+  } catch (...) {
+    return ErrorResult(error.number);  // no memory left even for the description
+  }
+}
 
 }  // namespace zuv::com

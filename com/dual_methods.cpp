@@ -9,38 +9,38 @@ namespace zuv::com {
 namespace {
 
 HRESULT ByteOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zuv::ByteArray&, zuv::ByteArray&),
-                      zuv::ZUVStringCompress& control, SAFEARRAY** InputByte, SAFEARRAY** OutPutByte, LONG* result) {
-  if (!InputByte || !OutPutByte || !result) return E_POINTER;
+                      zuv::ZUVStringCompress& control, SAFEARRAY** inputArray, SAFEARRAY** outputArray, LONG* result) {
+  if (!inputArray || !outputArray || !result) return E_POINTER;
   return GuardedCall([&]() -> HRESULT {
     zuv::ByteArray input;
     zuv::ByteArray output;
-    HRESULT hr = BytesFromSafeArray(*InputByte, input);
+    HRESULT hr = BytesFromSafeArray(*inputArray, input);
     if (FAILED(hr)) return hr;
-    hr = BytesFromSafeArray(*OutPutByte, output);
+    hr = BytesFromSafeArray(*outputArray, output);
     if (FAILED(hr)) output.reset();
     const zuv::ByteArray before = output;
     *result = (control.*operation)(input, output);
     if (output != before) {
       SAFEARRAY* replacement = SafeArrayFromBytes(output);
-      if (*OutPutByte) SafeArrayDestroy(*OutPutByte);
-      *OutPutByte = replacement;
+      if (*outputArray) SafeArrayDestroy(*outputArray);
+      *outputArray = replacement;
     }
     return S_OK;
   });
 }
 
 HRESULT StringOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zuv::Text&, zuv::Text&),
-                        zuv::ZUVStringCompress& control, BSTR InputString, BSTR* OutPutString, LONG* result) {
-  if (!OutPutString || !result) return E_POINTER;
+                        zuv::ZUVStringCompress& control, BSTR inputString, BSTR* outputString, LONG* result) {
+  if (!outputString || !result) return E_POINTER;
   return GuardedCall([&]() -> HRESULT {
-    const zuv::Text input = TextFromBstr(InputString);
-    zuv::Text output = TextFromBstr(*OutPutString);
+    const zuv::Text input = TextFromBstr(inputString);
+    zuv::Text output = TextFromBstr(*outputString);
     const zuv::Text before = output;
     *result = (control.*operation)(input, output);
     if (output != before) {
       BSTR replacement = BstrFromText(output);
-      SysFreeString(*OutPutString);
-      *OutPutString = replacement;
+      SysFreeString(*outputString);
+      *outputString = replacement;
     }
     return S_OK;
   });

@@ -25,7 +25,6 @@ class EventConnectionPoint final : public IConnectionPoint {
 
   // Each sink gets its own copies of the two arguments; what it writes into them is dropped.
   void FireErrorCode(std::int32_t number, const std::wstring& description);
-  void DisconnectAll() { sinks_.clear(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return container_.AddRef(); }

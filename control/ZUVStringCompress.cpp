@@ -1,6 +1,7 @@
 #include "zuv/ZUVStringCompress.h"
 
 #include "about_form.h"
+#include "control_services.h"
 #include "message_boxes.h"
 #include "modClass.h"
 #include "operations.h"
@@ -13,7 +14,7 @@ namespace zuv {
 
 class ZUVStringCompress::Impl {
  public:
-  explicit Impl(std::shared_ptr<host::HostEnvironment> environment) : environment_(std::move(environment)) {}
+  explicit Impl(control::ControlServices services) : services_(std::move(services)) {}
 
   ~Impl() {
     if (host_ && host_->IsLoaded()) host_->Deinit();
@@ -23,8 +24,8 @@ class ZUVStringCompress::Impl {
   // load failure has shown its message box; the operation then fails with 5001 rather
   // than work without an engine.
   host::modClass& PreparedHost() {
-    if (!environment_->CodePageIsSingleByte()) throw control::MultiByteCodePageError();
-    if (!host_) host_ = std::make_unique<host::modClass>(environment_);
+    if (!services_.codePageIsSingleByte()) throw format::MultiByteCodePageError();
+    if (!host_) host_ = std::make_unique<host::modClass>(services_.environment);
     const bool fOrceinit = false;
     host_->Init(fOrceinit);
     if (!host_->IsLoaded()) throw host::EngineUnavailableError();
@@ -33,8 +34,8 @@ class ZUVStringCompress::Impl {
 
   // Raises ErrorCode with the code's number and message, then answers the code.
   std::int32_t ReportError(std::int32_t code) {
-    std::int32_t ErrorNumber = control::ReportedNumber(code);
-    std::string ErrorDescription = control::MessageOf(code);
+    std::int32_t ErrorNumber = format::ReportedNumber(code);
+    std::string ErrorDescription = format::MessageOf(code);
     if (handler_) handler_(ErrorNumber, ErrorDescription);
     return code;
   }
@@ -42,69 +43,92 @@ class ZUVStringCompress::Impl {
   ErrorCodeHandler handler_;
 
  private:
-  std::shared_ptr<host::HostEnvironment> environment_;
+  control::ControlServices services_;
   std::unique_ptr<host::modClass> host_;
 };
 
-ZUVStringCompress::ZUVStringCompress() : ZUVStringCompress(host::SystemEnvironment()) {}
+namespace control {
 
-ZUVStringCompress::ZUVStringCompress(std::shared_ptr<host::HostEnvironment> environment)
-    : impl_(std::make_unique<Impl>(std::move(environment))) {}
+struct ControlFactory {
+  static std::unique_ptr<ZUVStringCompress> Make(ControlServices services) {
+    return std::unique_ptr<ZUVStringCompress>(
+        new ZUVStringCompress(std::make_unique<ZUVStringCompress::Impl>(std::move(services))));
+  }
+};
+
+std::unique_ptr<ZUVStringCompress> MakeControl(ControlServices services) {
+  return ControlFactory::Make(std::move(services));
+}
+
+}  // namespace control
+
+ZUVStringCompress::ZUVStringCompress() : ZUVStringCompress(std::make_unique<Impl>(control::ControlServices{})) {}
+
+ZUVStringCompress::ZUVStringCompress(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 ZUVStringCompress::~ZUVStringCompress() = default;
 
 std::int32_t ZUVStringCompress::ByteCompress(const ByteArray& InputByte, ByteArray& OutPutByte) {
+  return ByteCompress(InputByte ? std::span<const std::uint8_t>(*InputByte) : std::span<const std::uint8_t>(), OutPutByte);
+}
+
+std::int32_t ZUVStringCompress::ByteCompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
   host::modClass& host = impl_->PreparedHost();
-  if (!InputByte || InputByte->empty()) return impl_->ReportError(control::kEmptyByteArray);
-  auto container = control::CompressToContainer(host, *InputByte);
-  if (!container) return impl_->ReportError(control::kUnexpectedError);
+  if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
+  auto container = control::CompressToContainer(host, InputByte);
+  if (!container) return impl_->ReportError(format::kUnexpectedError);
   OutPutByte = std::move(*container);
-  return control::kNoError;
+  return format::kNoError;
 }
 
 std::int32_t ZUVStringCompress::StringCompress(const Text& InputString, Text& OutPutString) {
   host::modClass& host = impl_->PreparedHost();
-  if (InputString.empty()) return impl_->ReportError(control::kEmptyString);
-  const std::vector<std::uint8_t> bytes = control::TextToCodePage(InputString);
+  if (InputString.empty()) return impl_->ReportError(format::kEmptyString);
+  const std::vector<std::uint8_t> bytes = format::TextToCodePage(InputString);
   const auto container = control::CompressToContainer(host, bytes);
-  if (!container) return impl_->ReportError(control::kUnexpectedError);
-  OutPutString = control::CodePageToText(*container);
-  return control::kNoError;
+  if (!container) return impl_->ReportError(format::kUnexpectedError);
+  OutPutString = format::CodePageToText(*container);
+  return format::kNoError;
 }
 
 std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte) {
+  return ByteUncompress(InputByte ? std::span<const std::uint8_t>(*InputByte) : std::span<const std::uint8_t>(),
+                        OutPutByte);
+}
+
+std::int32_t ZUVStringCompress::ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
   host::modClass& host = impl_->PreparedHost();
-  if (!InputByte || InputByte->empty()) return impl_->ReportError(control::kEmptyByteArray);
+  if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
   std::vector<std::uint8_t> output;
-  const std::int32_t code = control::UncompressContainer(host, *InputByte, output);
-  if (code != control::kNoError) return impl_->ReportError(code);
+  const std::int32_t code = control::UncompressContainer(host, InputByte, output);
+  if (code != format::kNoError) return impl_->ReportError(code);
   OutPutByte = std::move(output);
-  return control::kNoError;
+  return format::kNoError;
 }
 
 std::int32_t ZUVStringCompress::StringUncompress(const Text& InputString, Text& OutPutString) {
   host::modClass& host = impl_->PreparedHost();
-  if (InputString.empty()) return impl_->ReportError(control::kEmptyString);
-  const std::vector<std::uint8_t> container = control::TextToCodePage(InputString);
+  if (InputString.empty()) return impl_->ReportError(format::kEmptyString);
+  const std::vector<std::uint8_t> container = format::TextToCodePage(InputString);
   std::vector<std::uint8_t> output;
   const std::int32_t code = control::UncompressContainer(host, container, output);
-  if (code == control::kNoError) {
-    OutPutString = control::CodePageToText(output);
+  if (code == format::kNoError) {
+    OutPutString = format::CodePageToText(output);
     return code;
   }
   impl_->ReportError(code);
   // Damaged data and checksum mismatches empty the output; malformed containers leave it.
-  if (code == control::kDamagedCompressedString || code == control::kCrcDataError) OutPutString.clear();
+  if (code == format::kDamagedCompressedString || code == format::kCrcDataError) OutPutString.clear();
   return code;
 }
 
 std::string ZUVStringCompress::ControlName() const { return kApplicationTitle; }
 
-void ZUVStringCompress::About() { platform::ShowModalForm(control::Form1(kApplicationTitle, kWebAddress, kContactEmail)); }
+void ZUVStringCompress::About() { platform::ShowModalForm(format::Form1(kApplicationTitle, kWebAddress, kContactEmail)); }
 
 void ZUVStringCompress::OnErrorCode(ErrorCodeHandler handler) { impl_->handler_ = std::move(handler); }
 
-std::string ResultMessage(std::int32_t code) { return control::MessageOf(code); }
+std::string ResultMessage(std::int32_t code) { return format::MessageOf(code); }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { host::SetMessageHandler(std::move(handler)); }
 

@@ -1,58 +1,135 @@
 // The C interface: a thin wrapper that keeps each control's output and last raised error.
 #include "zuv/zuv.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "raised_error.h"
 #include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
+#include "zuv/engine_session.h"
+#include "zuv/file_job.h"
 
 struct zuv_control {
   zuv::ZUVStringCompress control;
-  std::vector<std::uint8_t> output{0};  // the output and one 0 byte after it
+  // The last successful output: bytes, or text (a std::string ends in a 0 byte of its own).
+  std::vector<std::uint8_t> bytes;
+  std::string text;
+  bool outputIsText = false;
   std::string name;
-  std::int32_t errorNumber = 0;
-  std::string errorDescription;
+  zuv::control::RaisedError error{0, ""};
+};
+
+struct zuv_job {
+  zuv::FileJob job;
 };
 
 namespace {
 
 constexpr std::int32_t kRaised = -1;
 
+// The error of a call that had no control to keep it in: per thread, so that callers on
+// other threads do not see each other's.
+thread_local zuv::control::RaisedError t_errorWithoutControl{0, ""};
+
+std::int32_t RaiseWithoutControl(std::int32_t number, const char* description) {
+  t_errorWithoutControl = {number, description};
+  return kRaised;
+}
+
+std::int32_t RaiseNullArgument(zuv_control* control, const char* what) {
+  control->error = {ZUV_ERROR_INVALID_ARGUMENT, std::string(what) + " is NULL but its size is not 0"};
+  return kRaised;
+}
+
 // Runs one operation; a raised error is kept and answered as -1.
 template <typename Operation>
 std::int32_t Guarded(zuv_control* control, Operation operation) {
   try {
     return operation();
-  } catch (const zuv::ControlError& error) {
-    control->errorNumber = error.Number();
-    control->errorDescription = error.Description();
-  } catch (const std::bad_alloc&) {
-    control->errorNumber = 7;
-    control->errorDescription = "Out of memory";
-  } catch (const std::exception& error) {
-    control->errorNumber = 255;
-    control->errorDescription = error.what();
+  } catch (...) {
+    control->error = zuv::control::RaisedErrorOf(std::current_exception());
   }
   return kRaised;
 }
 
-zuv::ByteArray BytesOf(const std::uint8_t* input, std::size_t size) {
-  if (!input) return std::nullopt;
-  return std::vector<std::uint8_t>(input, input + size);
+// A byte operation on input the caller keeps. NULL with size 0 is an unallocated array.
+template <typename Operation>
+std::int32_t ByteOperation(zuv_control* control, const uint8_t* input, size_t size, Operation operation) {
+  if (!control) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the control is NULL");
+  if (!input && size != 0) return RaiseNullArgument(control, "input");
+  return Guarded(control, [&] {
+    zuv::ByteArray output;
+    const std::int32_t code = (control->control.*operation)(std::span<const std::uint8_t>(input, size), output);
+    if (code == 0) {
+      control->bytes = std::move(*output);
+      control->text = std::string();
+      control->outputIsText = false;
+    }
+    return code;
+  });
 }
 
-zuv::Text TextOf(const char* text, std::size_t size) {
-  return text ? zuv::control::Utf8ToText(std::string_view(text, size)) : zuv::Text();
+template <typename Operation>
+std::int32_t TextOperation(zuv_control* control, const char* text, size_t size, Operation operation) {
+  if (!control) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the control is NULL");
+  if (!text && size != 0) return RaiseNullArgument(control, "text");
+  return Guarded(control, [&] {
+    zuv::Text output;
+    const zuv::Text input = text ? zuv::format::Utf8ToText(std::string_view(text, size)) : zuv::Text();
+    const std::int32_t code = (control->control.*operation)(input, output);
+    if (code == 0) {
+      control->text = zuv::format::TextToUtf8(output);
+      control->bytes = std::vector<std::uint8_t>();
+      control->outputIsText = true;
+    }
+    return code;
+  });
 }
 
-template <typename Bytes>
-void KeepOutput(zuv_control* control, const Bytes& bytes) {
-  control->output.assign(bytes.begin(), bytes.end());
-  control->output.push_back(0);
+// Runs a call that has no control: a raised error is kept for this thread.
+template <typename Call, typename Failure>
+auto GuardedWithoutControl(Call call, Failure failure) {
+  try {
+    return call();
+  } catch (...) {
+    t_errorWithoutControl = zuv::control::RaisedErrorOf(std::current_exception());
+  }
+  return failure;
 }
+
+// A new job from start(), or NULL with the error kept for this thread.
+template <typename Start>
+zuv_job* StartJob(const char* source, const char* destination, Start start) {
+  if (!source || !destination) {
+    RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "a path is NULL");
+    return nullptr;
+  }
+  return GuardedWithoutControl([&] { return new zuv_job{start(std::string(source), std::string(destination))}; },
+                               static_cast<zuv_job*>(nullptr));
+}
+
+std::int32_t ProcessorText(const char* command, char* buffer, size_t size) {
+  if (!buffer || size == 0) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the buffer is NULL or empty");
+  return GuardedWithoutControl(
+      [&] {
+        std::string text = zuv::EngineSession().Text(command);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+        const std::size_t kept = std::min(text.size(), size - 1);
+        std::copy_n(text.data(), kept, buffer);
+        buffer[kept] = '\0';
+        return static_cast<std::int32_t>(text.size());
+      },
+      kRaised);
+}
+
+using ByteMember = std::int32_t (zuv::ZUVStringCompress::*)(std::span<const std::uint8_t>, zuv::ByteArray&);
+using TextMember = std::int32_t (zuv::ZUVStringCompress::*)(const zuv::Text&, zuv::Text&);
 
 }  // namespace
 
@@ -63,6 +140,7 @@ zuv_control* zuv_create(void) { return new (std::nothrow) zuv_control(); }
 void zuv_destroy(zuv_control* control) { delete control; }
 
 void zuv_set_error_handler(zuv_control* control, zuv_error_handler handler, void* context) {
+  if (!control) return;
   if (!handler) {
     control->control.OnErrorCode(nullptr);
     return;
@@ -73,60 +151,97 @@ void zuv_set_error_handler(zuv_control* control, zuv_error_handler handler, void
 }
 
 int32_t zuv_byte_compress(zuv_control* control, const uint8_t* input, size_t size) {
-  return Guarded(control, [&] {
-    zuv::ByteArray output;
-    const std::int32_t code = control->control.ByteCompress(BytesOf(input, size), output);
-    if (code == 0) KeepOutput(control, *output);
-    return code;
-  });
+  return ByteOperation(control, input, size, static_cast<ByteMember>(&zuv::ZUVStringCompress::ByteCompress));
 }
 
 int32_t zuv_byte_uncompress(zuv_control* control, const uint8_t* input, size_t size) {
-  return Guarded(control, [&] {
-    zuv::ByteArray output;
-    const std::int32_t code = control->control.ByteUncompress(BytesOf(input, size), output);
-    if (code == 0) KeepOutput(control, *output);
-    return code;
-  });
+  return ByteOperation(control, input, size, static_cast<ByteMember>(&zuv::ZUVStringCompress::ByteUncompress));
 }
 
 int32_t zuv_string_compress(zuv_control* control, const char* text, size_t size) {
-  return Guarded(control, [&] {
-    zuv::Text output;
-    const std::int32_t code = control->control.StringCompress(TextOf(text, size), output);
-    if (code == 0) KeepOutput(control, zuv::control::TextToUtf8(output));
-    return code;
-  });
+  return TextOperation(control, text, size, static_cast<TextMember>(&zuv::ZUVStringCompress::StringCompress));
 }
 
 int32_t zuv_string_uncompress(zuv_control* control, const char* text, size_t size) {
-  return Guarded(control, [&] {
-    zuv::Text output;
-    const std::int32_t code = control->control.StringUncompress(TextOf(text, size), output);
-    if (code == 0) KeepOutput(control, zuv::control::TextToUtf8(output));
-    return code;
-  });
+  return TextOperation(control, text, size, static_cast<TextMember>(&zuv::ZUVStringCompress::StringUncompress));
 }
 
 const uint8_t* zuv_output(const zuv_control* control, size_t* size) {
-  if (size) *size = control->output.size() - 1;
-  return control->output.data();
+  static const uint8_t kNothing = 0;
+  if (!control) {
+    if (size) *size = 0;
+    return &kNothing;
+  }
+  if (control->outputIsText) {
+    if (size) *size = control->text.size();
+    return reinterpret_cast<const uint8_t*>(control->text.c_str());
+  }
+  if (size) *size = control->bytes.size();
+  return control->bytes.empty() ? &kNothing : control->bytes.data();
 }
 
-int32_t zuv_error_number(const zuv_control* control) { return control->errorNumber; }
+int32_t zuv_error_number(const zuv_control* control) {
+  return control ? control->error.number : t_errorWithoutControl.number;
+}
 
-const char* zuv_error_description(const zuv_control* control) { return control->errorDescription.c_str(); }
+const char* zuv_error_description(const zuv_control* control) {
+  return control ? control->error.description.c_str() : t_errorWithoutControl.description.c_str();
+}
 
 const char* zuv_control_name(zuv_control* control) {
+  if (!control) return "";
   control->name = control->control.ControlName();
   return control->name.c_str();
 }
 
 int32_t zuv_about(zuv_control* control) {
+  if (!control) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the control is NULL");
   return Guarded(control, [&] {
     control->control.About();
     return 0;
   });
 }
+
+void zuv_set_message_box_handler(zuv_message_box_handler handler, void* context) {
+  if (!handler) {
+    zuv::SetMessageBoxHandler(nullptr);
+    return;
+  }
+  zuv::SetMessageBoxHandler([handler, context](const std::string& caption, const std::string& text) {
+    handler(context, caption.c_str(), text.c_str());
+  });
+}
+
+zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level) {
+  return StartJob(source, destination, [level](const std::string& from, const std::string& to) {
+    return zuv::FileJob::Gzip(from, to, level);
+  });
+}
+
+zuv_job* zuv_gunzip_start(const char* source, const char* destination) {
+  return StartJob(source, destination, [](const std::string& from, const std::string& to) {
+    return zuv::FileJob::Gunzip(from, to);
+  });
+}
+
+int32_t zuv_job_running(const zuv_job* job) { return job && job->job.Running() ? 1 : 0; }
+int32_t zuv_job_percent(const zuv_job* job) { return job ? job->job.Percent() : 0; }
+void zuv_job_pause(zuv_job* job) {
+  if (job) job->job.Pause();
+}
+void zuv_job_resume(zuv_job* job) {
+  if (job) job->job.Resume();
+}
+void zuv_job_cancel(zuv_job* job) {
+  if (job) job->job.Cancel();
+}
+int32_t zuv_job_result(const zuv_job* job) { return job ? static_cast<int32_t>(job->job.Result()) : kRaised; }
+int32_t zuv_job_damaged(const zuv_job* job) { return job ? (job->job.DataDamaged() ? 1 : 0) : kRaised; }
+int32_t zuv_job_trailing_garbage(const zuv_job* job) { return job ? (job->job.TrailingGarbage() ? 1 : 0) : kRaised; }
+void zuv_job_free(zuv_job* job) { delete job; }
+
+int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText("cpuspeed", buffer, size); }
+int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText("getcpuname", buffer, size); }
+int32_t zuv_processor_brand(char* buffer, size_t size) { return ProcessorText("getbrandstring", buffer, size); }
 
 }  // extern "C"

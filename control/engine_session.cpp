@@ -50,7 +50,7 @@ std::string EngineSession::Text(const std::string& command) {
   std::vector<std::uint8_t> unused2(4, ' ');
   impl_->host_.CallWindowExt(command, text, unused1, unused2);
   const auto end = std::find(text.begin(), text.end(), 0);
-  return control::CodePageToUtf8(std::span<const std::uint8_t>(text.data(), static_cast<std::size_t>(end - text.begin())));
+  return format::CodePageToUtf8(std::span<const std::uint8_t>(text.data(), static_cast<std::size_t>(end - text.begin())));
 }
 
 }  // namespace zuv

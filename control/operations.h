@@ -12,7 +12,8 @@
 namespace zuv::control {
 
 // The container of n input bytes (n at least 1), or nothing when the engine could not
-// compress them. Throws ControlError 6 when 2 × n + 20 is beyond the 32-bit range.
+// compress them. Throws ControlError 6 when n is more than a container can declare
+// (2,147,483,647 bytes).
 std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& host, std::span<const std::uint8_t> input);
 
 // Result code 0 (output filled), 2 not a well-formed container (or a failure caught while

@@ -57,6 +57,7 @@ std::int32_t CpuSpeed(Arguments a) { return CopyText(a.a1, CpuSpeedText()); }
 std::int32_t CpuName(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuVendorString()); }
 std::int32_t BrandString(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuBrandString()); }
 std::int32_t ReadError(Arguments) { return Job().ReadError.load(); }
+std::int32_t TrailingGarbage(Arguments) { return Job().TrailingGarbage.load(); }
 std::int32_t SourceLen(Arguments a) { SetSourceLength(AsUnsigned(a.a1)); return 0; }
 std::int32_t DestLen(Arguments a) { SetDestLength(AsUnsigned(a.a1)); return 0; }
 std::int32_t CompressedLength(Arguments) { return static_cast<std::int32_t>(DestLength()); }
@@ -88,6 +89,7 @@ constexpr Command kCommands[] = {
     {"getcpuname", CpuName},
     {"getbrandstring", BrandString},
     {"readerror", ReadError},
+    {"trailinggarbage", TrailingGarbage},
     {"stringcompresslen", SourceLen},
     {"stringcompresslen2", CompressedLength},
     {"stringcompress", CompressBytes},

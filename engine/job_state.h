@@ -7,7 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+
+#include "zuv/job_results.h"
 
 namespace zuv::engine {
 
@@ -22,7 +25,8 @@ struct JobState {
   std::atomic<std::int32_t> Cancelled{0};
   std::atomic<std::int32_t> Finished{0};
   std::atomic<std::int32_t> Result{0};
-  std::atomic<std::int32_t> ReadError{0};
+  std::atomic<std::int32_t> ReadError{0};        // the last decompression's data was damaged or cut short
+  std::atomic<std::int32_t> TrailingGarbage{0};  // ... or complete, with bytes after it that start no member
   std::atomic<std::int32_t> TotalBytes{0};
   std::atomic<std::uint32_t> DoneBytes{0};
   // Written by the starter before the worker exists, read only by the worker.
@@ -32,13 +36,13 @@ struct JobState {
 
 JobState& Job();
 
-// Job result codes.
-inline constexpr std::int32_t kJobDone = 0;
-inline constexpr std::int32_t kJobSourceUnreadable = 7;
-inline constexpr std::int32_t kJobDestinationNotGzipWritable = 8;
-inline constexpr std::int32_t kJobSourceNotGzip = 9;
-inline constexpr std::int32_t kJobSourceNotGzipReadable = 10;
-inline constexpr std::int32_t kJobDestinationUnwritable = 11;
-inline constexpr std::int32_t kJobWriteFailed = 12;
+// Job result codes (their meanings: zuv/job_results.h).
+inline constexpr std::int32_t kJobDone = ZUV_JOB_DONE;
+inline constexpr std::int32_t kJobSourceUnreadable = ZUV_JOB_SOURCE_UNREADABLE;
+inline constexpr std::int32_t kJobDestinationNotGzipWritable = ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
+inline constexpr std::int32_t kJobSourceNotGzip = ZUV_JOB_SOURCE_NOT_GZIP;
+inline constexpr std::int32_t kJobSourceNotGzipReadable = ZUV_JOB_GZIP_SOURCE_UNREADABLE;
+inline constexpr std::int32_t kJobDestinationUnwritable = ZUV_JOB_DESTINATION_UNWRITABLE;
+inline constexpr std::int32_t kJobWriteFailed = ZUV_JOB_WRITE_INCOMPLETE;
 
 }  // namespace zuv::engine

@@ -3,22 +3,21 @@
 #include "message_boxes.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
-#include "text_conversion.h"
 
 namespace zuv::host {
 
-std::optional<std::vector<std::uint8_t>> HostEnvironment::ReadResource(std::uint16_t type, std::uint16_t id) {
+std::optional<std::vector<std::uint8_t>> HostEnvironment::FindOwnResource(std::uint16_t type, std::uint16_t id) {
   const auto bytes = platform::FindOwnResource(type, id);
   if (!bytes) return std::nullopt;
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-void HostEnvironment::ShowMessage(const std::string& caption, const std::string& text) {
+void HostEnvironment::ShowMessageBox(const std::string& caption, const std::string& text) {
   ShowHostMessage(caption, text);
 }
 
-std::uint32_t HostEnvironment::GetTemporaryFolder(std::uint32_t length, char* buffer) {
-  return platform::GetTemporaryFolder(length, buffer);
+std::optional<std::string> HostEnvironment::GetTemporaryFolder(std::uint32_t longest) {
+  return platform::GetTemporaryFolder(longest);
 }
 
 bool HostEnvironment::CreateFolder(const std::string& path) { return platform::CreateFolder(path); }
@@ -33,17 +32,15 @@ bool HostEnvironment::ReplaceFile(const std::string& path, std::span<const std::
   return platform::ReplaceFile(path, bytes);
 }
 
-bool HostEnvironment::RemoveFile(const std::string& path) { return platform::DeleteFileAt(path); }
+bool HostEnvironment::RemoveFile(const std::string& path) { return platform::RemoveFile(path); }
 bool HostEnvironment::IsPrivateFolder(const std::string& path) { return platform::IsPrivateFolder(path); }
 bool HostEnvironment::IsPrivateFile(const std::string& path) { return platform::IsPrivateFile(path); }
 
-platform::DynamicLibrary HostEnvironment::LoadEngineLibrary(const std::string& path) {
+platform::DynamicLibrary HostEnvironment::LoadDynamicLibrary(const std::string& path) {
   platform::DynamicLibrary library;
   library.Load(path.c_str());
   return library;
 }
-
-bool HostEnvironment::CodePageIsSingleByte() { return control::CodePageIsSingleByte(); }
 
 std::shared_ptr<HostEnvironment> SystemEnvironment() {
   static const auto environment = std::make_shared<HostEnvironment>();

@@ -1,7 +1,7 @@
-// What the engine host and the control take from the system: the engine image, message
-// boxes, the file system, the library loader and the kind of code page. The real ones are
-// the defaults; tests replace single services (a missing image, an unwritable folder,
-// counted message boxes, a multi-byte code page).
+// What the engine host takes from the system: its own resources, message boxes, the file
+// system and the library loader. The real ones are the defaults; tests replace single
+// services (a missing image, an unwritable folder, counted message boxes). Each member is
+// named as the platform layer names the same thing.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,13 @@ class HostEnvironment {
  public:
   virtual ~HostEnvironment() = default;
 
-  // The control image's own resource (type 10, id 1 is the engine image).
-  virtual std::optional<std::vector<std::uint8_t>> ReadResource(std::uint16_t type, std::uint16_t id);
+  // The module's own resource (type 10, id 1 is the engine image).
+  virtual std::optional<std::vector<std::uint8_t>> FindOwnResource(std::uint16_t type, std::uint16_t id);
   // A modal box, OK only, no icon; caption is the application title.
-  virtual void ShowMessage(const std::string& caption, const std::string& text);
+  virtual void ShowMessageBox(const std::string& caption, const std::string& text);
 
-  virtual std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer);
+  // The temporary folder, ending in the separator, if it has at most longest characters.
+  virtual std::optional<std::string> GetTemporaryFolder(std::uint32_t longest);
   virtual bool CreateFolder(const std::string& path);
   virtual bool FileExists(const std::string& path);
   virtual bool FolderExists(const std::string& path);
@@ -34,10 +35,7 @@ class HostEnvironment {
   virtual bool IsPrivateFolder(const std::string& path);
   virtual bool IsPrivateFile(const std::string& path);
 
-  virtual platform::DynamicLibrary LoadEngineLibrary(const std::string& path);
-
-  // Whether the system's code page has one byte per character, as the control's text needs.
-  virtual bool CodePageIsSingleByte();
+  virtual platform::DynamicLibrary LoadDynamicLibrary(const std::string& path);
 };
 
 // The real services.

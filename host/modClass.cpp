@@ -1,5 +1,6 @@
 #include "modClass.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "checksum.h"
@@ -24,12 +25,29 @@ class PreparationFailure : public std::runtime_error {
 
 [[noreturn]] void FailPreparation(const std::string& why) { throw PreparationFailure(why); }
 
-// The command text and its terminator, as single code-page bytes.
-std::vector<std::uint8_t> CommandNameOnWire(const std::string& name) {
-  std::vector<std::uint8_t> wire = control::Utf8ToCodePage(name);
-  wire.push_back(0);
-  return wire;
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// The command text and its terminator as single code-page bytes. Every command name is
+// ASCII, which reads the same in the code page: it goes as it is, without a conversion.
+class CommandNameOnWire {
+ public:
+  explicit CommandNameOnWire(const std::string& name) : ascii_(IsAscii(name) ? &name : nullptr) {
+    if (!ascii_) {
+      converted_ = format::Utf8ToCodePage(name);
+      converted_.push_back(0);
+    }
+  }
+  const void* data() const { return ascii_ ? static_cast<const void*>(ascii_->c_str()) : converted_.data(); }
+
+ private:
+  const std::string* ascii_;
+  std::vector<std::uint8_t> converted_;
+};
+
+// The third argument of the buffer commands, which the engine never reads.
+constexpr std::uint8_t kUnusedArgument[4] = {' ', ' ', ' ', ' '};
 
 std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_cast<std::intptr_t>(buffer.data()); }
 
@@ -41,7 +59,7 @@ ControlError EngineUnavailableError() {
 
 modClass::modClass(std::shared_ptr<HostEnvironment> environment) : environment_(std::move(environment)) {}
 
-void modClass::Init(const bool& fOrceinit) {
+void modClass::Init(bool fOrceinit) {
   if (!fOrceinit && Loaded) return;
   try {
     PrepareCacheAndLoad();
@@ -61,7 +79,7 @@ void modClass::PrepareCacheAndLoad() {
   if (environment_->FileExists(CachePath_)) {
     RefreshCacheFile();
   } else {
-    CreateCacheFile(folder);
+    CreateCacheFile();
   }
   LoadCacheFile();
 }
@@ -77,17 +95,15 @@ void modClass::RefreshCacheFile() {
   }
 }
 
-void modClass::CreateCacheFile(const std::string& folder) {
-  if (!CreateNewDirectory(GetTempPathString() + kCacheFolderName + platform::PathSeparator())) {
-    FailPreparation("Unable to create the destination folder " + GetTempPathString() + kCacheFolderName +
-                    platform::PathSeparator());
-  }
+void modClass::CreateCacheFile() {
+  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
+  if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
   if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
   ExtractRes(CachePath_, kEngineImageId);
 }
 
 void modClass::LoadCacheFile() {
-  ModuleHandle = environment_->LoadEngineLibrary(CachePath_);
+  ModuleHandle = environment_->LoadDynamicLibrary(CachePath_);
   if (!ModuleHandle.IsLoaded()) {
     ShowMessage(kMessageLoadFailed);
     return;
@@ -105,11 +121,13 @@ void modClass::Deinit() {
 }
 
 std::string modClass::GetTempPathString() {
-  std::string buffer(kTempPathBufferSize, ' ');
-  const std::uint32_t n = environment_->GetTemporaryFolder(kTempPathLengthTold, buffer.data());
-  if (n != 0) buffer.resize(n);
-  if (buffer.back() != platform::PathSeparator()) buffer += platform::PathSeparator();
-  return buffer;
+  // When the system tells no folder, the path is the buffer of 300 blanks that it would
+  // have filled, as in the original host: a cache folder that cannot be made, and so
+  // error 5001, rather than a cache in some folder nobody chose.
+  std::string path =
+      environment_->GetTemporaryFolder(kTempPathLengthTold).value_or(std::string(kTempPathBufferSize, ' '));
+  if (path.back() != platform::PathSeparator()) path += platform::PathSeparator();
+  return path;
 }
 
 bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
@@ -124,7 +142,7 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
 }
 
 std::int32_t modClass::ExtractResAdler32(std::uint16_t ResNumber) {
-  const auto image = environment_->ReadResource(platform::kRawDataResource, ResNumber);
+  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
   return image ? Adler32(*image) : 0;
 }
 
@@ -135,7 +153,7 @@ std::int32_t modClass::Adler32file(const std::string& Inputfile) {
 }
 
 void modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
-  const auto image = environment_->ReadResource(platform::kRawDataResource, ResNumber);
+  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
   if (image) environment_->ReplaceFile(OutFile, *image);
 }
 
@@ -156,14 +174,14 @@ bool modClass::EngineReachable() {
 std::int32_t modClass::CallWindowLONG(const std::string& string11, std::int32_t string22, std::int32_t string33,
                                       std::int32_t string44) {
   if (!EngineReachable()) return 0;
-  const std::vector<std::uint8_t> name = CommandNameOnWire(string11);
+  const CommandNameOnWire name(string11);
   return platform::CallEntryPoint(EntryAddress, name.data(), string22, string33, string44);
 }
 
 std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<std::uint8_t>& string22,
                                      std::vector<std::uint8_t>& string33, std::vector<std::uint8_t>& string44) {
   if (!EngineReachable()) return 0;
-  const std::vector<std::uint8_t> name = CommandNameOnWire(string11);
+  const CommandNameOnWire name(string11);
   std::vector<std::uint8_t> b1 = string22;
   std::vector<std::uint8_t> b2 = string33;
   std::vector<std::uint8_t> b3 = string44;
@@ -176,12 +194,18 @@ std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<st
   return result;
 }
 
-std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return control::Adler32(gData); }
-
-std::int32_t modClass::SetHILOword(const std::int32_t& Loword, const std::int32_t& Hiword) {
-  return control::SetHILOword(Loword, Hiword);
+std::int32_t modClass::CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
+                                        std::span<std::uint8_t> destination) {
+  if (!EngineReachable()) return 0;
+  if (source.empty() || destination.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
+  const CommandNameOnWire name(string11);
+  return platform::CallEntryPoint(EntryAddress, name.data(), reinterpret_cast<std::intptr_t>(source.data()),
+                                  reinterpret_cast<std::intptr_t>(destination.data()),
+                                  reinterpret_cast<std::intptr_t>(kUnusedArgument));
 }
 
-void modClass::ShowMessage(const std::string& text) { environment_->ShowMessage(kApplicationTitle, text); }
+std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return format::Checksum(gData); }
+
+void modClass::ShowMessage(const std::string& text) { environment_->ShowMessageBox(kApplicationTitle, text); }
 
 }  // namespace zuv::host

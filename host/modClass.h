@@ -31,8 +31,10 @@ class modClass {
   // Makes the engine usable; with fOrceinit false, does nothing once it is. A library
   // that cannot be loaded, or lacks "interface1", is reported by a message box and Init
   // returns normally; any failure while preparing the cache throws ControlError 5001.
-  void Init(const bool& fOrceinit);
-  // Releases the library that a successful Init loaded.
+  void Init(bool fOrceinit);
+  // Releases the library that a successful Init loaded. Loaded stays set, as in the
+  // original host: a released host is not used again, since Deinit runs only when the
+  // control ends.
   void Deinit();
   bool IsLoaded() const { return Loaded; }
 
@@ -45,22 +47,30 @@ class modClass {
   void ZUVKill(const std::string& filename);
 
   // The call bridge. Both answer the engine's result, or 0 after a message box when the
-  // engine is not available. CallWindowExt passes the three buffers by address and writes
-  // them back after the call; an empty buffer (or command name) throws ControlError 9.
+  // engine is not available. CallWindowExt passes copies of the three buffers by address
+  // and copies them back after the call, so that what the engine writes reaches the caller
+  // whole or, when an exception interrupts, not at all; an empty buffer throws
+  // ControlError 9.
   std::int32_t CallWindowLONG(const std::string& string11, std::int32_t string22, std::int32_t string33,
                               std::int32_t string44);
   std::int32_t CallWindowExt(const std::string& string11, std::vector<std::uint8_t>& string22,
                              std::vector<std::uint8_t>& string33, std::vector<std::uint8_t>& string44);
 
+  // The bridge for the control's own working buffers, which no caller sees before the
+  // operation ends: their addresses go to the engine as they are, so the engine reads
+  // source and writes into destination in place, with no copies. Answers as CallWindowExt;
+  // an empty source or destination throws ControlError 9.
+  std::int32_t CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
+                                std::span<std::uint8_t> destination);
+
   static std::int32_t Adler32(std::span<const std::uint8_t> gData);
-  static std::int32_t SetHILOword(const std::int32_t& Loword, const std::int32_t& Hiword);
 
   const std::string& CachePath() const { return CachePath_; }
 
  private:
   void PrepareCacheAndLoad();
   void RefreshCacheFile();
-  void CreateCacheFile(const std::string& folder);
+  void CreateCacheFile();
   void LoadCacheFile();
   bool EngineReachable();
   void ShowMessage(const std::string& text);

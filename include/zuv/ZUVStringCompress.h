@@ -9,39 +9,28 @@
 // code page; ...") from every operation, before anything else, on a Windows system whose
 // ANSI code page has characters of more than one byte.
 //
-// Text is stored as single-byte code-page characters (one byte per character), so that a
-// container's text form round-trips:
-// - On Windows, Text is UTF-16 (as a BSTR holds it), converted through the system's ANSI
-//   code page, such as Windows-1252; a character outside the code page becomes the code
-//   page's default character.
-// - Elsewhere, Text is UTF-8, stored as Windows-1252 bytes (the five bytes that code page
-//   leaves undefined stand for U+0081, U+008D, U+008F, U+0090, U+009D); a character
-//   outside the code page becomes "?".
+// Text and how it is stored: zuv/text.h.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "zuv/api.h"
 #include "zuv/control_error.h"
+#include "zuv/text.h"
 
 namespace zuv {
 
-namespace host {
-class HostEnvironment;
+namespace control {
+struct ControlFactory;
 }
 
 using ByteArray = std::optional<std::vector<std::uint8_t>>;  // no value: an unallocated array
-
-#if defined(_WIN32)
-using Text = std::wstring;  // UTF-16
-#else
-using Text = std::string;  // UTF-8
-#endif
 
 class ZUV_API ZUVStringCompress {
  public:
@@ -49,8 +38,6 @@ class ZUV_API ZUVStringCompress {
   using ErrorCodeHandler = std::function<void(std::int32_t& ErrorNumber, std::string& ErrorDescription)>;
 
   ZUVStringCompress();
-  // For hosts and tests that supply their own environment (cache folder, message boxes...).
-  explicit ZUVStringCompress(std::shared_ptr<host::HostEnvironment> environment);
   ~ZUVStringCompress();
   ZUVStringCompress(const ZUVStringCompress&) = delete;
   ZUVStringCompress& operator=(const ZUVStringCompress&) = delete;
@@ -59,6 +46,17 @@ class ZUV_API ZUVStringCompress {
   std::int32_t StringCompress(const Text& InputString, Text& OutPutString);
   std::int32_t ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte);
   std::int32_t StringUncompress(const Text& InputString, Text& OutPutString);
+
+  // The byte operations on bytes the caller keeps: the input is read where it is, never
+  // copied. An empty span answers 5, like an empty array.
+  std::int32_t ByteCompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte);
+  std::int32_t ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte);
+  std::int32_t ByteCompress(const std::vector<std::uint8_t>& InputByte, ByteArray& OutPutByte) {
+    return ByteCompress(std::span<const std::uint8_t>(InputByte), OutPutByte);
+  }
+  std::int32_t ByteUncompress(const std::vector<std::uint8_t>& InputByte, ByteArray& OutPutByte) {
+    return ByteUncompress(std::span<const std::uint8_t>(InputByte), OutPutByte);
+  }
 
   // The application title, e.g. "ZUVStringCompress 1.3".
   std::string ControlName() const;
@@ -69,6 +67,10 @@ class ZUV_API ZUVStringCompress {
 
  private:
   class Impl;
+  // The project's own hosts and tests build controls over other services.
+  friend struct control::ControlFactory;
+  explicit ZUVStringCompress(std::unique_ptr<Impl> impl);
+
   std::unique_ptr<Impl> impl_;
 };
 

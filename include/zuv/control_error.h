@@ -6,14 +6,19 @@
 #include <string>
 
 #include "zuv/api.h"
+#include "zuv/error_numbers.h"
 
 namespace zuv {
 
-// Error numbers that reach a caller.
-inline constexpr std::int32_t kErrorOverflow = 6;             // a size beyond the 32-bit range
-inline constexpr std::int32_t kErrorSubscriptOutOfRange = 9;  // an empty buffer given to the engine bridge
-inline constexpr std::int32_t kErrorEngineUnavailable = 5001; // the compression engine could not be prepared
-inline constexpr std::int32_t kErrorMultiByteCodePage = 5002; // the system's ANSI code page is not single-byte
+// Error numbers that reach a caller (zuv/error_numbers.h says what each means).
+inline constexpr std::int32_t kErrorOverflow = ZUV_ERROR_OVERFLOW;
+inline constexpr std::int32_t kErrorOutOfMemory = ZUV_ERROR_OUT_OF_MEMORY;
+inline constexpr std::int32_t kErrorSubscriptOutOfRange = ZUV_ERROR_SUBSCRIPT_OUT_OF_RANGE;
+inline constexpr std::int32_t kErrorInternal = ZUV_ERROR_INTERNAL;
+inline constexpr std::int32_t kErrorEngineUnavailable = ZUV_ERROR_ENGINE_UNAVAILABLE;
+inline constexpr std::int32_t kErrorMultiByteCodePage = ZUV_ERROR_MULTI_BYTE_CODE_PAGE;
+inline constexpr std::int32_t kErrorInvalidArgument = ZUV_ERROR_INVALID_ARGUMENT;
+inline constexpr std::int32_t kErrorJobNotStarted = ZUV_ERROR_JOB_NOT_STARTED;
 
 class ZUV_API ControlError : public std::runtime_error {
  public:

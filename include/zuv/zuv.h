@@ -9,12 +9,20 @@
  * its next successful operation; failures leave it alone. Text is UTF-8 on every system
  * (on Windows the control stores it through the ANSI code page, as its own text). One
  * control is used by one thread at a time; controls on different threads may run at
- * once. */
+ * once.
+ *
+ * Byte input is read where it is, never copied. A NULL control, or a NULL input or text
+ * with a size other than 0, answers -1 with error ZUV_ERROR_INVALID_ARGUMENT; for a NULL
+ * control, zuv_error_number(NULL) and zuv_error_description(NULL) give that error (kept
+ * per thread). */
 #ifndef ZUV_ZUV_H
 #define ZUV_ZUV_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "zuv/error_numbers.h"
+#include "zuv/job_results.h"
 
 #if defined(_WIN32)
 /* Exported from zuvstringcompress.dll; see zuv/api.h. */
@@ -35,6 +43,7 @@ extern "C" {
 
 typedef struct zuv_control zuv_control;
 
+
 /* number and description are the control's own; the handler's context is passed back. */
 typedef void (*zuv_error_handler)(void* context, int32_t number, const char* description);
 
@@ -52,7 +61,10 @@ ZUV_C_API int32_t zuv_string_uncompress(zuv_control* control, const char* text, 
  * counted in size). Valid until the next successful operation or zuv_destroy. */
 ZUV_C_API const uint8_t* zuv_output(const zuv_control* control, size_t* size);
 
-/* The error raised by the last operation that answered -1. */
+/* The error raised by the last operation that answered -1 (control NULL: the last such
+ * call of this thread that had no control). Raised errors: 5001 engine unavailable, 5002
+ * multi-byte ANSI code page, 5003 a NULL argument, 6 input longer than 2,147,483,647
+ * bytes, 7 out of memory, 51 internal error. */
 ZUV_C_API int32_t zuv_error_number(const zuv_control* control);
 ZUV_C_API const char* zuv_error_description(const zuv_control* control);
 
@@ -60,6 +72,41 @@ ZUV_C_API const char* zuv_error_description(const zuv_control* control);
 ZUV_C_API const char* zuv_control_name(zuv_control* control);
 /* Shows the About box; answers 0 when it was closed, -1 on a raised error. */
 ZUV_C_API int32_t zuv_about(zuv_control* control);
+
+/* Message boxes (an engine that cannot be loaded shows one, modal) go to handler instead of
+ * a window or standard error, in every control of the process; NULL restores the default.
+ * A library user's process can so keep a box from blocking it. */
+typedef void (*zuv_message_box_handler)(void* context, const char* caption, const char* text);
+ZUV_C_API void zuv_set_message_box_handler(zuv_message_box_handler handler, void* context);
+
+/* Background gzip file jobs, one at a time in the process (see zuv/file_job.h).
+ * zuv_gzip_start (level 0..9) and zuv_gunzip_start answer a job, or NULL with the error in
+ * zuv_error_number(NULL): 5001 the engine cannot be prepared, 5004 the engine did not start
+ * the job (one is running, a path is longer than 255 bytes, the destination is the source,
+ * a bad level, no worker thread), 5003 a NULL path. The job's calls may come from any
+ * thread, one at a time; zuv_job_free releases the handle (a running job goes on). */
+typedef struct zuv_job zuv_job;
+ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level);
+ZUV_C_API zuv_job* zuv_gunzip_start(const char* source, const char* destination);
+ZUV_C_API int32_t zuv_job_running(const zuv_job* job);  /* 1 while it runs, else 0 */
+ZUV_C_API int32_t zuv_job_percent(const zuv_job* job);  /* 0..100 */
+ZUV_C_API void zuv_job_pause(zuv_job* job);
+ZUV_C_API void zuv_job_resume(zuv_job* job);
+ZUV_C_API void zuv_job_cancel(zuv_job* job);
+/* Once it no longer runs: its result (ZUV_JOB_DONE or another code of zuv/job_results.h),
+ * whether a decompression met damaged or cut-short data, and whether bytes that start no
+ * gzip member followed complete data. -1 for a NULL job. */
+ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
+ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
+ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);
+ZUV_C_API void zuv_job_free(zuv_job* job);
+
+/* The processor's speed ("2400 MHz"), vendor and brand texts, written into buffer (size
+ * bytes, terminator included, cut if longer). Answer the text's length, or -1 with the error
+ * in zuv_error_number(NULL). */
+ZUV_C_API int32_t zuv_processor_speed(char* buffer, size_t size);
+ZUV_C_API int32_t zuv_processor_vendor(char* buffer, size_t size);
+ZUV_C_API int32_t zuv_processor_brand(char* buffer, size_t size);
 
 #ifdef __cplusplus
 }

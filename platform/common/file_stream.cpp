@@ -4,9 +4,10 @@ namespace platform {
 
 FileStream::~FileStream() { Close(); }
 
-bool FileStream::Open(const char* path, const char* mode) {
+bool FileStream::Open(const char* path, const char* mode, Buffering buffering) {
   Close();
   file_ = std::fopen(path, mode);
+  if (file_ && buffering == Buffering::Unbuffered) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
 }
 
@@ -14,13 +15,10 @@ std::size_t FileStream::Read(void* buffer, std::size_t size) {
   return file_ ? std::fread(buffer, 1, size, file_) : 0;
 }
 
+bool FileStream::Failed() const { return file_ && std::ferror(file_) != 0; }
+
 bool FileStream::Write(const void* buffer, std::size_t size) {
   return file_ && std::fwrite(buffer, 1, size, file_) == size;
-}
-
-long FileStream::Length() {
-  if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) return -1;
-  return std::ftell(file_);
 }
 
 bool FileStream::Close() {

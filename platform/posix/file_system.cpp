@@ -61,7 +61,7 @@ bool IsPrivateEntry(const std::string& path, bool folder) {
 
 char PathSeparator() { return '/'; }
 
-std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) {
+std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) {
   const char* folder = nullptr;
   for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
     const char* value = std::getenv(variable);
@@ -72,9 +72,8 @@ std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) {
   }
   std::string path = folder ? folder : "/tmp";
   if (path.back() != '/') path += '/';
-  if (path.size() > length) return 0;
-  std::memcpy(buffer, path.data(), path.size());
-  return static_cast<std::uint32_t>(path.size());
+  if (path.size() > longest) return std::nullopt;
+  return path;
 }
 
 bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
@@ -116,7 +115,7 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-bool DeleteFileAt(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool IsPrivateFolder(const std::string& path) { return IsPrivateEntry(path, true); }
 bool IsPrivateFile(const std::string& path) { return IsPrivateEntry(path, false); }

@@ -91,10 +91,13 @@ bool IsPlainEntry(const std::string& path, bool folder) {
 
 char PathSeparator() { return '\\'; }
 
-std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer) {
-  const DWORD written = GetTempPathA(length, buffer);
+std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) {
+  std::string buffer(std::size_t{longest} + 1, '\0');
+  const DWORD written = GetTempPathA(longest, buffer.data());
   // A buffer that is too small gets nothing, and the answer is the size it would need.
-  return written > length ? 0 : written;
+  if (written == 0 || written > longest) return std::nullopt;
+  buffer.resize(written);
+  return buffer;
 }
 
 bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
@@ -138,7 +141,7 @@ bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-bool DeleteFileAt(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 bool IsPrivateFolder(const std::string& path) { return IsPlainEntry(path, true); }
 bool IsPrivateFile(const std::string& path) { return IsPlainEntry(path, false); }

@@ -17,7 +17,7 @@ import unittest
 
 ZUV = None
 
-USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE, INTERRUPTED = 64, 65, 66, 70, 73, 130
+TRAILING_GARBAGE, USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE, INTERRUPTED = 6, 64, 65, 66, 70, 73, 130
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
 SAMPLE_TEXT = "Grüße, € — naïve café ™ «quotes» ÿ\n" * 50
@@ -202,6 +202,12 @@ class JobCommandsTest(ZuvTestCase):
         subprocess.run(["gzip", "-kf", self.path("source")], check=True)
         packed = self.read("source.gz")
         self.write("truncated.gz", packed[: len(packed) // 2])
+        # Cut where zlib's reader used to stop without a word: inside the deflate data of a
+        # file of zeros, and just before the trailer of a file of exactly 16 KiB.
+        zeros = subprocess.run(["gzip", "-6", "-n", "-c"], input=bytes(4 << 20), capture_output=True, check=True)
+        self.write("zeros-cut.gz", zeros.stdout[:41])
+        block = subprocess.run(["gzip", "-n", "-c"], input=self.DATA[:16384], capture_output=True, check=True)
+        self.write("no-trailer.gz", block.stdout[:-8])
         self.write("plain.txt", self.DATA)
         long_path = "d/" * 128  # 256 bytes
         cases = [
@@ -211,6 +217,8 @@ class JobCommandsTest(ZuvTestCase):
             ("not a gzip file", ["gunzip", "plain.txt", "DEST"], 9, "absent"),
             ("gunzip into a missing folder", ["gunzip", "source.gz", "missing/DEST"], 11, None),
             ("truncated gzip file", ["gunzip", "truncated.gz", "DEST"], 3, None),
+            ("gzip file cut inside its data", ["gunzip", "zeros-cut.gz", "DEST"], 3, None),
+            ("gzip file without its trailer", ["gunzip", "no-trailer.gz", "DEST"], 3, None),
             ("source path too long", ["gzip", long_path, "DEST"], USAGE, "kept"),
             ("destination path too long", ["gunzip", "source.gz", long_path], USAGE, None),
             ("level out of range", ["gzip", "--level", "10", "source", "DEST"], USAGE, "kept"),
@@ -235,6 +243,34 @@ class JobCommandsTest(ZuvTestCase):
         restored = self.zuv("gunzip", "--no-progress", "truncated.gz", "DEST")
         self.assertIn(b"damaged or truncated", restored.stderr)
         self.assertTrue(self.DATA.startswith(self.read("DEST")))
+
+    def test_source_and_dest_that_are_one_file_are_refused(self):
+        self.write("data", self.DATA)
+        subprocess.run(["gzip", "-kf", self.path("data")], check=True)
+        packed = self.read("data.gz")
+        os.symlink("data", self.path("link"))
+        os.link(self.path("data.gz"), self.path("hard.gz"))
+        cases = [["gzip", "data", "data"], ["gunzip", "data.gz", "data.gz"], ["gzip", "data", "./data"],
+                 ["gzip", "data", "link"], ["gzip", "link", "data"], ["gunzip", "hard.gz", "data.gz"]]
+        for command, source, dest in cases:
+            with self.subTest(command=command, source=source, dest=dest):
+                result = self.zuv(command, "--no-progress", source, dest)
+                self.assertExit(result, USAGE)
+                self.assertEqual(result.stderr,
+                                 b"zuv: SOURCE %s and DEST %s are the same file\n" % (source.encode(), dest.encode()))
+                self.assertEqual((self.read("data"), self.read("data.gz")), (self.DATA, packed))
+
+    def test_trailing_garbage_is_ignored_with_a_warning(self):
+        packed = subprocess.run(["gzip", "-n", "-c"], input=self.DATA, capture_output=True, check=True).stdout
+        self.write("two.gz", packed + packed)
+        self.write("followed.gz", packed + b"\0\0 not gzip")
+        result = self.zuv("gunzip", "--no-progress", "two.gz", "restored")
+        self.assertExit(result, 0)
+        self.assertEqual((result.stderr, self.read("restored")), (b"", self.DATA + self.DATA))
+        result = self.zuv("gunzip", "--no-progress", "followed.gz", "restored")
+        self.assertExit(result, TRAILING_GARBAGE)
+        self.assertEqual(result.stderr, b"zuv: followed.gz: decompression OK, trailing garbage ignored\n")
+        self.assertEqual(self.read("restored"), self.DATA)
 
     def test_ctrl_c_cancels_the_job_and_keeps_the_part_written(self):
         # A FIFO as source keeps the job running until the test stops feeding it. Opened

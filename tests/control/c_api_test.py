@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
 """Drives the control's C interface (zuv.h) through ctypes against the built shared library.
 
-Usage: c_api_test.py --library PATH [unittest arguments]
+Usage: c_api_test.py --library PATH --contact ADDRESS [unittest arguments]
 The cache goes below a private XDG_RUNTIME_DIR made for this run.
 """
 import argparse
 import ctypes
+import gzip
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 LIBRARY = None
 ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
+MESSAGE_BOX_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p)
 ABC_STREAM = bytes([0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27])
 ABC_BYTES = b"ZUV3,24A0126," + ABC_STREAM  # the byte form
 ABC_CONTAINER = ABC_BYTES.decode("cp1252").encode()  # the text form, in UTF-8
 UNAVAILABLE = b"Unexpected error , please contact the developer "
+CONTACT = None  # the build's contact address (--contact), which ends error 5001's description
 
 
 def load(path):
@@ -35,6 +39,16 @@ def load(path):
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
         "zuv_control_name": (ctypes.c_char_p, [control]),
+        "zuv_set_message_box_handler": (None, [MESSAGE_BOX_HANDLER, ctypes.c_void_p]),
+        "zuv_gzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
+        "zuv_gunzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p]),
+        "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_cancel": (None, [ctypes.c_void_p]),
+        "zuv_job_result": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_damaged": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_free": (None, [ctypes.c_void_p]),
+        "zuv_processor_vendor": (ctypes.c_int32, [ctypes.c_char_p, size]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(library, name)
@@ -90,7 +104,7 @@ class ControlTestCase(unittest.TestCase):
 
 
 class OperationsTest(ControlTestCase):
-    def test_string_compress_of_abc_is_the_worked_example(self):
+    def test_container_of_abc_is_the_header_then_the_zlib_stream_as_utf8(self):
         self.assertEqual(self.control.call("string_compress", b"abc"), 0)
         self.assertEqual(self.control.output(), ABC_CONTAINER)
         self.assertEqual(self.control.events, [])
@@ -134,6 +148,91 @@ class OperationsTest(ControlTestCase):
         self.assertEqual(LIBRARY.zuv_control_name(self.control.handle), b"ZUVStringCompress 1.3")
 
 
+class NullArgumentTest(ControlTestCase):
+    OPERATIONS = ["byte_compress", "byte_uncompress", "string_compress", "string_uncompress"]
+
+    def test_null_control_answers_minus_one_with_an_error_of_this_thread(self):
+        for operation in self.OPERATIONS:
+            self.assertEqual(getattr(LIBRARY, "zuv_" + operation)(None, b"abc", 3), -1, operation)
+            self.assertEqual(LIBRARY.zuv_error_number(None), 5003, operation)
+            self.assertEqual(LIBRARY.zuv_error_description(None), b"the control is NULL", operation)
+
+    def test_null_input_with_a_size_answers_minus_one_and_keeps_the_output(self):
+        self.assertEqual(self.control.call("byte_compress", b"abc"), 0)
+        kept = self.control.output()
+        for operation in self.OPERATIONS:
+            self.assertEqual(getattr(LIBRARY, "zuv_" + operation)(self.control.handle, None, 5), -1, operation)
+            self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5003, operation)
+            self.assertIn(b"is NULL but its size is not 0", LIBRARY.zuv_error_description(self.control.handle))
+        self.assertEqual(self.control.output(), kept)
+        self.assertEqual(self.control.events, [])
+
+    def test_null_input_of_size_zero_is_an_empty_input(self):
+        self.assertEqual(self.control.call("byte_compress", None), 5)
+        self.assertEqual(self.control.call("string_compress", None), 1)
+
+
+class FileJobTest(ControlTestCase):
+    def run_job(self, job):
+        self.assertTrue(job)
+        try:
+            while LIBRARY.zuv_job_running(job):
+                time.sleep(0.01)
+            return LIBRARY.zuv_job_result(job), LIBRARY.zuv_job_damaged(job)
+        finally:
+            LIBRARY.zuv_job_free(job)
+
+    def test_gzip_and_gunzip_round_trip_a_file(self):
+        folder = self._runtime.name
+        source, packed, restored = (os.path.join(folder, name).encode() for name in ("a.txt", "a.gz", "b.txt"))
+        data = b"a file through two jobs\n" * 1000
+        with open(source, "wb") as file:
+            file.write(data)
+        self.assertEqual(self.run_job(LIBRARY.zuv_gzip_start(source, packed, 9)), (0, 0))
+        self.assertEqual(self.run_job(LIBRARY.zuv_gunzip_start(packed, restored)), (0, 0))
+        with open(restored, "rb") as file:
+            self.assertEqual(file.read(), data)
+
+    def test_refused_and_null_starts_answer_null_with_the_reason(self):
+        self.assertIsNone(LIBRARY.zuv_gzip_start(b"a", b"b", 12))
+        self.assertEqual(LIBRARY.zuv_error_number(None), 5004)
+        self.assertIsNone(LIBRARY.zuv_gunzip_start(None, b"b"))
+        self.assertEqual(LIBRARY.zuv_error_number(None), 5003)
+
+    def test_a_cut_gzip_file_is_reported_damaged(self):
+        folder = self._runtime.name
+        packed = os.path.join(folder, "cut.gz")
+        with open(packed, "wb") as file:
+            file.write(gzip.compress(bytes(1 << 20))[:-8])
+        result = self.run_job(LIBRARY.zuv_gunzip_start(packed.encode(), os.path.join(folder, "out").encode()))
+        self.assertEqual(result[1], 1)
+
+
+class ServicesTest(ControlTestCase):
+    def test_processor_vendor_is_copied_and_cut_to_the_buffer(self):
+        buffer = ctypes.create_string_buffer(64)
+        length = LIBRARY.zuv_processor_vendor(buffer, 64)
+        self.assertGreater(length, 0)
+        self.assertEqual(len(buffer.value), min(length, 63))
+        small = ctypes.create_string_buffer(4)
+        self.assertEqual(LIBRARY.zuv_processor_vendor(small, 4), length)
+        self.assertEqual(small.value, buffer.value[:3])
+
+    def test_message_boxes_go_to_the_handler(self):
+        shown = []
+        handler = MESSAGE_BOX_HANDLER(lambda context, caption, text: shown.append((caption, text)))
+        LIBRARY.zuv_set_message_box_handler(handler, None)
+        try:
+            # A folder where the cache file belongs: the engine cannot be loaded, which the
+            # host reports in a message box before the operation raises 5001.
+            os.makedirs(os.path.join(self._runtime.name, "ZUVSoftware", "zuvstring110.zuv"), mode=0o700)
+            self.assertEqual(self.control.call("byte_compress", b"abc"), -1)
+        finally:
+            LIBRARY.zuv_set_message_box_handler(ctypes.cast(None, MESSAGE_BOX_HANDLER), None)
+        self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5001)
+        self.assertEqual(shown, [(b"ZUVStringCompress 1.3", b"error loading the dll")])
+
+
 class UnavailableEngineTest(ControlTestCase):
     def test_cache_folder_that_cannot_be_made_answers_minus_one_with_error_5001(self):
         # The control made before loads its engine now; each control reads the folder on
@@ -150,7 +249,7 @@ class UnavailableEngineTest(ControlTestCase):
                 with self.subTest(operation=operation):
                     self.assertEqual(control.call(operation, data), -1)
                     self.assertEqual(LIBRARY.zuv_error_number(control.handle), 5001)
-                    self.assertTrue(LIBRARY.zuv_error_description(control.handle).startswith(UNAVAILABLE))
+                    self.assertEqual(LIBRARY.zuv_error_description(control.handle), UNAVAILABLE + CONTACT)
                     self.assertEqual(control.output(), b"")
             self.assertEqual(control.events, [])
         finally:
@@ -160,11 +259,13 @@ class UnavailableEngineTest(ControlTestCase):
 
 
 def main():
-    global LIBRARY
+    global LIBRARY, CONTACT
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
+    parser.add_argument("--contact", required=True)
     arguments, rest = parser.parse_known_args()
     LIBRARY = load(arguments.library)
+    CONTACT = arguments.contact.encode()
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False)
     sys.exit(0 if program.result.wasSuccessful() else 1)
 

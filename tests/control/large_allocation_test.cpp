@@ -36,13 +36,8 @@ using zuv::ByteArray;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
+using zuv_control_test::Container;
 using zuv_control_test::OperationsTest;
-
-Bytes Container(const std::string& header, const Bytes& payload) {
-  Bytes bytes = BytesOf(header);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 TEST(LargeAllocation, IsRefusedInThisProgram) {
   EXPECT_THROW(std::vector<std::uint8_t>(kLargestAllocation + 1), std::bad_alloc);
@@ -68,12 +63,12 @@ TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
     EXPECT_EQ(control_->ByteUncompress(c.container, bytes), c.code);
     EXPECT_EQ(bytes, Bytes{1});
     zuv::Text text = zuv_control_test::T("old");
-    EXPECT_EQ(control_->StringUncompress(zuv::control::CodePageToText(c.container), text), c.code);
+    EXPECT_EQ(control_->StringUncompress(zuv::format::CodePageToText(c.container), text), c.code);
     EXPECT_EQ(text, zuv::Text());
   }
   // A real length still inflates.
   ByteArray bytes;
-  EXPECT_EQ(control_->ByteUncompress(Container("ZUV3,24A0126,", abc), bytes), 0);
+  EXPECT_EQ(control_->ByteUncompress(zuv_control_test::AbcContainer(), bytes), 0);
   EXPECT_EQ(bytes, BytesOf("abc"));
 }
 

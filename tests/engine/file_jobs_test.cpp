@@ -231,9 +231,144 @@ INSTANTIATE_TEST_SUITE_P(
                      g[g.size() - 8] = static_cast<char>(g[g.size() - 8] ^ 1);
                      return g;
                    },
-                   Delivered::Prefix},  // the reader withholds its last block
+                   Delivered::Whole},  // the data comes before the trailer that shows it wrong
         DamageCase{"TruncatedInData", [](std::string g) { return g.substr(0, g.size() / 2); }, Delivered::Prefix},
         DamageCase{"TruncatedTrailer", [](std::string g) { return g.substr(0, g.size() - 4); }, Delivered::Whole}),
+    CaseName());
+
+// What may follow a gzip member: more members, whose data is restored too; bytes that
+// start no member, which are ignored and reported by "trailinggarbage"; or the start of
+// a member that is cut short or damaged, which is a read error.
+struct TrailerCase {
+  friend void PrintTo(const TrailerCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string after;          // the bytes after the first member
+  std::string restoredAfter;  // what the job restores from them (without a read error)
+  std::int32_t readError;
+  std::int32_t trailingGarbage;
+};
+
+class AfterTheMember : public JobTest, public testing::WithParamInterface<TrailerCase> {};
+
+TEST_P(AfterTheMember, MembersAreRestoredAndOtherBytesReported) {
+  const TrailerCase& c = GetParam();
+  const std::string first = CompressibleText(70000);
+  const std::string source = folder_.Path("source.gz");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, GzipBytes(first) + c.after);
+
+  ASSERT_EQ(RunJob("uncompress", source, dest), 0);
+  EXPECT_EQ(Command("readerror"), c.readError);
+  EXPECT_EQ(Command("trailinggarbage"), c.trailingGarbage);
+  const std::string written = ReadFile(dest);
+  if (c.readError == 0) {
+    EXPECT_TRUE(SameBytes(written, first + c.restoredAfter));
+    EXPECT_EQ(Command("getporcentagem"), 100);
+  } else {
+    EXPECT_TRUE(SameBytes(written.substr(0, first.size()), first));  // the first member, whole
+  }
+}
+
+const std::string kSecond = NoiseBytes(300) + CompressibleText(9000);
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, AfterTheMember,
+    testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
+                    TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
+                    TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
+                    TrailerCase{"Text", "not gzip\n", "", 0, 1},
+                    TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 1},
+                    TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
+                    TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
+                    TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
+                    TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
+    CaseName());
+
+// Every way of cutting a gzip file short, and of changing one of its bytes, on data of
+// different shapes: a job may restore data and report success (result 0, "readerror" 0)
+// only when what it wrote is the original. A cut file is never a success, and what it
+// leaves in the destination is the start of the original. The job body runs directly,
+// without a worker, so that the hundreds of cases stay quick.
+struct ProbeCase {
+  friend void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string (*content)();
+};
+
+class DamageProbe : public JobTest, public testing::WithParamInterface<ProbeCase> {
+ protected:
+  struct Outcome {
+    std::int32_t result;
+    bool readError;
+    std::string written;
+    bool Success() const { return result == 0 && !readError; }
+  };
+
+  Outcome Restore(const std::string& gzip) {
+    WriteFile(source_, gzip);
+    Outcome outcome{engine::UncompressFile(source_.c_str(), dest_.c_str()), Command("readerror") == 1, {}};
+    if (outcome.result == 0) outcome.written = ReadFile(dest_);
+    return outcome;
+  }
+
+  // Every offset among the first and last 64 bytes, and about 200 spread between them.
+  static std::vector<std::size_t> ProbeOffsets(std::size_t size) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i < 64 || i + 64 >= size || (i * 200 / size) != ((i + 1) * 200 / size)) offsets.push_back(i);
+    }
+    return offsets;
+  }
+
+  static std::string Listed(const std::vector<std::size_t>& offsets) {
+    std::string text;
+    for (const std::size_t offset : offsets) text += " " + std::to_string(offset);
+    return text;
+  }
+
+  const std::string source_ = folder_.Path("probe.gz");
+  const std::string dest_ = folder_.Path("probe");
+};
+
+TEST_P(DamageProbe, CutFileIsNeverASuccessAndLeavesAPrefix) {
+  const std::string original = GetParam().content();
+  const std::string gzip = GzipBytes(original);
+  ASSERT_TRUE(Restore(gzip).Success());
+
+  std::vector<std::size_t> reportedSuccess, notAPrefix;
+  for (const std::size_t length : ProbeOffsets(gzip.size())) {
+    const Outcome outcome = Restore(gzip.substr(0, length));
+    if (outcome.Success()) reportedSuccess.push_back(length);
+    if (outcome.result == 0 && original.compare(0, outcome.written.size(), outcome.written) != 0) {
+      notAPrefix.push_back(length);
+    }
+  }
+  EXPECT_TRUE(reportedSuccess.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(reportedSuccess);
+  EXPECT_TRUE(notAPrefix.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(notAPrefix);
+}
+
+TEST_P(DamageProbe, ChangedByteIsASuccessOnlyWhenTheDataIsIntact) {
+  const std::string original = GetParam().content();
+  const std::string gzip = GzipBytes(original);
+
+  std::vector<std::size_t> wrongSuccess;
+  for (const std::size_t offset : ProbeOffsets(gzip.size())) {
+    std::string changed = gzip;
+    changed[offset] = static_cast<char>(~changed[offset]);
+    const Outcome outcome = Restore(changed);
+    if (outcome.Success() && outcome.written != original) wrongSuccess.push_back(offset);
+  }
+  EXPECT_TRUE(wrongSuccess.empty()) << "of " << gzip.size() << " bytes, changed at:" << Listed(wrongSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, DamageProbe,
+    testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
+                    ProbeCase{"Text", [] { return CompressibleText(100000); }},
+                    // Deflate's 16 KiB input steps end exactly where the data does.
+                    ProbeCase{"TextOf16KiB", [] { return CompressibleText(16384); }},
+                    ProbeCase{"Noise", [] { return NoiseBytes(40000); }},
+                    ProbeCase{"OneByte", [] { return std::string("x"); }}),
     CaseName());
 
 // --- Compression level -----------------------------------------------------------------
@@ -347,6 +482,108 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
                                          PathCase{"BothOf255", 255, 255, 0}),
                          CaseName());
 
+// A compression job measures its source when it opens it. When fewer bytes arrive (another
+// program cut the file short meanwhile) the gzip file holds only a part of the data, and
+// the job ends with 7, the source could not be read.
+TEST_F(FileJobs, SourceThatShrinksWhileCompressedEndsWithSeven) {
+  const std::string original = NoiseBytes(1 << 20);
+  const std::string source = folder_.Path("source");
+  const std::string gzip = folder_.Path("source.gz");
+  WriteFile(source, original);
+  ScopedThreadStarter deferred(DeferredWorker::Keep);
+
+  ASSERT_EQ(StartJob("compress", source, gzip), 0);
+  Command("pause");  // one chunk per 50 ms, so the job is still near the start when cut
+  std::thread worker(DeferredWorker::entry, DeferredWorker::context);
+  EXPECT_TRUE(WaitFor([] { return Command("getporcentagem") > 0; }));
+  fs::resize_file(source, original.size() / 2);
+  Command("resume");
+  worker.join();
+
+  EXPECT_EQ(Command("getintret"), 7);
+  const Gunzipped decoded = Gunzip(ReadFile(gzip));
+  EXPECT_TRUE(decoded.complete);
+  EXPECT_TRUE(SameBytes(decoded.data, original.substr(0, original.size() / 2)));
+}
+
+// A destination that is the source itself would be emptied before the job reads it: the
+// start command refuses such a job, however the two names reach the one file, and leaves
+// the file and the engine as they were.
+enum class Alias { SamePath, OtherSpelling, DestIsSymbolicLink, SourceIsSymbolicLink, HardLink };
+
+struct SameFileCase {
+  friend void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  const char* command;
+  Alias alias;
+};
+
+class SameFile : public JobTest, public testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
+  const SameFileCase& c = GetParam();
+  const std::string content = std::string(c.command) == "compress" ? CompressibleText(20000)
+                                                                   : GzipBytes(CompressibleText(20000));
+  const std::string file = folder_.Path("file");
+  const std::string other = folder_.Path("other");
+  WriteFile(file, content);
+  std::string source = file;
+  std::string dest = file;
+  std::error_code error;
+  switch (c.alias) {
+    case Alias::SamePath: break;
+    case Alias::OtherSpelling: dest = (folder_.root() / "." / "file").string(); break;
+    case Alias::DestIsSymbolicLink: fs::create_symlink(file, other, error); dest = other; break;
+    case Alias::SourceIsSymbolicLink: fs::create_symlink(file, other, error); source = other; break;
+    case Alias::HardLink: fs::create_hard_link(file, other, error); dest = other; break;
+  }
+  if (error) GTEST_SKIP() << "no link: " << error.message();
+  Command("setfinished", 5);
+
+  EXPECT_EQ(StartJob(c.command, source, dest), 1);
+  EXPECT_EQ(Command("status"), 0);
+  EXPECT_EQ(Command("getfinished"), 5);
+  EXPECT_TRUE(SameBytes(ReadFile(file), content));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, SameFile,
+    testing::Values(SameFileCase{"CompressSamePath", "compress", Alias::SamePath},
+                    SameFileCase{"UncompressSamePath", "uncompress", Alias::SamePath},
+                    SameFileCase{"NetcompressOtherSpelling", "netcompress", Alias::OtherSpelling},
+                    SameFileCase{"CompressIntoSymbolicLink", "compress", Alias::DestIsSymbolicLink},
+                    SameFileCase{"UncompressFromSymbolicLink", "netuncompress", Alias::SourceIsSymbolicLink},
+                    SameFileCase{"CompressIntoHardLink", "compress", Alias::HardLink},
+                    SameFileCase{"UncompressIntoHardLink", "uncompress", Alias::HardLink}),
+    CaseName());
+
+// The worker looks again once it has opened the source: a destination that has become a
+// link to the source since the start command answered ends the job before it is created.
+class DestinationBecomesTheSource : public JobTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DestinationBecomesTheSource, JobEndsWithItsDestinationCode) {
+  const bool compress = GetParam();
+  const std::string content = compress ? CompressibleText(20000) : GzipBytes(CompressibleText(20000));
+  const std::string source = folder_.Path("source");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, content);
+  ScopedThreadStarter deferred(DeferredWorker::Keep);
+
+  ASSERT_EQ(StartJob(compress ? "compress" : "uncompress", source, dest), 0);
+  std::error_code error;
+  fs::create_hard_link(source, dest, error);
+  DeferredWorker::RunToEnd();
+  if (error) GTEST_SKIP() << "no hard link: " << error.message();
+
+  EXPECT_EQ(Command("getintret"), compress ? 8 : 11);
+  EXPECT_TRUE(SameBytes(ReadFile(source), content));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, DestinationBecomesTheSource, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Compress" : "Uncompress");
+                         });
+
 TEST_F(FileJobs, WorkerThatCannotBeCreatedLeavesTheEngineIdle) {
   const std::string original = CompressibleText(5000);
   const std::string source = folder_.Path("source");
@@ -399,24 +636,29 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
   const std::string text = folder_.Path("text");
   const std::string gzip = folder_.Path("text.gz");
   const std::string damaged = folder_.Path("damaged.gz");
+  const std::string followed = folder_.Path("followed.gz");
   const std::string out = folder_.Path("out");
   WriteFile(text, CompressibleText(6000));
   WriteFile(gzip, GzipBytes(CompressibleText(6000)));
   std::string broken = GzipBytes(CompressibleText(6000));
   broken[broken.size() - 8] = static_cast<char>(broken[broken.size() - 8] ^ 1);
   WriteFile(damaged, broken);
+  WriteFile(followed, GzipBytes(CompressibleText(6000)) + "garbage");
 
   struct Round {
     const char* command;
     std::string source;
     std::int32_t result;
     std::int32_t readError;
+    std::int32_t trailingGarbage;
   };
-  const Round rounds[] = {{"compress", text, 0, 0},
-                          {"compress", folder_.Path("missing"), 7, 0},
-                          {"uncompress", damaged, 0, 1},
-                          {"uncompress", text, 9, 0},
-                          {"uncompress", gzip, 0, 0}};
+  const Round rounds[] = {{"compress", text, 0, 0, 0},
+                          {"uncompress", followed, 0, 0, 1},
+                          {"compress", folder_.Path("missing"), 7, 0, 0},
+                          {"uncompress", damaged, 0, 1, 0},
+                          {"uncompress", followed, 0, 0, 1},
+                          {"uncompress", text, 9, 0, 0},
+                          {"uncompress", gzip, 0, 0, 0}};
   for (int repeat = 0; repeat < 20; ++repeat) {
     for (const Round& round : rounds) {
       Command("setfinished", 0);
@@ -429,6 +671,7 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
       ASSERT_EQ(Command("getintret"), round.result) << round.command << " " << round.source;
       ASSERT_EQ(Command("getfinished"), 1);
       ASSERT_EQ(Command("readerror"), round.readError) << round.command << " " << round.source;
+      ASSERT_EQ(Command("trailinggarbage"), round.trailingGarbage) << round.command << " " << round.source;
     }
   }
 }

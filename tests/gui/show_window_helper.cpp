@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   if (what == "form") {
     for (int i = std::atoi(argv[2]); i > 0; --i) {
-      platform::ShowModalForm(zuv::control::Form1(zuv::kApplicationTitle, zuv::kWebAddress, zuv::kContactEmail));
+      platform::ShowModalForm(zuv::format::Form1(zuv::kApplicationTitle, zuv::kWebAddress, zuv::kContactEmail));
       Report("form closed");
     }
     return 0;

@@ -6,53 +6,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
+#include "case_name.h"
 #include "host_test_support.h"
 #include "platform/file_system.h"
+#include "scoped_variable.h"
 
 namespace zuv_host_test {
 namespace {
 
 using zuv::host::modClass;
 
-// Sets (or, given nullptr, removes) an environment variable for the scope's lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedVariable() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void Set(const char* value) {
-    if (value) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using zuv::testing::ScopedVariable;
 
 struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // Whether the library file at path is loaded in this process.
@@ -66,29 +40,25 @@ const Bytes kOld = {'o', 'l', 'd'};
 
 TEST(TemporaryFolder, IsXdgRuntimeDirElseTmpdirElseTmp) {
   const std::string tooLong = "/" + std::string(300, 'x');
+  constexpr std::nullopt_t kUnset = std::nullopt;
   struct Case {
-    const char* xdg;
-    const char* tmpdir;
-    const char* expected;  // nullptr: no answer (0 characters)
+    std::optional<std::string> xdg;
+    std::optional<std::string> tmpdir;
+    std::optional<std::string> expected;  // none: no answer (0 characters)
   };
   const Case cases[] = {
       {"/run/user/7", "/var/tmp", "/run/user/7/"},
-      {nullptr, "/var/tmp/", "/var/tmp/"},
+      {kUnset, "/var/tmp/", "/var/tmp/"},
       {"", "/var/tmp", "/var/tmp/"},
-      {nullptr, nullptr, "/tmp/"},
+      {kUnset, kUnset, "/tmp/"},
       {"", "", "/tmp/"},
-      {tooLong.c_str(), "/var/tmp", nullptr},
+      {tooLong, "/var/tmp", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("XDG_RUNTIME_DIR=") + (c.xdg ? c.xdg : "(unset)") + " TMPDIR=" + (c.tmpdir ? c.tmpdir : "(unset)"));
+    SCOPED_TRACE("XDG_RUNTIME_DIR=" + c.xdg.value_or("(unset)") + " TMPDIR=" + c.tmpdir.value_or("(unset)"));
     ScopedVariable xdg("XDG_RUNTIME_DIR", c.xdg);
     ScopedVariable tmpdir("TMPDIR", c.tmpdir);
-    std::string buffer(300, '#');
-    const std::uint32_t n = platform::GetTemporaryFolder(255, buffer.data());
-    const std::string expected = c.expected ? c.expected : "";
-    EXPECT_EQ(n, expected.size());
-    EXPECT_EQ(buffer.substr(0, n), expected);
-    EXPECT_EQ(buffer.substr(n), std::string(300 - n, '#'));
+    EXPECT_EQ(platform::GetTemporaryFolder(255), c.expected);
   }
 }
 
@@ -96,7 +66,7 @@ class CacheFiles : public HostTest {};
 
 TEST_F(CacheFiles, CacheGoesBelowXdgRuntimeDirAndIsPrivate) {
   const std::string runtime = Folder() + "runtime";  // no trailing separator
-  ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.c_str());
+  ScopedVariable xdg("XDG_RUNTIME_DIR", runtime);
   auto environment = std::make_shared<TestEnvironment>(std::nullopt, EngineImage());
   modClass host(environment);
 
@@ -159,16 +129,12 @@ TEST_F(CacheFiles, ReplaceFileRenamesANewFileOverTheOld) {
   EXPECT_EQ(ReadFileBytes(oldName), kOld);
   EXPECT_NE(StatOf(path).st_ino, StatOf(oldName).st_ino);
   EXPECT_EQ(StatOf(path).st_mode & 077, 0u);
-  std::vector<std::string> entries = FolderEntries(Folder());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"old", "target"}));
+  EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"old", "target"}));
 
   EXPECT_FALSE(platform::ReplaceFile(Folder() + "missing/target", fresh));
   std::filesystem::create_directory(Folder() + "occupied");
   EXPECT_FALSE(platform::ReplaceFile(Folder() + "occupied", fresh));
-  entries = FolderEntries(Folder());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"occupied", "old", "target"}));
+  EXPECT_EQ(FolderEntries(Folder()), (std::vector<std::string>{"occupied", "old", "target"}));
 }
 
 // A directory where the cache file belongs is not the file: writing there fails
@@ -181,7 +147,7 @@ TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsReportedByTheLoad) {
   EXPECT_NO_THROW(host.Init(false));
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>{"error loading the dll"});
   EXPECT_TRUE(std::filesystem::is_directory(CacheFile()));
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
 }
@@ -224,10 +190,10 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
   ExpectEngineUnavailable([&] { host.Init(false); });
 
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
   EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
   EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 0);
+  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 0);
   if (c.staleFile) {
     EXPECT_EQ(ReadFileBytes(CacheFile()), kOld);
   } else {
@@ -285,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                      PlaceStaleCache(paths);
                      GiveAway(paths.cacheFile);
                    }}),
-    [](const ::testing::TestParamInfo<UnsafeCase>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 // Deinit releases a library that Init loaded completely; one without interface1 was
 // never counted as loaded and stays.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "case_name.h"
 #include "host_test_support.h"
 #include "platform/file_system.h"
 #include "zuv/build_settings.h"
@@ -19,12 +20,6 @@ namespace {
 using zuv::host::modClass;
 
 const std::string kSeparator(1, platform::PathSeparator());
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
-}
 
 class CacheLoader : public HostTest {};
 
@@ -39,7 +34,7 @@ TEST_F(CacheLoader, FirstUseCreatesEveryMissingLevelAndCachesTheImage) {
   EXPECT_EQ(host.CachePath(), temporary + "ZUVSoftware" + kSeparator + "zuvstring110.zuv");
   EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
   EXPECT_EQ(FolderEntries(temporary + "ZUVSoftware"), std::vector<std::string>{"zuvstring110.zuv"});
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 TEST_F(CacheLoader, IdenticalCacheFileIsLeftAlone) {
@@ -74,7 +69,7 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
 
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCache{"BytesRemoved",
                                  [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); }},
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
-    [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 // Without an image the checksum is 0, which counts as a difference: the cache file goes,
 // nothing replaces it, and loading fails with a message instead of an error.
@@ -110,8 +105,8 @@ TEST_F(CacheLoader, MissingImageLeavesNoCacheFileAndReportsTheLoad) {
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_FALSE(std::filesystem::exists(CacheFile()));
-    EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
-    EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
+    EXPECT_EQ(environment->Messages(), std::vector<std::string>{"error loading the dll"});
+    EXPECT_EQ(environment->Captions(), std::vector<std::string>{zuv::kApplicationTitle});
   }
 }
 
@@ -121,11 +116,11 @@ TEST_F(CacheLoader, LibraryWithoutInterface1IsReportedByEveryInit) {
   const std::string missing = "error locating the interface1 function ";
 
   host.Init(false);
-  EXPECT_EQ(environment->messages, std::vector<std::string>{missing});
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>{missing});
   EXPECT_FALSE(host.IsLoaded());
 
   host.Init(false);
-  EXPECT_EQ(environment->messages, (std::vector<std::string>{missing, missing}));
+  EXPECT_EQ(environment->Messages(), (std::vector<std::string>{missing, missing}));
   EXPECT_FALSE(host.IsLoaded());
 }
 
@@ -149,7 +144,7 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
     ExpectEngineUnavailable([&] { host.Init(false); });
 
     EXPECT_FALSE(host.IsLoaded());
-    EXPECT_TRUE(environment->messages.empty());
+    EXPECT_TRUE(environment->Messages().empty());
     EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
   }
 }
@@ -178,7 +173,7 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
   EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
@@ -190,14 +185,14 @@ TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
 
   host.Init(false);
   EXPECT_EQ(environment->TotalCalls(), 0);
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 
   host.Init(true);
   EXPECT_EQ(environment->Calls("FileExists"), 1);
   EXPECT_EQ(environment->Calls("ReadWholeFile"), 1);
-  EXPECT_EQ(environment->Calls("LoadEngineLibrary"), 1);
+  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 1);
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 TEST_F(CacheLoader, DeinitKeepsLoaded) {
@@ -237,7 +232,7 @@ TEST_F(CacheLoader, TwoHostsPrepareOneFreshCacheAtOnce) {
     } catch (const std::exception& error) {
       outcome.error = error.what();
     }
-    outcome.messages = environment->messages;
+    outcome.messages = environment->Messages();
   };
   std::thread first(run, std::ref(outcomes[0]));
   std::thread second(run, std::ref(outcomes[1]));
@@ -273,7 +268,7 @@ TEST_F(TemporaryPath, EndsInOneSeparatorAndFallsBackTo300Blanks) {
     auto environment = std::make_shared<TestEnvironment>(c.system, std::nullopt);
     modClass host(environment);
     EXPECT_EQ(host.GetTempPathString(), c.expected) << '"' << c.system << '"';
-    EXPECT_EQ(environment->lengthTold, 255u);
+    EXPECT_EQ(environment->LengthTold(), 255u);
   }
 }
 
@@ -300,7 +295,7 @@ TEST_F(NewDirectory, TrailingSeparatorMakesNoDifference) {
       modClass host(environment);
       EXPECT_EQ(host.CreateNewDirectory(path), c.exists);
       EXPECT_EQ(std::filesystem::is_directory(c.path), c.exists);
-      asked.push_back(environment->foldersCreated);
+      asked.push_back(environment->FoldersCreated());
     }
     EXPECT_EQ(asked[0], asked[1]);
     ASSERT_FALSE(asked[0].empty());

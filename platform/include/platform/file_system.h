@@ -13,11 +13,10 @@ namespace platform {
 // The separator that ends a folder path ('\\' on Windows, '/' elsewhere).
 char PathSeparator();
 
-// Writes the temporary folder's path into buffer (at most length characters, ending in
-// the separator) and answers the number of characters written, 0 on failure; the rest of
-// the buffer is left as it was (Windows: GetTempPathA). Elsewhere the folder is
+// The temporary folder's path, ending in the separator, when it has at most longest
+// characters; nothing on failure (Windows: GetTempPathA). Elsewhere the folder is
 // $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
-std::uint32_t GetTemporaryFolder(std::uint32_t length, char* buffer);
+std::optional<std::string> GetTemporaryFolder(std::uint32_t longest);
 
 // Creates one folder level (private to the user where the system has modes); a folder
 // that exists already, or any other failure, answers false.
@@ -35,7 +34,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Deletes the file; false when it could not.
-bool DeleteFileAt(const std::string& path);
+bool RemoveFile(const std::string& path);
 
 // True when the folder (or file) belongs to the current user alone: owned by the
 // effective user, not writable by group or others, and not a symbolic link. Systems

@@ -1,0 +1,66 @@
+#include "zuv/file_job.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "zuv/engine_session.h"
+
+namespace zuv {
+
+class FileJob::Impl {
+ public:
+  EngineSession engine;
+  bool decompression = false;
+};
+
+namespace {
+
+ControlError JobNotStarted() {
+  return ControlError(kErrorJobNotStarted,
+                      "The engine did not start the job: a job is running, a path is longer than 255 bytes, the "
+                      "destination is the source, the level is not 0 to 9, or no worker thread could be made");
+}
+
+}  // namespace
+
+FileJob::FileJob(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FileJob::FileJob(FileJob&&) noexcept = default;
+FileJob& FileJob::operator=(FileJob&&) noexcept = default;
+FileJob::~FileJob() = default;
+
+FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level) {
+  auto impl = std::make_unique<Impl>();
+  if (impl->engine.Call("compressionlevel", level) != 0) throw JobNotStarted();
+  impl->engine.Call("setfinished", 0);
+  if (impl->engine.CallWithTexts("compress", source, destination) != 0) throw JobNotStarted();
+  return FileJob(std::move(impl));
+}
+
+FileJob FileJob::Gunzip(const std::string& source, const std::string& destination) {
+  auto impl = std::make_unique<Impl>();
+  impl->decompression = true;
+  impl->engine.Call("setfinished", 0);
+  if (impl->engine.CallWithTexts("uncompress", source, destination) != 0) throw JobNotStarted();
+  return FileJob(std::move(impl));
+}
+
+bool FileJob::Running() const { return impl_->engine.Call("status") != 0; }
+int FileJob::Percent() const { return std::clamp(impl_->engine.Call("getporcentagem"), 0, 100); }
+void FileJob::Pause() { impl_->engine.Call("pause"); }
+void FileJob::Resume() { impl_->engine.Call("resume"); }
+void FileJob::Cancel() { impl_->engine.Call("cancel"); }
+
+JobResult FileJob::Wait(const std::function<void(int percent)>& progress, std::chrono::milliseconds interval) {
+  while (Running()) {
+    if (progress) progress(Percent());
+    std::this_thread::sleep_for(interval);
+  }
+  if (progress) progress(Percent());
+  return Result();
+}
+
+JobResult FileJob::Result() const { return static_cast<JobResult>(impl_->engine.Call("getintret")); }
+bool FileJob::DataDamaged() const { return impl_->decompression && impl_->engine.Call("readerror") == 1; }
+bool FileJob::TrailingGarbage() const { return impl_->decompression && impl_->engine.Call("trailinggarbage") == 1; }
+
+}  // namespace zuv

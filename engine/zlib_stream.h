@@ -1,0 +1,52 @@
+// zlib streams of the gzip file jobs, ended when they go out of scope.
+#pragma once
+
+#include <zlib.h>
+
+namespace zuv::engine {
+
+// zlib's window bits for a 32 KiB window with the gzip header and trailer (15 + 16).
+inline constexpr int kGzipWindowBits = 15 + 16;
+
+// An inflate stream that reads gzip members (header, deflate data, CRC-32 and length).
+class Inflater {
+ public:
+  Inflater() : ready_(inflateInit2(&stream_, kGzipWindowBits) == Z_OK) {}
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // False when zlib could not set the stream up (out of memory).
+  explicit operator bool() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ready_;
+};
+
+// A deflate stream that writes one gzip member, with zlib's plain header (no name, no
+// time) and its usual memory level.
+class Deflater {
+ public:
+  explicit Deflater(int level)
+      : ready_(deflateInit2(&stream_, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK) {}
+  ~Deflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // False when zlib could not set the stream up (out of memory).
+  explicit operator bool() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  static constexpr int kMemoryLevel = 8;
+  z_stream stream_{};
+  bool ready_;
+};
+
+}  // namespace zuv::engine

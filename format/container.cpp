@@ -1,0 +1,76 @@
+#include "container.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "checksum.h"
+
+namespace zuv::format {
+namespace {
+
+constexpr std::string_view kMagic = "ZUV";
+constexpr std::size_t kShortestContainer = 6;
+constexpr std::uint8_t kSeparator = ',';
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Decimal digits with an optional sign, blanks allowed around them; nothing else.
+std::optional<std::int32_t> ParseLength(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::string ContainerHeader(std::uint32_t length, std::int32_t checksum) {
+  return std::string(kMagic) + std::to_string(length) + "," + ChecksumText(checksum) + ",";
+}
+
+std::vector<std::uint8_t> AssembleContainer(std::uint32_t length, std::int32_t checksum,
+                                            std::span<const std::uint8_t> payload) {
+  const std::string header = ContainerHeader(length, checksum);
+  std::vector<std::uint8_t> container(header.begin(), header.end());
+  container.insert(container.end(), payload.begin(), payload.end());
+  return container;
+}
+
+bool ParseContainer(std::span<const std::uint8_t> container, ContainerFields& fields) {
+  const std::string_view text = AsText(container);
+  if (text.substr(0, kMagic.size()) != kMagic) return false;
+  if (text.size() < kShortestContainer) return false;
+  const std::size_t firstComma = text.find(static_cast<char>(kSeparator), kMagic.size());
+  if (firstComma == std::string_view::npos) return false;
+  const std::optional<std::int32_t> length = ParseLength(text.substr(kMagic.size(), firstComma - kMagic.size()));
+  if (!length) return false;
+  const std::size_t secondComma = text.find(static_cast<char>(kSeparator), firstComma + 1);
+  if (secondComma == std::string_view::npos) return false;
+  if (*length <= 0 || secondComma + 1 == text.size()) return false;
+
+  fields.declaredLength = *length;
+  fields.checksumText = std::string(text.substr(firstComma + 1, secondComma - firstComma - 1));
+  fields.payload = container.subspan(secondComma + 1);
+  return true;
+}
+
+}  // namespace zuv::format

@@ -1,0 +1,72 @@
+// Background gzip file jobs through the engine that ZUVStringCompress carries: typed calls
+// instead of command texts, so that a misspelt command cannot silently answer 0.
+//
+// The engine runs one job at a time in the whole process, on a worker thread of its own.
+// A FileJob is the caller's handle on the job it started; its calls are answered from the
+// engine's job state and may come from any thread, one at a time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "zuv/api.h"
+#include "zuv/control_error.h"
+#include "zuv/job_results.h"
+
+namespace zuv {
+
+enum class JobResult : std::int32_t {
+  Done = ZUV_JOB_DONE,
+  SourceUnreadable = ZUV_JOB_SOURCE_UNREADABLE,
+  GzipDestinationUnwritable = ZUV_JOB_GZIP_DESTINATION_UNWRITABLE,
+  SourceNotGzip = ZUV_JOB_SOURCE_NOT_GZIP,
+  GzipSourceUnreadable = ZUV_JOB_GZIP_SOURCE_UNREADABLE,
+  DestinationUnwritable = ZUV_JOB_DESTINATION_UNWRITABLE,
+  WriteIncomplete = ZUV_JOB_WRITE_INCOMPLETE,
+};
+
+class ZUV_API FileJob {
+ public:
+  // Starts compressing source into the gzip file destination at deflate level 0..9, or
+  // decompressing the gzip file source into destination. Throws ControlError 5001 when the
+  // engine cannot be prepared, and ControlError 5004 when the engine did not start the job:
+  // a job is running, a path is longer than 255 bytes, the destination is the source, the
+  // level is outside 0..9, or no worker thread could be made.
+  static FileJob Gzip(const std::string& source, const std::string& destination, int level = 6);
+  static FileJob Gunzip(const std::string& source, const std::string& destination);
+
+  FileJob(FileJob&&) noexcept;
+  FileJob& operator=(FileJob&&) noexcept;
+  ~FileJob();
+
+  bool Running() const;
+  // 0..100. Compression counts the source read; decompression compares what was written
+  // with the gzip file's size, so it may pass 100 before the end (held at 100).
+  int Percent() const;
+  // Pause slows the job to one 4096-byte chunk per 50 ms; Cancel stops it at the next
+  // chunk, leaving what was written so far (the result is then Done).
+  void Pause();
+  void Resume();
+  void Cancel();
+
+  // Waits for the end, calling progress (if given) with the percentage every interval.
+  JobResult Wait(const std::function<void(int percent)>& progress = {},
+                 std::chrono::milliseconds interval = std::chrono::milliseconds(50));
+  // The result once Running() is false.
+  JobResult Result() const;
+  // Decompression only: the data did not end with a complete gzip member (damaged or cut
+  // short); the destination holds what came before.
+  bool DataDamaged() const;
+  // Decompression only: the data was complete, but bytes that start no member followed.
+  bool TrailingGarbage() const;
+
+ private:
+  class Impl;
+  explicit FileJob(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zuv

@@ -1,0 +1,67 @@
+// Typed gzip file jobs (zuv::FileJob) over the real system services.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "system_services_test.h"
+#include "zuv/file_job.h"
+
+namespace {
+
+using zuv_control_test::Bytes;
+
+class FileJobs : public zuv_control_test::SystemServicesTest {
+ protected:
+  std::string WriteSource(const std::string& content) const {
+    const std::string path = Folder() + "source.txt";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+};
+
+TEST_F(FileJobs, GzipThenGunzipRestoresTheFileWithProgressUpTo100) {
+  const std::string content(300000, 'z');
+  const std::string source = WriteSource(content);
+  std::vector<int> seen;
+  EXPECT_EQ(zuv::FileJob::Gzip(source, Folder() + "s.gz", 9).Wait([&](int percent) { seen.push_back(percent); }),
+            zuv::JobResult::Done);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+  zuv::FileJob back = zuv::FileJob::Gunzip(Folder() + "s.gz", Folder() + "restored.txt");
+  EXPECT_EQ(back.Wait(), zuv::JobResult::Done);
+  EXPECT_FALSE(back.Running());
+  EXPECT_FALSE(back.DataDamaged());
+  EXPECT_EQ(zuv_control_test::ReadFileBytes(Folder() + "restored.txt"), zuv_control_test::BytesOf(content));
+}
+
+TEST_F(FileJobs, FailuresAreTypedResults) {
+  EXPECT_EQ(zuv::FileJob::Gzip(Folder() + "missing", Folder() + "out.gz").Wait(), zuv::JobResult::SourceUnreadable);
+  const std::string notGzip = WriteSource("plain text, long enough to have a header's worth of bytes\n");
+  EXPECT_EQ(zuv::FileJob::Gunzip(notGzip, Folder() + "out").Wait(), zuv::JobResult::SourceNotGzip);
+}
+
+TEST_F(FileJobs, AJobTheEngineRefusesRaises5004) {
+  const std::string source = WriteSource("x");
+  const std::string longPath = Folder() + std::string(300, 'a');
+  for (const auto& start : {std::function<void()>([&] { zuv::FileJob::Gzip(source, longPath); }),
+                            std::function<void()>([&] { zuv::FileJob::Gzip(source, Folder() + "o.gz", 10); }),
+                            std::function<void()>([&] { zuv::FileJob::Gunzip(longPath, Folder() + "o"); })}) {
+    try {
+      start();
+      ADD_FAILURE() << "no error raised";
+    } catch (const zuv::ControlError& error) {
+      EXPECT_EQ(error.Number(), 5004);
+    }
+  }
+}
+
+}  // namespace
