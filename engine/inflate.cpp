@@ -15,9 +15,9 @@ namespace {
 
 // The walk before libdeflate decodes every code of the stream without making its data, so
 // on a short stream it costs about what zlib's whole inflate does (both build the same code
-// tables); from a few kilobytes on, or when the stream starts with a stored block (copied,
-// not decoded), libdeflate and the walk together take less time than zlib.
-constexpr std::uint32_t kShortStream = 4096;
+// tables). From about 8 KiB of stream on (measured on text), or when the stream starts with
+// a stored block (copied, not decoded), libdeflate and the walk together take less time.
+constexpr std::uint32_t kShortStream = 8192;
 
 bool LibdeflateIsWorthIt(const std::uint8_t* source, std::uint32_t sourceLength) {
   constexpr unsigned kStoredBlock = 0;
