@@ -1,5 +1,6 @@
 // "stringuncompress" side by side with zlib's uncompress and libdeflate's zlib decompressor,
-// on the same streams: text (C headers from /usr/include), random bytes, 100-byte inputs.
+// on the same streams: text (C headers from /usr/include), random bytes, 100-byte inputs,
+// and text of 16 KB and 64 KB, on either side of where the engine starts using libdeflate.
 // Each benchmark runs several times, interleaved with the others (bench_main.cpp), and the
 // ratios of the medians to zlib's are printed at the end.
 #include <benchmark/benchmark.h>
@@ -64,6 +65,8 @@ const Input& GetInput(const std::string& name) {
   else if (name == "text/20MB") data = HeaderText(20 << 20);
   else if (name == "random/1MB") data = RandomBytes(1 << 20);
   else if (name == "random/20MB") data = RandomBytes(20 << 20);
+  else if (name == "text/64KB") data = HeaderText(64 << 10);
+  else if (name == "text/16KB") data = HeaderText(16 << 10);
   else if (name == "text/100B") data = Bytes(GetInput("text/1MB").data.end() - 100, GetInput("text/1MB").data.end());
   else data = RandomBytes(100);
   uLongf length = compressBound(static_cast<uLong>(data.size()));
@@ -124,7 +127,8 @@ const bool kRegistered = [] {
     Contender contender;
   };
   const Named contenders[] = {{"engine", Engine}, {"zlib", Zlib}, {"libdeflate", Libdeflate}};
-  for (const char* input : {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B"}) {
+  for (const char* input :
+       {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B", "text/16KB", "text/64KB"}) {
     for (const Named& c : contenders) {
       benchmark::RegisterBenchmark((std::string("Uncompress/") + c.name + "/" + input).c_str(), Uncompress, c.contender,
                                    std::string(input))
