@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test suite:
 #   native tests (they include installing into a temporary prefix and building consumers
 #   against it), the same tests in a Release build, under AddressSanitizer +
-#   UndefinedBehaviorSanitizer, and the job tests under ThreadSanitizer; then the 32-bit
-#   Windows build (mingw-w64) with its tests under Wine. Warnings are errors in every tree.
+#   UndefinedBehaviorSanitizer, and the job tests under ThreadSanitizer; the libFuzzer
+#   targets for a minute each (ZUV_FUZZ_SECONDS); then the 32-bit Windows build (mingw-w64)
+#   with its tests under Wine. Warnings are errors in every tree.
 #   ./test.sh --native   the native suites only, for quick local runs
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,6 +39,14 @@ run_suite "native" build
 run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release
 run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined
 run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread -- -L jobs
+
+echo "=== fuzzing ==="
+if scripts/run-fuzzers.sh; then
+  summary+=("fuzzing: passed")
+else
+  summary+=("fuzzing: FAILED")
+  failed=1
+fi
 
 if [ "$native_only" -eq 0 ]; then
   windows_title="windows 32-bit (under wine)"

@@ -44,5 +44,3 @@ void BM_StringUncompress(benchmark::State& state) {
 BENCHMARK(BM_StringUncompress)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "inflate.h"
+
 namespace zuv::engine {
 namespace {
 
@@ -26,29 +28,6 @@ int DeflateOneShot(std::uint8_t* destination, std::uint32_t& capacity, const std
   const int status = deflate(&stream, Z_FINISH);
   const uLong produced = stream.total_out;
   deflateEnd(&stream);
-  if (status == Z_STREAM_END) {
-    capacity = static_cast<std::uint32_t>(produced);
-    return Z_OK;
-  }
-  return status == Z_OK ? Z_BUF_ERROR : status;
-}
-
-// The statuses of the zlib 1.1 one-shot uncompress, whatever the zlib release: a stream
-// cut short or too big for the capacity is Z_BUF_ERROR, a preset dictionary Z_NEED_DICT.
-// capacity is updated only on success. Bytes after the end of the stream are ignored.
-int InflateOneShot(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-                   std::uint32_t sourceLength) {
-  if (!source || !destination) return Z_STREAM_ERROR;
-  z_stream stream{};
-  stream.next_in = const_cast<Bytef*>(source);
-  stream.avail_in = sourceLength;
-  const int init = inflateInit(&stream);
-  if (init != Z_OK) return init;
-  stream.next_out = destination;
-  stream.avail_out = capacity;
-  const int status = inflate(&stream, Z_FINISH);
-  const uLong produced = stream.total_out;
-  inflateEnd(&stream);
   if (status == Z_STREAM_END) {
     capacity = static_cast<std::uint32_t>(produced);
     return Z_OK;
@@ -80,7 +59,7 @@ std::int32_t StringCompressIntoBuffer(const std::uint8_t* source, std::uint8_t* 
 }
 
 std::int32_t StringUncompress(const std::uint8_t* source, std::uint8_t* destination) {
-  return InflateOneShot(destination, t_destLength, source, t_sourceLength);
+  return Inflate(destination, t_destLength, source, t_sourceLength);
 }
 
 }  // namespace zuv::engine

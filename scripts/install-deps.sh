@@ -23,9 +23,9 @@ zuv_install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
-# What the native build and its tests need.
+# What the native build and its tests need (clang-14 and its runtimes for the fuzzers).
 ZUV_NATIVE_PACKAGES=(cmake make g++ clang zlib1g-dev googletest libgtest-dev libbenchmark-dev libdeflate-dev libcli11-dev gzip pigz python3 pkg-config
-  libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick)
+  libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev)
 
 # What the 32-bit Windows build and its tests under Wine need. wine32 is a package of
 # Debian's i386 architecture: zuv_enable_i386 first.

@@ -1,0 +1,430 @@
+// The inflate behind "stringuncompress": the libdeflate-first path must leave exactly what
+// zlib's inflate alone leaves (status, DestLength, every destination byte) for any stream.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "inflate.h"
+#include "zlib_stream_scan.h"
+
+#if ZUV_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
+namespace zuv::engine {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Destination bytes start out as this value; room after the capacity shows writes beyond it.
+constexpr std::uint8_t kUntouched = 0xEE;
+constexpr std::size_t kMargin = 64;
+
+Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  Bytes bytes(n);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
+  return bytes;
+}
+
+Bytes SampleText(std::size_t n) {
+  Bytes bytes;
+  for (int line = 0; bytes.size() < n; ++line) {
+    const std::string text = "line " + std::to_string(line % 97) + " of the sample text, " + std::to_string(line * 7919) + "\n";
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  }
+  bytes.resize(n);
+  return bytes;
+}
+
+// A stream made by zlib itself: zlib format for windowBits 15, gzip for 31, with a preset
+// dictionary when one is given.
+Bytes DeflateStream(const Bytes& data, int level = Z_DEFAULT_COMPRESSION, int strategy = Z_DEFAULT_STRATEGY,
+                    int windowBits = 15, const Bytes& dictionary = {}) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, strategy) != Z_OK) return {};
+  if (!dictionary.empty()) deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary.size()));
+  Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
+  stream.next_in = const_cast<Bytef*>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const bool complete = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return complete ? out : Bytes{};
+}
+
+struct Outcome {
+  int status;
+  std::uint32_t destLength;
+  Bytes destination;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << "status " << o.status << ", DestLength " << o.destLength << ", " << o.destination.size() << " bytes";
+}
+
+using InflateFunction = int (*)(std::uint8_t*, std::uint32_t&, const std::uint8_t*, std::uint32_t);
+
+Outcome Decode(InflateFunction inflateFunction, const Bytes& source, std::size_t capacity) {
+  Bytes destination(capacity + kMargin, kUntouched);
+  auto destLength = static_cast<std::uint32_t>(capacity);
+  const int status =
+      inflateFunction(destination.data(), destLength, source.data(), static_cast<std::uint32_t>(source.size()));
+  return {status, destLength, std::move(destination)};
+}
+
+// The engine's paths: what "stringuncompress" runs, and the libdeflate-first path it runs
+// for long streams, taken here for streams of any length.
+struct EnginePath {
+  const char* name;
+  InflateFunction function;
+};
+constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}, {"InflateTryingLibdeflate", InflateTryingLibdeflate}};
+
+// Each of the engine's paths next to zlib alone, on the same stream and capacity.
+void ExpectSameAsZlib(const Bytes& source, std::size_t capacity) {
+  const Outcome zlibAlone = Decode(InflateWithZlib, source, capacity);
+  for (const EnginePath& path : kEnginePaths) EXPECT_EQ(Decode(path.function, source, capacity), zlibAlone) << path.name;
+}
+
+Bytes Cut(const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)); }
+
+TEST(Inflate, WholeStreamsGiveTheirDataAsZlibDoes) {
+  struct Case {
+    const char* what;
+    Bytes data;
+    int level;
+    int strategy;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 6, Z_DEFAULT_STRATEGY},
+      {"one byte", {'x'}, 6, Z_DEFAULT_STRATEGY},
+      {"100 bytes of text", SampleText(100), 6, Z_DEFAULT_STRATEGY},
+      {"text, dynamic codes", SampleText(300000), 9, Z_DEFAULT_STRATEGY},
+      {"text, fixed codes", SampleText(70000), 6, Z_FIXED},
+      {"text, Huffman codes only", SampleText(70000), 6, Z_HUFFMAN_ONLY},
+      {"text, runs only", SampleText(70000), 6, Z_RLE},
+      {"text, stored blocks", SampleText(200000), 0, Z_DEFAULT_STRATEGY},
+      {"random bytes", RandomBytes(200000, 1), 6, Z_DEFAULT_STRATEGY},
+      {"one repeated byte", Bytes(100000, 'z'), 6, Z_DEFAULT_STRATEGY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes stream = DeflateStream(c.data, c.level, c.strategy);
+    ASSERT_FALSE(stream.empty());
+    const std::size_t n = c.data.size();
+    for (const std::size_t capacity : {n, n + 1, n + 1000}) {
+      SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+      const Outcome restored = Decode(Inflate, stream, capacity);
+      EXPECT_EQ(restored.status, Z_OK);
+      EXPECT_EQ(restored.destLength, n);
+      EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), restored.destination.begin()));
+      ExpectSameAsZlib(stream, capacity);
+    }
+  }
+}
+
+// Whatever zlib leaves for a stream it does not finish (status, DestLength at the
+// capacity, the bytes it wrote before it stopped) the engine leaves too.
+TEST(Inflate, FailingStreamsLeaveWhatZlibLeaves) {
+  const Bytes data = SampleText(100000);
+  const std::size_t n = data.size();
+  const Bytes stream = DeflateStream(data);
+  const std::size_t m = stream.size();
+  const Bytes stored = DeflateStream(data, 0);
+  Bytes withTail = stream;
+  withTail.insert(withTail.end(), {0x78, 0x9C, 0x00, 0xFF});
+  Bytes adlerChanged = stream;
+  adlerChanged[m - 2] ^= 0x10;
+  Bytes bodyChanged = stream;
+  bodyChanged[m / 2] ^= 0x04;
+  Bytes headerChanged = stream;
+  headerChanged[1] ^= 0x01;
+  const Bytes withDictionary = DeflateStream(data, 6, Z_DEFAULT_STRATEGY, 15, SampleText(300));
+
+  struct Case {
+    const char* what;
+    Bytes source;
+    std::size_t capacity;
+    int status;  // what zlib answers
+  };
+  const Case cases[] = {
+      {"extra bytes after the stream", withTail, n, Z_OK},
+      {"cut in the Adler-32", Cut(stream, m - 1), n, Z_BUF_ERROR},
+      {"cut in the deflate data", Cut(stream, m / 3), n, Z_BUF_ERROR},
+      {"cut in a stored block", Cut(stored, stored.size() / 2), n, Z_BUF_ERROR},
+      {"only the header", Cut(stream, 2), n, Z_BUF_ERROR},
+      {"one byte short of room", stream, n - 1, Z_BUF_ERROR},
+      {"half the room", stream, n / 2, Z_BUF_ERROR},
+      {"no room", stream, 0, Z_BUF_ERROR},
+      {"Adler-32 changed", adlerChanged, n, Z_DATA_ERROR},
+      {"Adler-32 changed, more room", adlerChanged, n + 100, Z_DATA_ERROR},
+      {"deflate data changed", bodyChanged, n, Z_DATA_ERROR},
+      {"header check changed", headerChanged, n, Z_DATA_ERROR},
+      {"gzip data", DeflateStream(data, 6, Z_DEFAULT_STRATEGY, 31), n, Z_DATA_ERROR},
+      {"preset dictionary", withDictionary, n, Z_NEED_DICT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome zlibAlone = Decode(InflateWithZlib, c.source, c.capacity);
+    ASSERT_EQ(zlibAlone.status, c.status);
+    ExpectSameAsZlib(c.source, c.capacity);
+  }
+}
+
+TEST(Inflate, NullAddressesAreRefusedAsZlibRefusesThem) {
+  const Bytes stream = DeflateStream(SampleText(10));
+  Bytes destination(10, kUntouched);
+  for (const EnginePath& path : kEnginePaths) {
+    for (const bool nullSource : {true, false}) {
+      std::uint32_t capacity = 10;
+      EXPECT_EQ(path.function(nullSource ? destination.data() : nullptr, capacity, nullSource ? nullptr : stream.data(),
+                              static_cast<std::uint32_t>(stream.size())),
+                Z_STREAM_ERROR)
+          << path.name;
+      EXPECT_EQ(capacity, 10u);
+    }
+  }
+}
+
+// Damaged streams of every kind, cut anywhere, with room to spare or too little.
+TEST(Inflate, DamagedStreamsAgreeWithZlib) {
+  std::mt19937 generator(20240611);
+  const auto random = [&generator] { return static_cast<std::uint32_t>(generator()); };
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE};
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = random() % 3000;
+    const Bytes data = round % 3 == 0 ? RandomBytes(n, random()) : SampleText(n);
+    Bytes stream = DeflateStream(data, static_cast<int>(random() % 10), strategies[random() % 4]);
+    for (unsigned flips = random() % 4; flips > 0 && !stream.empty(); --flips) {
+      stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+    }
+    if (random() % 4 == 0 && !stream.empty()) stream.resize(random() % stream.size());
+    const std::size_t capacity = random() % 4 == 0 ? random() % (n + 1) : n + random() % 50;
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ExpectSameAsZlib(stream, capacity);
+    if (HasFailure()) return;
+  }
+}
+
+// ---- Streams some inflaters accept but zlib refuses --------------------------------------
+
+// Deflate's bits: values least significant bit first, Huffman codes most significant first.
+class BitWriter {
+ public:
+  void Bits(unsigned value, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) Bit((value >> i) & 1);
+  }
+  void Code(unsigned code, unsigned length) {
+    for (unsigned i = length; i > 0; --i) Bit((code >> (i - 1)) & 1);
+  }
+  void StoredBlock(const Bytes& data) {  // not the last block
+    Bits(0, 3);
+    while (bitCount_ != 0) Bit(0);
+    const auto length = static_cast<unsigned>(data.size());
+    Bits(length, 16);
+    Bits(~length & 0xFFFF, 16);
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+  }
+  // A zlib stream of the bits, with the Adler-32 of data.
+  Bytes ZlibStream(const Bytes& data) {
+    while (bitCount_ != 0) Bit(0);
+    Bytes stream;
+    stream.reserve(bytes_.size() + 6);
+    stream.push_back(0x78);
+    stream.push_back(0x9C);
+    for (const std::uint8_t byte : bytes_) stream.push_back(byte);
+    const uLong adler = adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<std::uint8_t>(adler >> shift));
+    return stream;
+  }
+
+ private:
+  void Bit(unsigned bit) {
+    if (bitCount_ == 0) bytes_.push_back(0);
+    bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (bit << bitCount_));
+    bitCount_ = (bitCount_ + 1) % 8;
+  }
+  Bytes bytes_;
+  unsigned bitCount_ = 0;
+};
+
+// The canonical code of each symbol for these code lengths.
+std::vector<unsigned> CanonicalCodes(const std::vector<unsigned>& lengths) {
+  std::vector<unsigned> count(16), next(16), codes(lengths.size());
+  for (const unsigned length : lengths) ++count[length];
+  count[0] = 0;
+  for (unsigned length = 1, code = 0; length < 16; ++length) next[length] = code = (code + count[length - 1]) << 1;
+  for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+    if (lengths[symbol] != 0) codes[symbol] = next[lengths[symbol]]++;
+  }
+  return codes;
+}
+
+// The header of a last dynamic block with these code lengths, sent through a precode in
+// which each of the lengths 0 to 15 has a 4-bit code.
+void DynamicHeader(BitWriter& out, const std::vector<unsigned>& literalLengths, const std::vector<unsigned>& distanceLengths) {
+  out.Bits(1, 1);
+  out.Bits(2, 2);
+  out.Bits(static_cast<unsigned>(literalLengths.size() - 257), 5);
+  out.Bits(static_cast<unsigned>(distanceLengths.size() - 1), 5);
+  out.Bits(19 - 4, 4);
+  for (const unsigned symbol : {16u, 17u, 18u, 0u, 8u, 7u, 9u, 6u, 10u, 5u, 11u, 4u, 12u, 3u, 13u, 2u, 14u, 1u, 15u}) {
+    out.Bits(symbol < 16 ? 4 : 0, 3);
+  }
+  for (const auto* lengths : {&literalLengths, &distanceLengths}) {
+    for (const unsigned length : *lengths) out.Code(length, 4);
+  }
+}
+
+void FixedLiteral(BitWriter& out, unsigned symbol) {
+  if (symbol < 144) out.Code(0x30 + symbol, 8);
+  else if (symbol < 256) out.Code(0x190 + symbol - 144, 9);
+  else if (symbol < 280) out.Code(symbol - 256, 7);
+  else out.Code(0xC0 + symbol - 280, 8);
+}
+
+struct LenientStream {
+  const char* what;
+  Bytes stream;
+  Bytes data;  // what a decoder that takes the stream makes of it
+};
+
+std::vector<LenientStream> LenientStreams() {
+  std::vector<LenientStream> streams;
+  const Bytes aaaa = {'a', 'a', 'a', 'a'};
+  {
+    // 287 literal/length codes: 225 of 8 bits, 62 of 9 (the end-of-block code among them).
+    std::vector<unsigned> literal(287, 9);
+    std::fill(literal.begin(), literal.begin() + 225, 8u);
+    const auto codes = CanonicalCodes(literal);
+    BitWriter out;
+    DynamicHeader(out, literal, {1, 1});
+    out.Code(codes['a'], literal['a']);
+    out.Code(codes[256], literal[256]);
+    streams.push_back({"287 literal/length codes", out.ZlibStream({'a'}), {'a'}});
+  }
+  {
+    // 32 distance codes of 5 bits; 257 literal/length codes, 255 of 8 bits and 2 of 9.
+    std::vector<unsigned> literal(257, 8);
+    literal[255] = literal[256] = 9;
+    const auto codes = CanonicalCodes(literal);
+    BitWriter out;
+    DynamicHeader(out, literal, std::vector<unsigned>(32, 5));
+    out.Code(codes['a'], literal['a']);
+    out.Code(codes[256], literal[256]);
+    streams.push_back({"32 distance codes", out.ZlibStream({'a'}), {'a'}});
+  }
+  {
+    // A literal/length table of one 1-bit code, the end of block "0", sent as "1".
+    std::vector<unsigned> literal(257, 0);
+    literal[256] = 1;
+    BitWriter out;
+    out.StoredBlock({'a', 'b', 'c'});
+    DynamicHeader(out, literal, {0});
+    out.Code(1, 1);
+    streams.push_back({"the unused code of a one-code literal/length table", out.ZlibStream({'a', 'b', 'c'}), {'a', 'b', 'c'}});
+  }
+  for (const bool oneCode : {false, true}) {
+    // 'a' "0", length 3 "10", end "11"; a distance table of no code, or of one code "0"
+    // sent as "1", so that a lenient decoder reads distance 1.
+    std::vector<unsigned> literal(258, 0);
+    literal['a'] = 1;
+    literal[256] = literal[257] = 2;
+    BitWriter out;
+    DynamicHeader(out, literal, {oneCode ? 1u : 0u});
+    out.Code(0, 1);
+    out.Code(3, 2);
+    out.Code(1, 1);
+    out.Code(2, 2);
+    streams.push_back({oneCode ? "the unused code of a one-code distance table" : "a length with no distance codes",
+                       out.ZlibStream(aaaa), aaaa});
+  }
+  {
+    // The fixed code's length code 286 (taken as 258 by a lenient decoder), distance 1.
+    BitWriter out;
+    out.Bits(1, 1);
+    out.Bits(1, 2);
+    FixedLiteral(out, 'a');
+    FixedLiteral(out, 286);
+    out.Code(0, 5);
+    FixedLiteral(out, 256);
+    streams.push_back({"the fixed code's length code 286", out.ZlibStream(Bytes(259, 'a')), Bytes(259, 'a')});
+  }
+  {
+    // The fixed code's distance code 30 (taken as 24577 and 13 extra bits), far enough back.
+    const Bytes start = RandomBytes(25000, 7);
+    Bytes data = start;
+    data.insert(data.end(), start.end() - 24577, start.end() - 24577 + 3);
+    BitWriter out;
+    out.StoredBlock(start);
+    out.Bits(1, 1);
+    out.Bits(1, 2);
+    FixedLiteral(out, 257);
+    out.Code(30, 5);
+    out.Bits(0, 13);
+    FixedLiteral(out, 256);
+    streams.push_back({"the fixed code's distance code 30", out.ZlibStream(data), data});
+  }
+  return streams;
+}
+
+TEST(Inflate, StreamsZlibRefusesAreRefusedEvenWhereLibdeflateTakesThem) {
+  for (const LenientStream& s : LenientStreams()) {
+    SCOPED_TRACE(s.what);
+#if ZUV_HAVE_LIBDEFLATE
+    // The case is one where libdeflate alone would answer differently.
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    Bytes out(s.data.size());
+    const libdeflate_result lenient =
+        libdeflate_zlib_decompress(decompressor, s.stream.data(), s.stream.size(), out.data(), out.size(), nullptr);
+    libdeflate_free_decompressor(decompressor);
+    EXPECT_EQ(lenient, LIBDEFLATE_SUCCESS);
+    EXPECT_EQ(out, s.data);
+#endif
+    const Outcome zlibAlone = Decode(InflateWithZlib, s.stream, s.data.size());
+    EXPECT_EQ(zlibAlone.status, Z_DATA_ERROR);
+    ExpectSameAsZlib(s.stream, s.data.size());
+  }
+}
+
+// ---- The walk that tells which streams zlib decodes --------------------------------------
+
+TEST(ZlibStreamScan, FindsTheSizeOfWholeStreamsWithinTheLimit) {
+  const Bytes data = SampleText(80000);
+  const std::size_t n = data.size();
+  struct Case {
+    const char* what;
+    Bytes stream;
+  };
+  const Case cases[] = {{"dynamic codes", DeflateStream(data)},
+                        {"fixed codes", DeflateStream(data, 6, Z_FIXED)},
+                        {"stored blocks", DeflateStream(data, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t m = c.stream.size();
+    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, static_cast<std::uint32_t>(n)), n);
+    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, 0xFFFFFFFF), n);
+    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, static_cast<std::uint32_t>(n - 1)), std::nullopt);
+    EXPECT_EQ(ScanZlibStream(c.stream.data(), m - 1, 0xFFFFFFFF), std::nullopt);
+    Bytes withTail = c.stream;
+    withTail.insert(withTail.end(), 100, 0xFF);
+    EXPECT_EQ(ScanZlibStream(withTail.data(), withTail.size(), 0xFFFFFFFF), n);
+  }
+  const Bytes empty = DeflateStream({});
+  EXPECT_EQ(ScanZlibStream(empty.data(), empty.size(), 0), 0u);
+  EXPECT_EQ(ScanZlibStream(nullptr, 0, 100), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zuv::engine
