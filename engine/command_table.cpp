@@ -70,8 +70,16 @@ struct Command {
   std::int32_t (*run)(Arguments);
 };
 
-// In the order the names are tested.
+// In the order the names are tested: the codec commands, which every operation of the
+// control sends several of, first. Names are unique, so the order changes no answer.
 constexpr Command kCommands[] = {
+    {"sourcelen", SourceLen},
+    {"destlen", DestLen},
+    {"stringuncompress", UncompressBytes},
+    {"stringcompresslen", SourceLen},
+    {"stringcompressbuf", CompressBytesIntoBuffer},
+    {"stringcompresslen2", CompressedLength},
+    {"stringcompress", CompressBytes},
     {"netcompress", Compress},
     {"compress", Compress},
     {"netuncompress", Uncompress},
@@ -90,13 +98,6 @@ constexpr Command kCommands[] = {
     {"getbrandstring", BrandString},
     {"readerror", ReadError},
     {"trailinggarbage", TrailingGarbage},
-    {"stringcompresslen", SourceLen},
-    {"stringcompresslen2", CompressedLength},
-    {"stringcompress", CompressBytes},
-    {"sourcelen", SourceLen},
-    {"destlen", DestLen},
-    {"stringuncompress", UncompressBytes},
-    {"stringcompressbuf", CompressBytesIntoBuffer},
 };
 
 }  // namespace
