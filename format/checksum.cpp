@@ -1,6 +1,5 @@
 #include "checksum.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "checksum_sums.h"
@@ -102,9 +101,17 @@ std::int32_t PackSums(std::int32_t low, std::int32_t high) {
 }
 
 std::string ChecksumText(std::int32_t checksum) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(checksum));
-  return text;
+  // Hexadecimal digits from the last, then the used ones as the text: no formatting
+  // machinery for eight digits.
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[8];
+  std::size_t first = sizeof text;
+  auto value = static_cast<std::uint32_t>(checksum);
+  do {
+    text[--first] = kDigits[value & 0xFu];
+    value >>= 4;
+  } while (value != 0);
+  return std::string(text + first, sizeof text - first);
 }
 
 }  // namespace zuv::format
