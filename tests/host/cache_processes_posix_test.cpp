@@ -49,6 +49,18 @@ class Pipe {
   int ends_[2] = {-1, -1};
 };
 
+// The helper program and the engine file, opened once: a child in a fresh /tmp reaches them
+// through these descriptors even when the build tree itself lies below /tmp.
+int HelperProgram() {
+  static const int fd = open(ZUV_TEST_HOST_PROCESS_HELPER, O_RDONLY);
+  return fd;
+}
+
+const std::string& EngineFileByDescriptor() {
+  static const std::string path = "/proc/self/fd/" + std::to_string(open(ZUV_TEST_ENGINE_FILE, O_RDONLY));
+  return path;
+}
+
 // Starts count helpers on the temporary folder ("-": the system's), lets them go at once
 // when all are at the gate, and answers their exit statuses (-1: did not end normally).
 // prepare runs in each child, given its index, before the helper starts.
@@ -64,8 +76,9 @@ std::vector<int> RunTogether(int count, const std::string& temporary,
       const std::string readyText = std::to_string(ready.Write());
       const std::string gateText = std::to_string(gate.Read());
       close(gate.Write());
-      execl(ZUV_TEST_HOST_PROCESS_HELPER, ZUV_TEST_HOST_PROCESS_HELPER, ZUV_TEST_ENGINE_FILE, temporary.c_str(),
-            readyText.c_str(), gateText.c_str(), static_cast<char*>(nullptr));
+      const char* const arguments[] = {ZUV_TEST_HOST_PROCESS_HELPER, EngineFileByDescriptor().c_str(),
+                                       temporary.c_str(), readyText.c_str(), gateText.c_str(), nullptr};
+      fexecve(HelperProgram(), const_cast<char* const*>(arguments), environ);
       _exit(127);
     }
     if (child > 0) children.push_back(child);
@@ -144,6 +157,8 @@ bool IsOwnFolder(const std::string& path, uid_t user) {
 // empty tmpfs), so the system's /tmp is left alone; answers the scenario's status, or
 // skips the test when there is no such namespace here.
 int InAFreshTmp(const std::function<int()>& scenario) {
+  HelperProgram();  // opened while the build tree is still in sight
+  EngineFileByDescriptor();
   const pid_t child = fork();
   if (child == 0) {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
