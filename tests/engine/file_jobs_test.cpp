@@ -322,7 +322,10 @@ class DamageProbe : public JobTest, public testing::WithParamInterface<ProbeCase
 
   static std::string Listed(const std::vector<std::size_t>& offsets) {
     std::string text;
-    for (const std::size_t offset : offsets) text += " " + std::to_string(offset);
+    for (const std::size_t offset : offsets) {
+      text += ' ';
+      text += std::to_string(offset);
+    }
     return text;
   }
 
