@@ -39,7 +39,6 @@ HRESULT BytesFromVariantArray(SAFEARRAY* array, zuv::ByteArray& bytes) {
 
 std::wstring WideFromBstr(BSTR value) { return value ? std::wstring(value, SysStringLen(value)) : std::wstring(); }
 
-zuv::Text TextFromBstr(BSTR value) { return WideFromBstr(value); }
 
 std::wstring WideFromText(const std::wstring& text) { return text; }
 std::wstring WideFromText(const std::string& utf8) { return platform::Utf8ToWide(utf8); }

@@ -13,7 +13,6 @@
 namespace zuv::com {
 
 // The control's text (UTF-16, as a BSTR holds it); a NULL BSTR is the empty string.
-zuv::Text TextFromBstr(BSTR value);
 std::wstring WideFromBstr(BSTR value);
 // Text as UTF-16; narrow text (ControlName, event messages, error descriptions) is UTF-8.
 std::wstring WideFromText(const std::wstring& text);

@@ -29,13 +29,13 @@ HRESULT ByteOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zu
   });
 }
 
-HRESULT StringOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zuv::Text&, zuv::Text&),
+HRESULT StringOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(std::wstring_view, std::wstring&),
                         zuv::ZUVStringCompress& control, BSTR inputString, BSTR* outputString, LONG* result) {
   if (!outputString || !result) return E_POINTER;
   return GuardedCall([&]() -> HRESULT {
-    const zuv::Text input = TextFromBstr(inputString);
-    zuv::Text output = TextFromBstr(*outputString);
-    const zuv::Text before = output;
+    const std::wstring input = WideFromBstr(inputString);
+    std::wstring output = WideFromBstr(*outputString);
+    const std::wstring before = output;
     *result = (control.*operation)(input, output);
     if (output != before) {
       BSTR replacement = BstrFromText(output);

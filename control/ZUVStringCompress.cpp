@@ -11,6 +11,23 @@
 #include "zuv/build_settings.h"
 
 namespace zuv {
+namespace {
+
+// UTF-8 text and its code-page bytes.
+struct TextCodePage {
+  static std::vector<std::uint8_t> ToCodePage(std::string_view text) { return format::TextToCodePage(text); }
+  static Text FromCodePage(std::span<const std::uint8_t> bytes) { return format::CodePageToText(bytes); }
+};
+
+#if defined(_WIN32)
+// UTF-16 text (as a BSTR holds it) and its code-page bytes.
+struct WideTextCodePage {
+  static std::vector<std::uint8_t> ToCodePage(std::wstring_view text) { return format::WideTextToCodePage(text); }
+  static std::wstring FromCodePage(std::span<const std::uint8_t> bytes) { return format::CodePageToWideText(bytes); }
+};
+#endif
+
+}  // namespace
 
 class ZUVStringCompress::Impl {
  public:
@@ -37,6 +54,33 @@ class ZUVStringCompress::Impl {
     std::int32_t ErrorNumber = format::ReportedNumber(code);
     std::string ErrorDescription = format::MessageOf(code);
     if (handler_) handler_(ErrorNumber, ErrorDescription);
+    return code;
+  }
+
+  // The string operations for a text form and its conversions to and from code-page bytes.
+  template <typename View, typename Output, typename Conversions>
+  std::int32_t StringCompressWith(View input, Output& output, Conversions convert) {
+    host::modClass& host = PreparedHost();
+    if (input.empty()) return ReportError(format::kEmptyString);
+    const auto container = control::CompressToContainer(host, convert.ToCodePage(input));
+    if (!container) return ReportError(format::kUnexpectedError);
+    output = convert.FromCodePage(*container);
+    return format::kNoError;
+  }
+
+  template <typename View, typename Output, typename Conversions>
+  std::int32_t StringUncompressWith(View input, Output& output, Conversions convert) {
+    host::modClass& host = PreparedHost();
+    if (input.empty()) return ReportError(format::kEmptyString);
+    std::vector<std::uint8_t> restored;
+    const std::int32_t code = control::UncompressContainer(host, convert.ToCodePage(input), restored);
+    if (code == format::kNoError) {
+      output = convert.FromCodePage(restored);
+      return code;
+    }
+    ReportError(code);
+    // Damaged data and checksum mismatches empty the output; malformed containers leave it.
+    if (code == format::kDamagedCompressedString || code == format::kCrcDataError) output.clear();
     return code;
   }
 
@@ -81,14 +125,8 @@ std::int32_t ZUVStringCompress::ByteCompress(std::span<const std::uint8_t> Input
   return format::kNoError;
 }
 
-std::int32_t ZUVStringCompress::StringCompress(const Text& InputString, Text& OutPutString) {
-  host::modClass& host = impl_->PreparedHost();
-  if (InputString.empty()) return impl_->ReportError(format::kEmptyString);
-  const std::vector<std::uint8_t> bytes = format::TextToCodePage(InputString);
-  const auto container = control::CompressToContainer(host, bytes);
-  if (!container) return impl_->ReportError(format::kUnexpectedError);
-  OutPutString = format::CodePageToText(*container);
-  return format::kNoError;
+std::int32_t ZUVStringCompress::StringCompress(std::string_view InputString, Text& OutPutString) {
+  return impl_->StringCompressWith(InputString, OutPutString, TextCodePage());
 }
 
 std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte) {
@@ -106,21 +144,19 @@ std::int32_t ZUVStringCompress::ByteUncompress(std::span<const std::uint8_t> Inp
   return format::kNoError;
 }
 
-std::int32_t ZUVStringCompress::StringUncompress(const Text& InputString, Text& OutPutString) {
-  host::modClass& host = impl_->PreparedHost();
-  if (InputString.empty()) return impl_->ReportError(format::kEmptyString);
-  const std::vector<std::uint8_t> container = format::TextToCodePage(InputString);
-  std::vector<std::uint8_t> output;
-  const std::int32_t code = control::UncompressContainer(host, container, output);
-  if (code == format::kNoError) {
-    OutPutString = format::CodePageToText(output);
-    return code;
-  }
-  impl_->ReportError(code);
-  // Damaged data and checksum mismatches empty the output; malformed containers leave it.
-  if (code == format::kDamagedCompressedString || code == format::kCrcDataError) OutPutString.clear();
-  return code;
+std::int32_t ZUVStringCompress::StringUncompress(std::string_view InputString, Text& OutPutString) {
+  return impl_->StringUncompressWith(InputString, OutPutString, TextCodePage());
 }
+
+#if defined(_WIN32)
+std::int32_t ZUVStringCompress::StringCompress(std::wstring_view InputString, std::wstring& OutPutString) {
+  return impl_->StringCompressWith(InputString, OutPutString, WideTextCodePage());
+}
+
+std::int32_t ZUVStringCompress::StringUncompress(std::wstring_view InputString, std::wstring& OutPutString) {
+  return impl_->StringUncompressWith(InputString, OutPutString, WideTextCodePage());
+}
+#endif
 
 std::string ZUVStringCompress::ControlName() const { return kApplicationTitle; }
 

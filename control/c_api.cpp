@@ -82,10 +82,10 @@ std::int32_t TextOperation(zuv_control* control, const char* text, size_t size, 
   if (!text && size != 0) return RaiseNullArgument(control, "text");
   return Guarded(control, [&] {
     zuv::Text output;
-    const zuv::Text input = text ? zuv::format::Utf8ToText(std::string_view(text, size)) : zuv::Text();
+    const std::string_view input = text ? std::string_view(text, size) : std::string_view();
     const std::int32_t code = (control->control.*operation)(input, output);
     if (code == 0) {
-      control->text = zuv::format::TextToUtf8(output);
+      control->text = std::move(output);
       control->bytes = std::vector<std::uint8_t>();
       control->outputIsText = true;
     }
@@ -130,7 +130,7 @@ std::int32_t ProcessorText(const char* command, char* buffer, size_t size) {
 }
 
 using ByteMember = std::int32_t (zuv::ZUVStringCompress::*)(std::span<const std::uint8_t>, zuv::ByteArray&);
-using TextMember = std::int32_t (zuv::ZUVStringCompress::*)(const zuv::Text&, zuv::Text&);
+using TextMember = std::int32_t (zuv::ZUVStringCompress::*)(std::string_view, zuv::Text&);
 
 }  // namespace
 

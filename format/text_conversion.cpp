@@ -10,18 +10,16 @@ namespace zuv::format {
 
 #if defined(_WIN32)
 
-std::vector<std::uint8_t> TextToCodePage(const Text& text) { return platform::WideToAnsi(text); }
-Text CodePageToText(std::span<const std::uint8_t> bytes) { return platform::AnsiToWide(bytes); }
-Text Utf8ToText(std::string_view text) { return platform::Utf8ToWide(text); }
-std::string TextToUtf8(const Text& text) { return platform::WideToUtf8(text); }
+std::vector<std::uint8_t> TextToCodePage(std::string_view text) { return platform::WideToAnsi(platform::Utf8ToWide(text)); }
+Text CodePageToText(std::span<const std::uint8_t> bytes) { return platform::WideToUtf8(platform::AnsiToWide(bytes)); }
+std::vector<std::uint8_t> WideTextToCodePage(std::wstring_view text) { return platform::WideToAnsi(text); }
+std::wstring CodePageToWideText(std::span<const std::uint8_t> bytes) { return platform::AnsiToWide(bytes); }
 bool CodePageIsSingleByte() { return platform::AnsiCodePageIsSingleByte(); }
 
 #else
 
-std::vector<std::uint8_t> TextToCodePage(const Text& text) { return Utf8ToCodePage(text); }
+std::vector<std::uint8_t> TextToCodePage(std::string_view text) { return Utf8ToCodePage(text); }
 Text CodePageToText(std::span<const std::uint8_t> bytes) { return CodePageToUtf8(bytes); }
-Text Utf8ToText(std::string_view text) { return Text(text); }
-std::string TextToUtf8(const Text& text) { return text; }
 // Windows-1252 is.
 bool CodePageIsSingleByte() { return true; }
 

@@ -1,6 +1,6 @@
-// The control's Text and its code-page bytes: on Windows UTF-16 through the system's ANSI
-// code page, elsewhere UTF-8 through Windows-1252 (code_page.h). One character is one
-// byte, so a container's bytes and its text form carry the same data.
+// The control's Text (UTF-8) and its code-page bytes: on Windows through the system's ANSI
+// code page, elsewhere through Windows-1252 (code_page.h). One character is one byte, so a
+// container's bytes and its text form carry the same data.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,14 @@
 namespace zuv::format {
 
 // A character outside the code page becomes the code page's default character.
-std::vector<std::uint8_t> TextToCodePage(const Text& text);
+std::vector<std::uint8_t> TextToCodePage(std::string_view text);
 Text CodePageToText(std::span<const std::uint8_t> bytes);
 
-// Text from and to UTF-8, for callers that hold UTF-8 (the C interface).
-Text Utf8ToText(std::string_view text);
-std::string TextToUtf8(const Text& text);
+#if defined(_WIN32)
+// The same for UTF-16 text, straight through the ANSI code page.
+std::vector<std::uint8_t> WideTextToCodePage(std::wstring_view text);
+std::wstring CodePageToWideText(std::span<const std::uint8_t> bytes);
+#endif
 
 // Whether the system's code page has one byte per character, as the control needs.
 bool CodePageIsSingleByte();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zuv/api.h"
@@ -44,9 +45,15 @@ class ZUV_API ZUVStringCompress {
   ZUVStringCompress& operator=(const ZUVStringCompress&) = delete;
 
   std::int32_t ByteCompress(const ByteArray& InputByte, ByteArray& OutPutByte);
-  std::int32_t StringCompress(const Text& InputString, Text& OutPutString);
+  std::int32_t StringCompress(std::string_view InputString, Text& OutPutString);
   std::int32_t ByteUncompress(const ByteArray& InputByte, ByteArray& OutPutByte);
-  std::int32_t StringUncompress(const Text& InputString, Text& OutPutString);
+  std::int32_t StringUncompress(std::string_view InputString, Text& OutPutString);
+#if defined(_WIN32)
+  // The string operations on UTF-16 text (as a BSTR holds it), converted through the ANSI
+  // code page directly.
+  std::int32_t StringCompress(std::wstring_view InputString, std::wstring& OutPutString);
+  std::int32_t StringUncompress(std::wstring_view InputString, std::wstring& OutPutString);
+#endif
 
   // The byte operations on bytes the caller keeps: the input is read where it is, never
   // copied. An empty span answers 5, like an empty array.

@@ -44,8 +44,8 @@ void PrintTo(const Conversion& c, std::ostream* out) { *out << c.name; }
 const Conversion kConversions[] = {
     {"CodePage", [](const std::string& utf8) { return Utf8ToCodePage(utf8); },
      [](const Bytes& bytes) { return CodePageToUtf8(bytes); }, "?"},
-    {"Text", [](const std::string& utf8) { return zuv::format::TextToCodePage(zuv::format::Utf8ToText(utf8)); },
-     [](const Bytes& bytes) { return zuv::format::TextToUtf8(zuv::format::CodePageToText(bytes)); },
+    {"Text", [](const std::string& utf8) { return zuv::format::TextToCodePage(utf8); },
+     [](const Bytes& bytes) { return zuv::format::CodePageToText(bytes); },
 #if defined(_WIN32)
      "??"},
 #else
@@ -156,13 +156,6 @@ TEST(CodePage, FirstInvalidUtf8Byte) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FirstInvalidUtf8Byte(c.text), c.invalidAt) << ::testing::PrintToString(c.text);
-  }
-}
-
-TEST(TextConversion, Utf8RoundTrips) {
-  const std::string texts[] = {"", "abc", "Gr\u00FC\u00DFe \u20AC\u0153 \u4E2D \U0001F600"s + '\0' + "end"};
-  for (const std::string& text : texts) {
-    EXPECT_EQ(zuv::format::TextToUtf8(zuv::format::Utf8ToText(text)), text) << text;
   }
 }
 

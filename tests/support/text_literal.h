@@ -8,6 +8,6 @@
 
 namespace zuv::testing {
 
-inline zuv::Text T(std::string_view utf8) { return zuv::format::Utf8ToText(utf8); }
+inline zuv::Text T(std::string_view utf8) { return zuv::Text(utf8); }
 
 }  // namespace zuv::testing
