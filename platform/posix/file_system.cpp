@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_replacement.h"
+
 namespace platform {
 namespace {
 
@@ -35,17 +37,6 @@ std::string WithoutTrailingSeparator(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   return trimmed;
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool IsPrivateEntry(const std::string& path, bool folder) {
@@ -104,15 +95,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 }
 
 bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temporary = path + ".XXXXXX";
-  Descriptor file(mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.get() < 0) return false;
-  const bool written = WriteAll(file.get(), bytes) && fsync(file.get()) == 0;
-  if (!file.Close() || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  // The new file keeps the temporary file's mode 0600: the cache is private.
+  FileReplacement replacement;
+  return !replacement.Create(path) && !replacement.Write(bytes) && !replacement.Sync() && !replacement.Commit();
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
