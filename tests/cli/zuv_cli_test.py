@@ -5,13 +5,17 @@ Usage: zuv_cli_test.py --zuv PATH [unittest arguments, e.g. a test class name]
 Every test gets its own work folder and its own cache folder (XDG_RUNTIME_DIR, mode 0700).
 """
 import argparse
+import fcntl
 import os
 import pty
+import re
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -309,9 +313,11 @@ class JobCommandsTest(ZuvTestCase):
         self.assertIn(b"cancelled", stderr)
         self.assertTrue(bytes(written).startswith(self.gzip_dc("DEST")))
 
-    def run_on_terminal(self, *args):
-        """Runs zuv with standard error on a pseudo-terminal; answers (exit status, what it showed)."""
+    def run_on_terminal(self, *args, columns=80):
+        """Runs zuv with standard error on a pseudo-terminal of the given width; answers
+        (exit status, what it showed)."""
         controller, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(), stdout=subprocess.DEVNULL,
                                stderr=terminal)
         os.close(terminal)
@@ -327,11 +333,18 @@ class JobCommandsTest(ZuvTestCase):
         os.close(controller)
         return job.wait(timeout=60), bytes(shown)
 
-    def test_progress_bar_only_on_a_terminal_and_without_no_progress(self):
-        self.write("source", self.DATA)
-        status, shown = self.run_on_terminal("gzip", "source", "packed.gz")
-        self.assertEqual(status, 0)
-        self.assertIn(b"100%", shown)
+    def test_progress_bar_fits_the_terminal_and_shows_only_there(self):
+        self.write("source", self.DATA * 20)
+        for columns in (80, 30):
+            with self.subTest(columns=columns):
+                status, shown = self.run_on_terminal("gzip", "source", "packed.gz", columns=columns)
+                self.assertEqual(status, 0, shown)
+                self.assertTrue(shown.endswith(b"\r\n"), shown)
+                lines = [re.sub(rb"\x1b\[K", b"", line) for line in shown.rstrip(b"\r\n").split(b"\r") if line]
+                self.assertNotEqual(lines, [])
+                for line in lines:
+                    self.assertLess(len(line.decode()), columns, line)
+                self.assertIn(b"100%", lines[-1])
         status, shown = self.run_on_terminal("gzip", "--no-progress", "source", "packed.gz")
         self.assertEqual((status, shown), (0, b""))
 
