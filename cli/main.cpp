@@ -10,6 +10,7 @@
 #include "help_text.h"
 #include "info_commands.h"
 #include "job_commands.h"
+#include "platform/file_replacement.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {
@@ -20,11 +21,21 @@ void ReportMessageBoxes() {
       [](const std::string&, const std::string& text) { zuv::cli::ReportError(text); });
 }
 
+int ReportControlError(const zuv::ControlError& error) {
+  const std::string what = error.Number() == zuv::kErrorEngineUnavailable
+                               ? "the compression engine could not be prepared"
+                               : "the control failed";
+  zuv::cli::ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
+  return zuv::cli::kExitControlError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zuv::cli;
   ReportMessageBoxes();
+  // Ctrl-C and SIGTERM remove an output that is not finished, then end zuv by the signal.
+  platform::RemoveReplacementsOnTermination();
 
   CLI::App app("Compresses data into ZUV containers and files into gzip files.", "zuv");
   app.set_version_flag("--version", VersionText, "Print the version and exit");
@@ -45,11 +56,7 @@ int main(int argc, char** argv) {
     ReportError(error.what());
     return error.ExitStatus();
   } catch (const zuv::ControlError& error) {
-    const std::string what = error.Number() == zuv::kErrorEngineUnavailable
-                                 ? "the compression engine could not be prepared"
-                                 : "the control failed";
-    ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
-    return kExitControlError;
+    return ReportControlError(error);
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
     return kExitControlError;

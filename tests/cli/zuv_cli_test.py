@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the built zuv tool: codec round trips and failures, gzip file jobs, info commands.
+"""Runs the built zuv tool: codec round trips and failures, gzip file jobs, the FILE
+operands shared by the data commands, signals, info commands.
 
 Usage: zuv_cli_test.py --zuv PATH [unittest arguments, e.g. a test class name]
 Every test gets its own work folder and its own cache folder (XDG_RUNTIME_DIR, mode 0700).
@@ -21,10 +22,24 @@ import unittest
 
 ZUV = None
 
-TRAILING_GARBAGE, USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE, INTERRUPTED = 6, 64, 65, 66, 70, 73, 130
+TRAILING_GARBAGE = 6
+USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE = 64, 65, 66, 70, 73
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
 SAMPLE_TEXT = "Grüße, € — naïve café ™ «quotes» ÿ\n" * 50
+LINES = b"".join(b"line %d of a compressible file\n" % i for i in range(20000))
+
+# Each data command: the suffix its output gets or loses, and its inverse.
+SUFFIX = {"gzip": ".gz", "compress": ".zuv"}
+INVERSE = {"gzip": "gunzip", "gunzip": "gzip", "compress": "uncompress", "uncompress": "compress"}
+
+
+def gzip_bytes(data, *options):
+    return subprocess.run(["gzip", "-n", "-c", *options], input=data, capture_output=True, check=True).stdout
+
+
+def temporary_files(folder):
+    return [name for name in os.listdir(folder) if ".zuv-" in name]
 
 
 class ZuvTestCase(unittest.TestCase):
@@ -62,6 +77,11 @@ class ZuvTestCase(unittest.TestCase):
         with open(self.path(name), "rb") as file:
             return file.read()
 
+    def remove(self, *names):
+        for name in names:
+            if os.path.lexists(self.path(name)):
+                os.remove(self.path(name))
+
     def assertExit(self, result, status):
         self.assertEqual(result.returncode, status, result.stderr.decode(errors="replace"))
 
@@ -77,12 +97,36 @@ class ZuvTestCase(unittest.TestCase):
         self.assertExit(result, 0)
         return result.stdout
 
+    def run_on_terminal(self, *args, streams=("stderr",), columns=80, stdin=subprocess.DEVNULL):
+        """Runs zuv with the named streams on a pseudo-terminal of the given width; answers
+        (exit status, what the terminal showed)."""
+        controller, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        attached = {name: terminal for name in streams}
+        job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(),
+                               stdin=attached.get("stdin", stdin),
+                               stdout=attached.get("stdout", subprocess.DEVNULL),
+                               stderr=attached.get("stderr", subprocess.DEVNULL))
+        os.close(terminal)
+        shown = bytearray()
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:  # the terminal's other side is closed
+                break
+            if not chunk:
+                break
+            shown.extend(chunk)
+        os.close(controller)
+        return job.wait(timeout=60), bytes(shown)
+
 
 class CodecCommandsTest(ZuvTestCase):
     def test_round_trips_through_files_and_pipes(self):
         cases = [([], SAMPLE_BYTES), ([], b"x"), (["--text"], SAMPLE_TEXT.encode()), (["--text"], b"a")]
         for mode, data in cases:
             with self.subTest(mode=mode, size=len(data)):
+                self.remove("in", "in.zuv", "packed", "out")
                 self.write("in", data)
                 self.assertExit(self.zuv("compress", *mode, "-o", "packed", "in"), 0)
                 packed = self.read("packed")
@@ -117,23 +161,23 @@ class CodecCommandsTest(ZuvTestCase):
             ("byte container as text", ["uncompress", "--text"], packed, INVALID_TEXT, None),
             ("Latin-1 bytes as text", ["compress", "--text"], b"caf\xe9", INVALID_TEXT, None),
             ("unknown option", ["compress", "--fast"], b"data", USAGE, None),
-            ("two inputs", ["compress", "a", "b"], b"data", USAGE, None),
+            ("-o with two files", ["compress", "in", "in"], b"data", USAGE, None),
             ("missing input", ["compress", "no-such-file"], b"", NO_INPUT, None),
             ("engine unavailable", ["compress"], b"data", CONTROL_ERROR, "unusable"),
         ]
+        self.write("in", b"data")
         for name, args, stdin, status, environment in cases:
             for existing in (b"previous content\n", None):
                 with self.subTest(name, existing=existing is not None):
                     out = self.path("OUT")
                     if existing is None:
-                        if os.path.exists(out):
-                            os.remove(out)
+                        self.remove("OUT")
                     else:
                         self.write("OUT", existing)
                         os.chmod(out, 0o640)
                     before = sorted(os.listdir(self.work))
                     env = self.unusable_runtime() if environment else None
-                    result = self.zuv(*args, "-o", "OUT", stdin=stdin, env=env)
+                    result = self.zuv(*args, "-f", "-o", "OUT", stdin=stdin, env=env)
                     self.assertExit(result, status)
                     self.assertEqual(result.stdout, b"")
                     self.assertNotEqual(result.stderr, b"")
@@ -142,10 +186,20 @@ class CodecCommandsTest(ZuvTestCase):
                         self.assertEqual(self.read("OUT"), existing)
                         self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
 
-    def test_result_messages_name_the_failure(self):
-        self.assertIn(b"zuv: Invalid compressed string", self.zuv("uncompress", stdin=b"hello world").stderr)
-        self.assertIn(b"zuv: Input byte array is empty", self.zuv("compress").stderr)
-        self.assertIn(b"UTF-8", self.zuv("compress", "--text", stdin=b"\xff").stderr)
+    def test_messages_name_the_file_and_the_reason(self):
+        self.write("notes.zuv", b"hello world")
+        cases = [
+            # (arguments, standard input, the message)
+            (["uncompress", "-c", "notes.zuv"], b"", b"zuv: notes.zuv: Invalid compressed string\n"),
+            (["uncompress"], b"", b"zuv: stdin: Input byte array is empty\n"),
+            (["compress", "notes.txt"], b"", b"zuv: notes.txt: No such file or directory\n"),
+            (["compress", "-o", "missing/OUT"], b"data", b"zuv: missing/OUT: No such file or directory\n"),
+            (["compress", "--text", "-"], b"a\xff", b"zuv: stdin: --text: the input is not valid UTF-8 (byte 1); "
+                                                   b"leave out --text for binary data\n"),
+        ]
+        for args, stdin, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.zuv(*args, stdin=stdin).stderr, message)
 
     def test_text_mode_accepts_only_well_formed_utf8(self):
         malformed = [b"\xc0\xaf", b"\xe0\x80\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xe2\x82", b"\x80",
@@ -161,195 +215,316 @@ class CodecCommandsTest(ZuvTestCase):
         self.write("target", b"old")
         os.chmod(self.path("target"), 0o600)
         os.symlink("target", self.path("link"))
-        self.assertExit(self.zuv("compress", "-o", "link", stdin=b"new data"), 0)
+        self.assertExit(self.zuv("compress", "-f", "-o", "link", stdin=b"new data"), 0)
         self.assertTrue(os.path.islink(self.path("link")))
         self.assertEqual(self.read("target"), self.container(b"new data"))
         self.assertEqual(stat.S_IMODE(os.stat(self.path("target")).st_mode), 0o600)
         self.assertEqual(sorted(os.listdir(self.work)), ["link", "target"])
 
-    def test_out_in_a_missing_folder_cannot_be_written(self):
-        result = self.zuv("compress", "-o", "missing/OUT", stdin=b"data")
-        self.assertExit(result, CANNOT_WRITE)
-        self.assertEqual(os.listdir(self.work), [])
-
 
 class JobCommandsTest(ZuvTestCase):
-    DATA = b"".join(b"line %d of a compressible file\n" % i for i in range(20000))
-
     def gzip_dc(self, name):
         return subprocess.run(["gzip", "-dc", self.path(name)], capture_output=True, check=True).stdout
 
     def test_round_trip_interoperates_with_gzip(self):
-        self.write("source", self.DATA)
-        for level in ([], ["--level", "0"], ["--level", "9"]):
+        self.write("source", LINES)
+        stored = len(LINES) + 1000
+        cases = [([], None), (["--level", "0"], stored), (["-9"], None), (["--best"], None),
+                 (["-1", "--level", "0"], stored), (["--level", "0", "-1"], None)]
+        for level, size_at_least in cases:
             with self.subTest(level=level):
                 # Standard error is a pipe here: no progress bar even without --no-progress.
-                result = self.zuv("gzip", *level, "source", "packed.gz")
+                result = self.zuv("gzip", "-f", *level, "-o", "packed.gz", "source")
                 self.assertExit(result, 0)
                 self.assertEqual(result.stderr, b"")
-                self.assertEqual(self.gzip_dc("packed.gz"), self.DATA)
+                self.assertEqual(self.gzip_dc("packed.gz"), LINES)
                 size = os.path.getsize(self.path("packed.gz"))
-                if level == ["--level", "0"]:
-                    self.assertGreater(size, len(self.DATA))  # stored, not deflated
+                if size_at_least:
+                    self.assertGreater(size, len(LINES))  # stored, not deflated
                 else:
-                    self.assertLess(size, len(self.DATA) // 4)
-        subprocess.run(["gzip", "-kf", self.path("source")], check=True)
+                    self.assertLess(size, len(LINES) // 4)
+        self.write("source.gz", gzip_bytes(LINES))
         for name in ("packed.gz", "source.gz"):
             with self.subTest(name=name):
-                result = self.zuv("gunzip", "--no-progress", name, "restored")
+                result = self.zuv("gunzip", "--no-progress", "-o", "restored", name)
                 self.assertExit(result, 0)
                 self.assertEqual(result.stderr, b"")
-                self.assertEqual(self.read("restored"), self.DATA)
+                self.assertEqual(self.read("restored"), LINES)
+                self.remove("restored")
 
     def test_failures_exit_with_their_code(self):
-        self.write("source", self.DATA)
-        subprocess.run(["gzip", "-kf", self.path("source")], check=True)
-        packed = self.read("source.gz")
+        self.write("source", LINES)
+        packed = gzip_bytes(LINES)
+        self.write("source.gz", packed)
         self.write("truncated.gz", packed[: len(packed) // 2])
         # Cut where zlib's reader used to stop without a word: inside the deflate data of a
         # file of zeros, and just before the trailer of a file of exactly 16 KiB.
-        zeros = subprocess.run(["gzip", "-6", "-n", "-c"], input=bytes(4 << 20), capture_output=True, check=True)
-        self.write("zeros-cut.gz", zeros.stdout[:41])
-        block = subprocess.run(["gzip", "-n", "-c"], input=self.DATA[:16384], capture_output=True, check=True)
-        self.write("no-trailer.gz", block.stdout[:-8])
-        self.write("plain.txt", self.DATA)
+        self.write("zeros-cut.gz", gzip_bytes(bytes(4 << 20), "-6")[:41])
+        self.write("no-trailer.gz", gzip_bytes(LINES[:16384])[:-8])
+        self.write("plain.gz", LINES)
+        os.mkdir(self.path("folder"))
         long_path = "d/" * 128  # 256 bytes
         cases = [
             # (name, arguments, exit status, what DEST must hold afterwards: "kept" or "absent")
-            ("missing source", ["gzip", "no-such-file", "DEST"], 7, "kept"),
-            ("gzip into a missing folder", ["gzip", "source", "missing/DEST"], 8, None),
-            ("not a gzip file", ["gunzip", "plain.txt", "DEST"], 9, "absent"),
-            ("gunzip into a missing folder", ["gunzip", "source.gz", "missing/DEST"], 11, None),
-            ("truncated gzip file", ["gunzip", "truncated.gz", "DEST"], 3, None),
-            ("gzip file cut inside its data", ["gunzip", "zeros-cut.gz", "DEST"], 3, None),
-            ("gzip file without its trailer", ["gunzip", "no-trailer.gz", "DEST"], 3, None),
-            ("source path too long", ["gzip", long_path, "DEST"], USAGE, "kept"),
-            ("destination path too long", ["gunzip", "source.gz", long_path], USAGE, None),
-            ("level out of range", ["gzip", "--level", "10", "source", "DEST"], USAGE, "kept"),
-            ("destination missing", ["gunzip", "source.gz"], USAGE, None),
-            ("engine unavailable", ["gzip", "source", "DEST"], CONTROL_ERROR, "kept"),
+            ("missing source", ["gzip", "-o", "DEST", "no-such-file"], 7, "kept"),
+            ("source is a folder", ["gzip", "-o", "DEST", "folder"], 7, "kept"),
+            ("gzip into a missing folder", ["gzip", "-o", "missing/DEST", "source"], 8, None),
+            ("not a gzip file", ["gunzip", "-o", "DEST", "plain.gz"], 9, "kept"),
+            ("gunzip into a missing folder", ["gunzip", "-o", "missing/DEST", "source.gz"], 11, None),
+            ("truncated gzip file", ["gunzip", "-o", "DEST", "truncated.gz"], 3, None),
+            ("gzip file cut inside its data", ["gunzip", "-o", "DEST", "zeros-cut.gz"], 3, None),
+            ("gzip file without its trailer", ["gunzip", "-o", "DEST", "no-trailer.gz"], 3, None),
+            ("source path too long", ["gzip", "-o", "DEST", long_path], USAGE, "kept"),
+            ("destination path too long", ["gunzip", "-o", long_path, "source.gz"], USAGE, None),
+            ("level out of range", ["gzip", "--level", "10", "-o", "DEST", "source"], USAGE, "kept"),
+            ("engine unavailable", ["gzip", "-o", "DEST", "source"], CONTROL_ERROR, "kept"),
         ]
         for name, args, status, dest in cases:
             with self.subTest(name):
-                if dest == "kept":
-                    self.write("DEST", b"previous content")
-                elif os.path.exists(self.path("DEST")):
-                    os.remove(self.path("DEST"))
+                self.write("DEST", b"previous content")
                 env = self.unusable_runtime() if name == "engine unavailable" else None
-                result = self.zuv(*args[:1], "--no-progress", *args[1:], env=env)
+                result = self.zuv(*args[:1], "--no-progress", "-f", *args[1:], env=env)
                 self.assertExit(result, status)
                 self.assertNotEqual(result.stderr, b"")
+                self.assertEqual(temporary_files(self.work), [])
                 if dest == "kept":
                     self.assertEqual(self.read("DEST"), b"previous content")
-                elif dest == "absent":
-                    self.assertFalse(os.path.exists(self.path("DEST")))
         # What a truncated source leaves behind is the start of the data.
-        restored = self.zuv("gunzip", "--no-progress", "truncated.gz", "DEST")
+        restored = self.zuv("gunzip", "--no-progress", "-f", "-o", "DEST", "truncated.gz")
         self.assertIn(b"damaged or truncated", restored.stderr)
-        self.assertTrue(self.DATA.startswith(self.read("DEST")))
+        self.assertTrue(LINES.startswith(self.read("DEST")))
+        self.assertGreater(len(self.read("DEST")), 0)
 
-    def test_source_and_dest_that_are_one_file_are_refused(self):
-        self.write("data", self.DATA)
-        subprocess.run(["gzip", "-kf", self.path("data")], check=True)
-        packed = self.read("data.gz")
+    def test_source_and_output_that_are_one_file_are_refused(self):
+        self.write("data", LINES)
+        packed = gzip_bytes(LINES)
+        self.write("data.gz", packed)
         os.symlink("data", self.path("link"))
         os.link(self.path("data.gz"), self.path("hard.gz"))
         cases = [["gzip", "data", "data"], ["gunzip", "data.gz", "data.gz"], ["gzip", "data", "./data"],
-                 ["gzip", "data", "link"], ["gzip", "link", "data"], ["gunzip", "hard.gz", "data.gz"]]
-        for command, source, dest in cases:
-            with self.subTest(command=command, source=source, dest=dest):
-                result = self.zuv(command, "--no-progress", source, dest)
+                 ["gzip", "data", "link"], ["gzip", "link", "data"], ["gunzip", "hard.gz", "data.gz"],
+                 ["compress", "data", "link"]]
+        for command, source, output in cases:
+            with self.subTest(command=command, source=source, output=output):
+                result = self.zuv(command, "-f", "-o", output, source)
                 self.assertExit(result, USAGE)
-                self.assertEqual(result.stderr,
-                                 b"zuv: SOURCE %s and DEST %s are the same file\n" % (source.encode(), dest.encode()))
-                self.assertEqual((self.read("data"), self.read("data.gz")), (self.DATA, packed))
+                self.assertEqual(result.stderr, b"zuv: %s and %s are the same file\n" % (source.encode(), output.encode()))
+                self.assertEqual((self.read("data"), self.read("data.gz")), (LINES, packed))
 
     def test_trailing_garbage_is_ignored_with_a_warning(self):
-        packed = subprocess.run(["gzip", "-n", "-c"], input=self.DATA, capture_output=True, check=True).stdout
+        packed = gzip_bytes(LINES)
         self.write("two.gz", packed + packed)
         self.write("followed.gz", packed + b"\0\0 not gzip")
-        result = self.zuv("gunzip", "--no-progress", "two.gz", "restored")
+        result = self.zuv("gunzip", "two.gz")
         self.assertExit(result, 0)
-        self.assertEqual((result.stderr, self.read("restored")), (b"", self.DATA + self.DATA))
-        result = self.zuv("gunzip", "--no-progress", "followed.gz", "restored")
+        self.assertEqual((result.stderr, self.read("two")), (b"", LINES + LINES))
+        result = self.zuv("gunzip", "followed.gz")
         self.assertExit(result, TRAILING_GARBAGE)
         self.assertEqual(result.stderr, b"zuv: followed.gz: decompression OK, trailing garbage ignored\n")
-        self.assertEqual(self.read("restored"), self.DATA)
+        self.assertEqual(self.read("followed"), LINES)
 
-    def test_ctrl_c_cancels_the_job_and_keeps_the_part_written(self):
-        # A FIFO as source keeps the job running until the test stops feeding it. Opened
-        # read-write, it never blocks and never reports the end of the data.
-        fifo = self.path("source")
-        os.mkfifo(fifo)
-        feed = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
-        written = bytearray()
-        job = None
-
-        def feed_some():
-            chunk = b"%08d" % len(written) * 512
-            try:
-                written.extend(chunk[: os.write(feed, chunk)])
-            except BlockingIOError:
-                pass
-
-        try:
-            job = subprocess.Popen([ZUV, "gzip", "--no-progress", "source", "DEST"], cwd=self.work, env=self.env(),
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            deadline = time.monotonic() + 30
-            while not os.path.exists(self.path("DEST")) and time.monotonic() < deadline:
-                feed_some()
-                time.sleep(0.02)
-            job.send_signal(signal.SIGINT)
-            while job.poll() is None and time.monotonic() < deadline:
-                feed_some()
-                time.sleep(0.02)
-            _, stderr = job.communicate(timeout=10)
-        finally:
-            if job and job.poll() is None:
-                job.kill()
-                job.wait()
-            os.close(feed)
-        self.assertEqual(job.returncode, INTERRUPTED, stderr.decode(errors="replace"))
-        self.assertIn(b"cancelled", stderr)
-        self.assertTrue(bytes(written).startswith(self.gzip_dc("DEST")))
-
-    def run_on_terminal(self, *args, columns=80):
-        """Runs zuv with standard error on a pseudo-terminal of the given width; answers
-        (exit status, what it showed)."""
-        controller, terminal = pty.openpty()
-        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
-        job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(), stdout=subprocess.DEVNULL,
-                               stderr=terminal)
-        os.close(terminal)
-        shown = bytearray()
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:  # the terminal's other side is closed
-                break
-            if not chunk:
-                break
-            shown.extend(chunk)
-        os.close(controller)
-        return job.wait(timeout=60), bytes(shown)
+    def test_standard_streams_of_any_kind(self):
+        """The jobs read standard input and write standard output through pipes of their own,
+        so a file opened for appending, or data that comes in pieces, works as a file does."""
+        self.write("source", LINES)
+        with open(self.path("appended.gz"), "wb") as out:
+            out.write(gzip_bytes(b"first part\n"))
+            out.flush()
+            with open(self.path("appended.gz"), "ab") as append:
+                self.assertExit(subprocess.run([ZUV, "gzip", "-c", "source"], stdout=append, cwd=self.work,
+                                               env=self.env(), stderr=subprocess.PIPE), 0)
+        self.assertEqual(self.gzip_dc("appended.gz"), b"first part\n" + LINES)
+        # A gzip stream that arrives in pieces, its header split.
+        packed = gzip_bytes(LINES)
+        job = subprocess.Popen([ZUV, "gunzip"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=self.work,
+                               env=self.env())
+        job.stdin.write(packed[:5])
+        job.stdin.flush()
+        time.sleep(0.2)
+        job.stdin.write(packed[5:])
+        job.stdin.close()
+        self.assertEqual(job.stdout.read(), LINES)
+        job.stdout.close()
+        self.assertEqual(job.wait(timeout=60), 0)
 
     def test_progress_bar_fits_the_terminal_and_shows_only_there(self):
-        self.write("source", self.DATA * 20)
-        for columns in (80, 30):
-            with self.subTest(columns=columns):
-                status, shown = self.run_on_terminal("gzip", "source", "packed.gz", columns=columns)
+        self.write("source", LINES * 20)
+        cases = [
+            # (arguments, standard input, width, expects a percentage)
+            (["gzip", "-f", "source"], subprocess.DEVNULL, 80, True),
+            (["gzip", "-f", "source"], subprocess.DEVNULL, 30, True),
+            (["gzip", "-f", "-o", "piped.gz"], "source", 50, False),
+        ]
+        for args, stdin, columns, percentage in cases:
+            with self.subTest(args=args, columns=columns):
+                with open(self.path(stdin), "rb") if isinstance(stdin, str) else open(os.devnull, "rb") as source:
+                    status, shown = self.run_on_terminal(*args, columns=columns, stdin=source)
                 self.assertEqual(status, 0, shown)
                 self.assertTrue(shown.endswith(b"\r\n"), shown)
                 lines = [re.sub(rb"\x1b\[K", b"", line) for line in shown.rstrip(b"\r\n").split(b"\r") if line]
                 self.assertNotEqual(lines, [])
                 for line in lines:
                     self.assertLess(len(line.decode()), columns, line)
-                self.assertIn(b"100%", lines[-1])
-        status, shown = self.run_on_terminal("gzip", "--no-progress", "source", "packed.gz")
+                self.assertEqual(b"100%" in lines[-1], percentage, lines[-1])
+        status, shown = self.run_on_terminal("gzip", "-f", "--no-progress", "source")
         self.assertEqual((status, shown), (0, b""))
 
 
+class FileOperandsTest(ZuvTestCase):
+    """What the four data commands share: output names, several files, standard streams,
+    existing outputs, terminals, and what the output keeps of its source."""
+    DATA = {"gzip": LINES, "compress": SAMPLE_BYTES}
+
+    def inputs(self):
+        """(command, input name, its data, the output's name, the output's data)."""
+        gz, zuv = gzip_bytes(LINES), self.container(SAMPLE_BYTES)
+        return [("gzip", "f", LINES, "f.gz", None), ("gunzip", "f.gz", gz, "f", LINES),
+                ("compress", "f", SAMPLE_BYTES, "f.zuv", zuv), ("uncompress", "f.zuv", zuv, "f", SAMPLE_BYTES)]
+
+    def check_output(self, command, name, data):
+        if data is not None:
+            self.assertEqual(self.read(name), data)
+        else:
+            self.assertEqual(gzip_bytes(self.read(name), "-d"), LINES)
+
+    def test_outputs_are_named_after_each_file_and_keep_its_mode_and_time(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.remove("f", "f.gz", "f.zuv", "g", "g.gz", "g.zuv")
+                self.write(source, data)
+                os.chmod(self.path(source), 0o604)
+                os.utime(self.path(source), (1_000_000_000, 1_234_567_890))
+                second = source.replace("f", "g")
+                self.write(second, data)
+                result = self.zuv(command, "-k", source, second)
+                self.assertExit(result, 0)
+                self.assertEqual(result.stderr, b"")
+                self.check_output(command, output, expected)
+                self.check_output(command, output.replace("f", "g"), expected)
+                self.assertEqual(self.read(source), data)  # the source stays
+                info = os.stat(self.path(output))
+                self.assertEqual((stat.S_IMODE(info.st_mode), info.st_mtime), (0o604, 1_234_567_890))
+                self.assertEqual(temporary_files(self.work), [])
+
+    def test_standard_input_and_output(self):
+        for command, source, data, output, expected in self.inputs():
+            for args, stdin in [([], data), (["-"], data), (["-c", source], b""), (["-o", "-", source], b"")]:
+                with self.subTest(command=command, args=args):
+                    self.write(source, data)
+                    self.remove(output)
+                    result = self.zuv(command, *args, stdin=stdin)
+                    self.assertExit(result, 0)
+                    self.assertFalse(os.path.exists(self.path(output)))
+                    self.write("streamed", result.stdout)
+                    self.check_output(command, "streamed", expected)
+            with self.subTest(command=command, args="-o OUT from standard input"):
+                self.assertExit(self.zuv(command, "-f", "-o", "OUT", stdin=data), 0)
+                self.check_output(command, "OUT", expected)
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("OUT")).st_mode), 0o666 & ~current_umask())
+
+    def test_an_existing_output_is_replaced_only_with_force(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.write(source, data)
+                self.write(output, b"precious")
+                result = self.zuv(command, source)
+                self.assertExit(result, CANNOT_WRITE)
+                self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % output.encode())
+                self.assertEqual(self.read(output), b"precious")
+                self.assertExit(self.zuv(command, "-f", source), 0)
+                self.check_output(command, output, expected)
+                # Not even -f replaces what is not an ordinary file.
+                self.remove(output)
+                os.mkfifo(self.path(output))
+                result = self.zuv(command, "-f", source)
+                self.assertExit(result, CANNOT_WRITE)
+                self.assertEqual(result.stderr, b"zuv: %s is not a regular file; not overwritten\n" % output.encode())
+                self.assertTrue(stat.S_ISFIFO(os.lstat(self.path(output)).st_mode))
+                self.remove(output)
+
+    def test_unknown_suffix_and_missing_files_end_only_that_file(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.remove(output)
+                self.write(source, data)
+                self.write("notes.txt", b"text")
+                result = self.zuv(command, "missing" + SUFFIX.get(command, SUFFIX.get(INVERSE[command])), source)
+                self.assertExit(result, 7 if command in ("gzip", "gunzip") else NO_INPUT)
+                self.assertIn(b": No such file or directory\n", result.stderr)
+                self.check_output(command, output, expected)
+                if command in ("gunzip", "uncompress"):
+                    result = self.zuv(command, "notes.txt")
+                    self.assertExit(result, USAGE)
+                    self.assertEqual(result.stderr, b"zuv: notes.txt: unknown suffix -- ignored\n")
+
+    def test_compressed_data_and_terminals(self):
+        self.write("f", LINES)
+        self.write("f.gz", gzip_bytes(LINES))
+        cases = [
+            # (arguments, streams on the terminal, exit status)
+            (["gzip", "-c", "f"], ("stdout",), USAGE),
+            (["compress", "f", "-c"], ("stdout",), USAGE),
+            (["gunzip"], ("stdin",), USAGE),
+            (["gzip", "-c", "-f", "f"], ("stdout",), 0),
+            (["compress", "--text", "-c", "f"], ("stdout",), 0),
+            (["gunzip", "-c", "f.gz"], ("stdout",), 0),
+        ]
+        for args, streams, status in cases:
+            with self.subTest(args=args):
+                result, shown = self.run_on_terminal(*args, streams=(*streams, "stderr"))
+                self.assertEqual(result, status, shown)
+                if status == USAGE:
+                    self.assertIn(b"compressed data not", shown)
+
+
+class SignalsTest(ZuvTestCase):
+    def wait_for_temporary_file(self, job, feed):
+        deadline = time.monotonic() + 30
+        while not temporary_files(self.work) and time.monotonic() < deadline and job.poll() is None:
+            feed()
+            time.sleep(0.02)
+        self.assertNotEqual(temporary_files(self.work), [], "no temporary file appeared")
+        # The temporary file is private from the start.
+        self.assertEqual(stat.S_IMODE(os.stat(self.path(temporary_files(self.work)[0])).st_mode), 0o600)
+
+    def test_a_termination_signal_removes_the_unfinished_output_and_ends_zuv(self):
+        # A FIFO as the job's source keeps it running until the test stops feeding it. Opened
+        # read-write, it never blocks and never reports the end of the data.
+        fifo = self.path("source")
+        os.mkfifo(fifo)
+        feed = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+
+        def feed_fifo():
+            try:
+                os.write(feed, b"%08d" % time.monotonic_ns() * 512)
+            except BlockingIOError:
+                pass
+
+        cases = [(["gzip", "--no-progress", "-o", "DEST", "source"], subprocess.DEVNULL),
+                 (["compress", "-o", "DEST"], subprocess.PIPE)]
+        try:
+            for args, stdin in cases:
+                for sig in (signal.SIGINT, signal.SIGTERM):
+                    with self.subTest(args=args, signal=sig.name):
+                        job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(), stdin=stdin,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                        try:
+                            self.wait_for_temporary_file(job, feed_fifo)
+                            job.send_signal(sig)
+                            _, stderr = job.communicate(timeout=30)
+                        finally:
+                            if job.poll() is None:
+                                job.kill()
+                                job.wait()
+                        self.assertEqual(job.returncode, -sig, stderr.decode(errors="replace"))
+                        self.assertEqual(sorted(os.listdir(self.work)), ["source"])
+        finally:
+            os.close(feed)
+
+
 class InfoCommandsTest(ZuvTestCase):
+    COMMANDS = ("compress", "uncompress", "gzip", "gunzip", "cpuinfo", "about")
+
     def test_cpuinfo_prints_three_texts(self):
         result = self.zuv("cpuinfo")
         self.assertExit(result, 0)
@@ -363,11 +538,13 @@ class InfoCommandsTest(ZuvTestCase):
         self.assertExit(result, 0)
         self.assertEqual(result.stdout, b"ZUVStringCompress 1.3\n")
 
-    def test_help_shows_an_example_of_every_subcommand(self):
+    def test_help_shows_an_example_of_every_command_and_the_exit_statuses(self):
         general = self.zuv("--help")
         self.assertExit(general, 0)
-        self.assertIn(b"Exit status", general.stdout)
-        for command in ("compress", "uncompress", "gzip", "gunzip", "cpuinfo", "about"):
+        statuses = re.findall(rb"\n  (\d+) ", general.stdout.split(b"Exit status")[1])
+        self.assertEqual([int(status) for status in statuses],
+                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 64, 65, 66, 70, 73, 75, 255])
+        for command in self.COMMANDS:
             with self.subTest(command):
                 self.assertIn(b"\n  zuv %s " % command.encode(), general.stdout)
                 own = self.zuv(command, "--help")
@@ -381,6 +558,12 @@ class InfoCommandsTest(ZuvTestCase):
 
     def test_no_subcommand_is_a_usage_error(self):
         self.assertExit(self.zuv(), USAGE)
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 if __name__ == "__main__":
