@@ -1,6 +1,7 @@
 #include "codec_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,6 +46,16 @@ void RequireUtf8(const std::string& input, const Operand& operand) {
   }
 }
 
+// How many characters of UTF-8 text the code page has no byte for: each becomes a '?'
+// where the text had none.
+std::size_t CharactersOutsideCodePage(const std::string& text) {
+  const std::vector<std::uint8_t> bytes = format::Utf8ToCodePage(text);
+  const auto questionMarks = [](const auto& range) {
+    return static_cast<std::size_t>(std::count(range.begin(), range.end(), '?'));
+  };
+  return questionMarks(bytes) - questionMarks(text);
+}
+
 std::int32_t RunText(ZUVStringCompress& control, Direction direction, const std::string& input, std::string& output) {
   return direction == Direction::Compress ? control.StringCompress(input, output)
                                           : control.StringUncompress(input, output);
@@ -59,6 +70,7 @@ std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, const std
 }
 
 int RunCodecOn(const std::string& file, const CodecOptions& options) {
+  const bool compress = options.direction == Direction::Compress;
   const Operand operand = NameOperand(file, options.files, NamingFor(options));
   Input input(operand);
   RequireFreeOutput(operand, options.files.force);
@@ -77,6 +89,12 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   }
   output.Write(result);
   output.Commit(operand);
+  if (options.text && compress) {
+    if (const std::size_t lost = CharactersOutsideCodePage(data)) {
+      ReportError(operand.SourceName() + ": " + std::to_string(lost) +
+                  (lost == 1 ? " character" : " characters") + " outside Windows-1252 stored as \"?\"");
+    }
+  }
   return kExitSuccess;
 }
 

@@ -39,7 +39,8 @@ only with -f. The output keeps FILE's permission bits and modification time. It 
 under a temporary name beside it and renamed into place, so on failure or on Ctrl-C it is
 neither created nor changed.
 Text mode stores each character as one Windows-1252 byte; characters outside that code
-page become "?". A container written with --text is read back with --text.
+page become "?", and zuv says how many. A container written with --text is read back
+with --text.
 
 Exit status (with several FILEs, the first failure's):
   0        success

@@ -211,6 +211,21 @@ class CodecCommandsTest(ZuvTestCase):
             with self.subTest(data=data):
                 self.assertExit(self.zuv("compress", "--text", stdin=data), 0)
 
+    def test_text_outside_the_code_page_is_counted(self):
+        cases = [(SAMPLE_TEXT, None), ("why? what?", None), ("Ω?", 1), ("日本語 and ☃, € stays", 4)]
+        for text, lost in cases:
+            with self.subTest(text=text):
+                result = self.zuv("compress", "--text", stdin=text.encode())
+                self.assertExit(result, 0)
+                if lost is None:
+                    self.assertEqual(result.stderr, b"")
+                else:
+                    message = "zuv: stdin: %d character%s outside Windows-1252 stored as \"?\"\n" % (
+                        lost, "" if lost == 1 else "s")
+                    self.assertEqual(result.stderr.decode(), message)
+                    restored = self.zuv("uncompress", "--text", stdin=result.stdout).stdout.decode()
+                    self.assertEqual(restored.count("?") - text.count("?"), lost)
+
     def test_replacing_out_keeps_its_permissions_and_links(self):
         self.write("target", b"old")
         os.chmod(self.path("target"), 0o600)
