@@ -9,6 +9,7 @@
 
 #include "cli_error.h"
 #include "code_page.h"
+#include "container.h"
 #include "exit_status.h"
 #include "file_operands.h"
 #include "io.h"
@@ -46,6 +47,12 @@ void RequireUtf8(const std::string& input, const Operand& operand) {
   }
 }
 
+[[noreturn]] void ThrowTooLarge(const Operand& operand, std::uint64_t size) {
+  throw CliError(kExitInputTooLarge, operand.SourceName() + ": too large for a container: " + std::to_string(size) +
+                                         " bytes; a container holds at most " +
+                                         std::to_string(format::kLargestDeclaredLength));
+}
+
 // How many characters of UTF-8 text the code page has no byte for: each becomes a '?'
 // where the text had none.
 std::size_t CharactersOutsideCodePage(const std::string& text) {
@@ -73,6 +80,8 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   const Operand operand = NameOperand(file, options.files, NamingFor(options));
   Input input(operand);
+  // Refused before reading: the control would refuse it after the whole file was read.
+  if (compress && input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand, *input.Size());
   RequireFreeOutput(operand, options.files.force);
   // Created before the input is read, as the place the result will take.
   Output output(operand, kCodecOutputStatuses);
@@ -81,8 +90,14 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   if (options.text) RequireUtf8(data, operand);
   ZUVStringCompress control;
   std::string result;
-  const std::int32_t code = options.text ? RunText(control, options.direction, data, result)
-                                         : RunBytes(control, options.direction, data, result);
+  std::int32_t code;
+  try {
+    code = options.text ? RunText(control, options.direction, data, result)
+                        : RunBytes(control, options.direction, data, result);
+  } catch (const ControlError& error) {
+    if (error.Number() == kErrorOverflow) ThrowTooLarge(operand, data.size());
+    throw;
+  }
   if (code != 0) {
     ReportError(operand.SourceName() + ": " + ResultMessage(code));
     return static_cast<int>(format::ReportedNumber(code));

@@ -9,6 +9,7 @@ namespace zuv::cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitDamagedData = 3;      // a gzip source held damaged or truncated data
 inline constexpr int kExitTrailingGarbage = 6;  // a gzip source restored whole, with bytes after it ignored
+inline constexpr int kExitInputTooLarge = 27;   // more than a container holds (the system's number for EFBIG)
 inline constexpr int kExitUsage = 64;           // bad command line, unknown suffix, a terminal refused, a path
                                                 // too long for a job, OUT is FILE
 inline constexpr int kExitInvalidText = 65;     // --text input that is not UTF-8

@@ -52,7 +52,8 @@ Exit status (with several FILEs, the first failure's):
   5        empty input (byte mode)
   6        gunzip: all the data is there; bytes after the gzip data were ignored
 )" + JobResultLines() +
-         R"(  64       usage error; also FILE without the suffix to remove, compressed data to or
+         R"(  27       FILE is too large for a container (more than 2147483647 bytes)
+  64       usage error; also FILE without the suffix to remove, compressed data to or
            from a terminal (without -f), a path longer than 255 bytes for a gzip job,
            and OUT that is FILE
   65       --text input that is not valid UTF-8

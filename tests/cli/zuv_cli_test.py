@@ -22,7 +22,7 @@ import unittest
 
 ZUV = None
 
-TRAILING_GARBAGE = 6
+TRAILING_GARBAGE, TOO_LARGE = 6, 27
 USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE = 64, 65, 66, 70, 73
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
@@ -147,6 +147,9 @@ class CodecCommandsTest(ZuvTestCase):
         packed = self.container(b"hello hello hello hello")
         header, checksum, payload = packed.split(b",", 2)
         declared = int(header[3:])
+        # A file one byte longer than a container can declare, without its bytes on disk.
+        with open(self.path("huge"), "wb") as huge:
+            huge.truncate(2147483648)
         cases = [
             # (name, arguments before "-o OUT", standard input, exit status, extra environment)
             ("not a container", ["uncompress"], b"hello world", 2, None),
@@ -160,6 +163,7 @@ class CodecCommandsTest(ZuvTestCase):
             ("empty text to uncompress", ["uncompress", "--text"], b"", 1, None),
             ("byte container as text", ["uncompress", "--text"], packed, INVALID_TEXT, None),
             ("Latin-1 bytes as text", ["compress", "--text"], b"caf\xe9", INVALID_TEXT, None),
+            ("input too large", ["compress", "huge"], b"", TOO_LARGE, None),
             ("unknown option", ["compress", "--fast"], b"data", USAGE, None),
             ("-o with two files", ["compress", "in", "in"], b"data", USAGE, None),
             ("missing input", ["compress", "no-such-file"], b"", NO_INPUT, None),
@@ -196,7 +200,11 @@ class CodecCommandsTest(ZuvTestCase):
             (["compress", "-o", "missing/OUT"], b"data", b"zuv: missing/OUT: No such file or directory\n"),
             (["compress", "--text", "-"], b"a\xff", b"zuv: stdin: --text: the input is not valid UTF-8 (byte 1); "
                                                    b"leave out --text for binary data\n"),
+            (["compress", "-c", "huge"], b"", b"zuv: huge: too large for a container: 2147483648 bytes; "
+                                              b"a container holds at most 2147483647\n"),
         ]
+        with open(self.path("huge"), "wb") as huge:
+            huge.truncate(2147483648)
         for args, stdin, message in cases:
             with self.subTest(args=args):
                 self.assertEqual(self.zuv(*args, stdin=stdin).stderr, message)
@@ -558,7 +566,7 @@ class InfoCommandsTest(ZuvTestCase):
         self.assertExit(general, 0)
         statuses = re.findall(rb"\n  (\d+) ", general.stdout.split(b"Exit status")[1])
         self.assertEqual([int(status) for status in statuses],
-                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 64, 65, 66, 70, 73, 75, 255])
+                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 66, 70, 73, 75, 255])
         for command in self.COMMANDS:
             with self.subTest(command):
                 self.assertIn(b"\n  zuv %s " % command.encode(), general.stdout)
