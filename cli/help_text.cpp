@@ -30,6 +30,8 @@ std::string GeneralHelpFooter() {
   echo 'Grüße' | zuv compress --text         text container of UTF-8 text
   zuv gzip -9 data.csv                       gzip file data.csv.gz, with a progress bar
   zuv gunzip -o copy.csv data.csv.gz         and back, into an output of its own name
+  zuv test data.csv.gz notes.txt.zuv         check them, writing nothing
+  zuv list data.csv.gz notes.txt.zuv         declared length, stored size, ratio, checksum
   zuv cpuinfo                                processor speed, vendor and brand
   zuv about                                  the About box
 
@@ -45,12 +47,12 @@ with --text.
 Exit status (with several FILEs, the first failure's):
   0        success
   1        empty input (--text)
-  2        FILE is not a ZUV container
+  2        not a ZUV container (test, list: neither a container nor a gzip file)
   3        damaged compressed data (also damaged or truncated gzip data; gunzip keeps
            the part before the damage)
   4        checksum mismatch
   5        empty input (byte mode)
-  6        gunzip: all the data is there; bytes after the gzip data were ignored
+  6        gunzip, test: all the data is there; bytes after the gzip data were ignored
 )" + JobResultLines() +
          R"(  27       FILE is too large for a container (more than 2147483647 bytes)
   64       usage error; also FILE without the suffix to remove, compressed data to or

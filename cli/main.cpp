@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "check_commands.h"
 #include "cli_error.h"
 #include "codec_commands.h"
 #include "exit_status.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   int exitStatus = kExitSuccess;
   AddCodecCommands(app, exitStatus);
   AddJobCommands(app, exitStatus);
+  AddCheckCommands(app, exitStatus);
   AddInfoCommands(app, exitStatus);
 
   try {

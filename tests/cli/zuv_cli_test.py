@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the built zuv tool: codec round trips and failures, gzip file jobs, the FILE
-operands shared by the data commands, signals, info commands.
+operands shared by the data commands, test and list, signals, info commands.
 
 Usage: zuv_cli_test.py --zuv PATH [unittest arguments, e.g. a test class name]
 Every test gets its own work folder and its own cache folder (XDG_RUNTIME_DIR, mode 0700).
@@ -19,6 +19,7 @@ import tempfile
 import termios
 import time
 import unittest
+import zlib
 
 ZUV = None
 
@@ -545,8 +546,70 @@ class SignalsTest(ZuvTestCase):
             os.close(feed)
 
 
+class CheckCommandsTest(ZuvTestCase):
+    def setUp(self):
+        super().setUp()
+        self.packed = gzip_bytes(LINES)
+        self.files = {
+            "good.gz": self.packed,
+            "two.gz": self.packed + gzip_bytes(b"tail\n"),
+            "bytes.zuv": self.container(SAMPLE_BYTES),
+            "text.zuv": self.container(SAMPLE_TEXT.encode(), "--text"),
+            "cut.gz": self.packed[:-4],
+            "garbage.gz": self.packed + b"junk",
+            "cut.zuv": self.container(SAMPLE_BYTES)[:-3],
+            "plain.txt": b"just text\n",
+        }
+        for name, data in self.files.items():
+            self.write(name, data)
+
+    def test_test_checks_without_writing(self):
+        cases = [("good.gz", 0), ("two.gz", 0), ("bytes.zuv", 0), ("text.zuv", 0), ("cut.gz", 3),
+                 ("garbage.gz", TRAILING_GARBAGE), ("cut.zuv", 3), ("plain.txt", 2), ("missing", NO_INPUT)]
+        before = sorted(os.listdir(self.work))
+        for name, status in cases:
+            for stdin in (False, True):
+                if stdin and name == "missing":
+                    continue
+                with self.subTest(name, stdin=stdin):
+                    result = self.zuv("test", "-", stdin=self.files[name]) if stdin else self.zuv("test", name)
+                    self.assertExit(result, status)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr == b"", status == 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+        # Several files: each is tested, the first failure gives the status.
+        result = self.zuv("test", "good.gz", "cut.zuv", "plain.txt", "text.zuv")
+        self.assertExit(result, 3)
+        self.assertEqual(len(result.stderr.splitlines()), 2)
+
+    def test_list_shows_lengths_ratios_and_checksums(self):
+        result = self.zuv("list", "good.gz", "plain.txt", "bytes.zuv", "text.zuv")
+        self.assertExit(result, 2)
+        self.assertEqual(result.stderr, b"zuv: plain.txt: is neither a ZUV container nor a gzip file\n")
+        rows = [line.split() for line in result.stdout.decode().splitlines()]
+        self.assertEqual(rows[0], ["declared", "stored", "ratio", "checksum", "format", "name"])
+        zuv_header = [part.decode() for part in self.files["bytes.zuv"].split(b",")[:2]]
+        text_header = [part.decode() for part in self.files["text.zuv"].split(b",")[:2]]
+        stored = {name: str(len(data)) for name, data in self.files.items()}
+        self.assertEqual(rows[1], [str(len(LINES)), stored["good.gz"],
+                                   "%.1f%%" % (100 * (1 - len(self.packed) / len(LINES))),
+                                   "%08x" % zlib.crc32(LINES), "gzip", "good.gz"])
+        self.assertEqual(rows[2][:2] + rows[2][3:], [zuv_header[0][3:], stored["bytes.zuv"], zuv_header[1], "zuv",
+                                                     "bytes.zuv"])
+        self.assertEqual(rows[3][:2] + rows[3][3:], [text_header[0][3:], stored["text.zuv"], text_header[1], "zuv",
+                                                     "text.zuv"])
+        total_declared = len(LINES) + int(zuv_header[0][3:]) + int(text_header[0][3:])
+        self.assertEqual(rows[4][:2] + rows[4][3:], [str(total_declared), str(sum(
+            len(self.files[name]) for name in ("good.gz", "bytes.zuv", "text.zuv"))), "(totals)"])
+        # The last member's trailer, also from standard input.
+        piped = self.zuv("list", stdin=self.files["two.gz"])
+        self.assertExit(piped, 0)
+        self.assertEqual(piped.stdout.decode().splitlines()[1].split()[::3],
+                         ["5", "%08x" % zlib.crc32(b"tail\n")])
+
+
 class InfoCommandsTest(ZuvTestCase):
-    COMMANDS = ("compress", "uncompress", "gzip", "gunzip", "cpuinfo", "about")
+    COMMANDS = ("compress", "uncompress", "gzip", "gunzip", "test", "list", "cpuinfo", "about")
 
     def test_cpuinfo_prints_three_texts(self):
         result = self.zuv("cpuinfo")
