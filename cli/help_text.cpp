@@ -34,6 +34,7 @@ std::string GeneralHelpFooter() {
   zuv list data.csv.gz notes.txt.zuv         declared length, stored size, ratio, checksum
   zuv cpuinfo                                processor speed, vendor and brand
   zuv about                                  the About box
+  zuv help gzip                              the options of one command
 
 Each FILE gives FILE.zuv or FILE.gz (and back without the suffix); no FILE or "-" is
 standard input, and its result goes to standard output. An existing output is replaced

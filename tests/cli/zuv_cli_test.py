@@ -609,7 +609,7 @@ class CheckCommandsTest(ZuvTestCase):
 
 
 class InfoCommandsTest(ZuvTestCase):
-    COMMANDS = ("compress", "uncompress", "gzip", "gunzip", "test", "list", "cpuinfo", "about")
+    COMMANDS = ("compress", "uncompress", "gzip", "gunzip", "test", "list", "cpuinfo", "about", "help")
 
     def test_cpuinfo_prints_three_texts(self):
         result = self.zuv("cpuinfo")
@@ -627,6 +627,7 @@ class InfoCommandsTest(ZuvTestCase):
     def test_help_shows_an_example_of_every_command_and_the_exit_statuses(self):
         general = self.zuv("--help")
         self.assertExit(general, 0)
+        self.assertEqual(self.zuv("help").stdout, general.stdout)
         statuses = re.findall(rb"\n  (\d+) ", general.stdout.split(b"Exit status")[1])
         self.assertEqual([int(status) for status in statuses],
                          [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 66, 70, 73, 75, 255])
@@ -636,6 +637,8 @@ class InfoCommandsTest(ZuvTestCase):
                 own = self.zuv(command, "--help")
                 self.assertExit(own, 0)
                 self.assertIn(b"Example:\n  zuv %s" % command.encode(), own.stdout)
+                self.assertEqual(self.zuv("help", command).stdout, own.stdout)
+        self.assertExit(self.zuv("help", "nothing"), USAGE)
 
     def test_about_without_display_shows_its_texts_on_stderr(self):
         result = self.zuv("about")
