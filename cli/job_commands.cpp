@@ -41,10 +41,10 @@ OutputStatuses OutputStatusesFor(JobKind kind) {
                         ZUV_JOB_WRITE_INCOMPLETE};
 }
 
-std::string DamageMessage(const Operand& operand, const Output& output) {
+std::string DamageMessage(const Operand& operand, std::uint64_t restored) {
   std::string message = operand.SourceName() + " holds damaged or truncated gzip data";
-  if (output.IsStandardOutput()) return message + "; the data before the damage was written";
-  return message + "; " + operand.output + " holds the " + std::to_string(output.Size()) +
+  if (operand.output.empty()) return message + "; the data before the damage was written";
+  return message + "; " + operand.output + " holds the " + std::to_string(restored) +
          " bytes restored before the damage";
 }
 
@@ -73,9 +73,10 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
     return outcome.result > 0 && outcome.result <= 255 ? static_cast<int>(outcome.result) : 255;
   }
   // The output is complete, or (damaged data) holds what came before the damage.
+  const std::uint64_t restored = output.Size();
   output.Commit(operand);
   if (outcome.damaged) {
-    ReportError(DamageMessage(operand, output));
+    ReportError(DamageMessage(operand, restored));
     return kExitDamagedData;
   }
   if (outcome.trailingGarbage) {

@@ -315,9 +315,11 @@ class JobCommandsTest(ZuvTestCase):
                     self.assertEqual(self.read("DEST"), b"previous content")
         # What a truncated source leaves behind is the start of the data.
         restored = self.zuv("gunzip", "--no-progress", "-f", "-o", "DEST", "truncated.gz")
-        self.assertIn(b"damaged or truncated", restored.stderr)
+        size = len(self.read("DEST"))
+        self.assertEqual(restored.stderr, b"zuv: truncated.gz holds damaged or truncated gzip data; DEST holds the "
+                                          b"%d bytes restored before the damage\n" % size)
         self.assertTrue(LINES.startswith(self.read("DEST")))
-        self.assertGreater(len(self.read("DEST")), 0)
+        self.assertGreater(size, 0)
 
     def test_source_and_output_that_are_one_file_are_refused(self):
         self.write("data", LINES)
