@@ -58,7 +58,7 @@ class Output {
 
   void Write(std::string_view data);
   // The output takes the permission bits and times of the operand's source when that is
-  // a file (else it keeps OUT's permission bits), and then replaces OUT.
+  // an ordinary file (else OUT's permission bits, or a new file's), and then replaces OUT.
   void Commit(const Operand& operand);
 
  private:

@@ -176,7 +176,7 @@ std::optional<std::uint64_t> FileReplacement::Size() const {
 std::error_code FileReplacement::CopyAttributesFrom(const std::string& path) {
   struct stat source {};
   if (stat(path.c_str(), &source) != 0) return LastError();
-  if (!S_ISREG(source.st_mode)) return {};
+  if (!S_ISREG(source.st_mode)) return UseDestinationPermissions();
   if (fchmod(descriptor_, source.st_mode & kPermissionBits) != 0) return LastError();
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   return futimens(descriptor_, times) == 0 ? std::error_code() : LastError();

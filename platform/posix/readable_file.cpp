@@ -9,16 +9,16 @@
 namespace platform {
 
 std::error_code ExamineReadableFile(const std::string& path, ReadableFile& file) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return std::error_code(errno, std::generic_category());
   struct stat status {};
-  const bool examined = fstat(descriptor, &status) == 0;
-  const int error = errno;
-  close(descriptor);
-  if (!examined) return std::error_code(error, std::generic_category());
+  if (stat(path.c_str(), &status) != 0) return std::error_code(errno, std::generic_category());
   file.regular = S_ISREG(status.st_mode);
   file.folder = S_ISDIR(status.st_mode);
   file.size = file.regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+  if (file.regular) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::error_code(errno, std::generic_category());
+    close(descriptor);
+  }
   return {};
 }
 

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 import zlib
@@ -372,6 +373,19 @@ class JobCommandsTest(ZuvTestCase):
         self.assertEqual(job.stdout.read(), LINES)
         job.stdout.close()
         self.assertEqual(job.wait(timeout=60), 0)
+        # A named pipe as FILE: read as it comes, and its output gets a new file's mode.
+        os.mkfifo(self.path("pipe"))
+        def feed_pipe():
+            with open(self.path("pipe"), "wb") as pipe:
+                pipe.write(LINES)
+
+        writer = threading.Thread(target=feed_pipe)
+        writer.start()
+        result = self.zuv("gzip", "pipe")
+        writer.join()
+        self.assertExit(result, 0)
+        self.assertEqual(self.gzip_dc("pipe.gz"), LINES)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("pipe.gz")).st_mode), 0o666 & ~current_umask())
 
     def test_progress_bar_fits_the_terminal_and_shows_only_there(self):
         self.write("source", LINES * 20)

@@ -46,8 +46,8 @@ class FileReplacement {
 
   // Gives the temporary file the permission bits and the access and modification times of
   // the file at path; call it once the content is complete (a later write would change the
-  // times). A path that is no regular file (a pipe, a device) gives nothing and answers
-  // success.
+  // times). For a path that is no regular file (a pipe, a device) this does what
+  // UseDestinationPermissions does.
   std::error_code CopyAttributesFrom(const std::string& path);
   // Gives the temporary file the permission bits of the destination when it exists, else
   // those a new file gets (0666 less the process's file-creation mask). Without this or

@@ -1,6 +1,6 @@
 // What a file that is about to be read is, asked of the system beforehand, so that a
 // part of the program that reads by path alone (the engine's file jobs) is only given a
-// file that opens, and a failure can name the system's reason.
+// file that is there, and a failure can name the system's reason.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,10 @@ struct ReadableFile {
   std::uint64_t size = 0;  // of an ordinary file
 };
 
-// Opens path for reading without waiting (a named pipe without a writer opens at once),
-// tells what it is and closes it again. The system's reason when it cannot be opened.
+// Tells what path is; an ordinary file is also opened for reading and closed again, so
+// that a file without read permission is told too. Nothing else is opened: opening a
+// named pipe would let its writer start before there is a reader to stay. The system's
+// reason when path is missing or cannot be read.
 std::error_code ExamineReadableFile(const std::string& path, ReadableFile& file);
 
 }  // namespace platform
