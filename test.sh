@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test suite:
-#   native tests, the same tests under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   and the job tests under ThreadSanitizer; then the 32-bit Windows build (mingw-w64)
-#   with its tests under Wine.
+#   native tests (they include installing into a temporary prefix and building consumers
+#   against it), the same tests in a Release build, under AddressSanitizer +
+#   UndefinedBehaviorSanitizer, and the job tests under ThreadSanitizer; then the 32-bit
+#   Windows build (mingw-w64) with its tests under Wine. Warnings are errors in every tree.
 #   ./test.sh --native   the native suites only, for quick local runs
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,7 +24,8 @@ run_suite() {
   [ $# -gt 0 ] && shift
   ctest_args=("$@")
   echo "=== $title ==="
-  if zuv_build "$dir" "${build_args[@]}" && ctest --test-dir "$dir" --output-on-failure -j "$(zuv_jobs)" "${ctest_args[@]}"; then
+  # The suites' trees treat warnings as errors (a user's build does not: ZUV_WERROR).
+  if zuv_build "$dir" -DZUV_WERROR=ON "${build_args[@]}" && ctest --test-dir "$dir" --output-on-failure -j "$(zuv_jobs)" "${ctest_args[@]}"; then
     summary+=("$title: passed")
   else
     summary+=("$title: FAILED")
@@ -32,6 +34,8 @@ run_suite() {
 }
 
 run_suite "native" build
+# The optimizer's own warnings (errors here) and the tests as a release build runs them.
+run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release
 run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined
 run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread -- -L jobs
 

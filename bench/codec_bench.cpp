@@ -1,11 +1,10 @@
-// Throughput of the in-memory codec and of the container checksum.
+// Throughput of the in-memory codec (the checksum's benchmarks are in checksum_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
-#include "checksum.h"
 #include "codec.h"
 
 namespace {
@@ -43,13 +42,6 @@ void BM_StringUncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_StringUncompress)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20);
-
-void BM_ContainerChecksum(benchmark::State& state) {
-  const auto input = TextLikeBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(zuv::format::Checksum(input));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-}
-BENCHMARK(BM_ContainerChecksum)->Arg(1 << 16)->Arg(1 << 20);
 
 }  // namespace
 

@@ -19,8 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr CorpusKind kKinds[] = {CorpusKind::Text, CorpusKind::Binary, CorpusKind::Random, CorpusKind::RepeatedLine};
 constexpr std::size_t kSizes[] = {100, 1 << 10, 64 << 10, 1 << 20, 20 << 20};
 
+// One control per thread, as threads that compress side by side each have their own.
 zuv::ZUVStringCompress& Control() {
-  static zuv::ZUVStringCompress control;
+  thread_local zuv::ZUVStringCompress control;
   return control;
 }
 
@@ -107,6 +108,12 @@ void RegisterAll() {
   } operations[] = {{"zlib_compress2", ZlibCompress},  {"ByteCompress", ByteCompress},
                     {"zlib_uncompress", ZlibUncompress}, {"ByteUncompress", ByteUncompress},
                     {"StringCompress", StringCompress}, {"StringUncompress", StringUncompress}};
+  // Eight threads at once, each on its own 1 MB buffer and its own control.
+  constexpr std::size_t kThreadedSize = 1 << 20;
+  benchmark::RegisterBenchmark("zlib_compress2_threads8/text/1048576", ZlibCompress, CorpusKind::Text, kThreadedSize)
+      ->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("ByteCompress_threads8/text/1048576", ByteCompress, CorpusKind::Text, kThreadedSize)
+      ->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
   for (const CorpusKind kind : kKinds) {
     for (const std::size_t size : kSizes) {
       for (const auto& operation : operations) {

@@ -9,7 +9,7 @@ repetitions=7
 filter='.*'
 if [ "${1:-}" = "--quick" ]; then repetitions=3; filter='^[^/]*/[^/]*/([0-9]{1,7})$'; fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF -DZUV_WERROR=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target zuv_control_bench >/dev/null
+cmake --build build-bench -j"$(nproc)" --target zuv_control_bench --target zuv_memory_probe >/dev/null
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 XDG_RUNTIME_DIR=$(mktemp -d) build-bench/bin/zuv_control_bench --benchmark_filter="$filter" \
@@ -17,3 +17,11 @@ XDG_RUNTIME_DIR=$(mktemp -d) build-bench/bin/zuv_control_bench --benchmark_filte
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 \
   --benchmark_out="$out" --benchmark_out_format=json >/dev/null
 python3 bench/ratios.py "$out"
+
+# Peak memory, each operation in a process of its own, on 20 MB of text.
+probe() { XDG_RUNTIME_DIR=$(mktemp -d) build-bench/bin/zuv_memory_probe "$1"; }
+echo
+echo "| peak memory, 20 MB text | ratio |"
+echo "|---|---|"
+echo "| ByteCompress / compress2 | $(python3 -c "print(f'{$(probe ByteCompress) / $(probe compress2):.2f}')") |"
+echo "| ByteUncompress / uncompress | $(python3 -c "print(f'{$(probe ByteUncompress) / $(probe uncompress):.2f}')") |"

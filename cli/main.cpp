@@ -27,6 +27,8 @@ int ReportControlError(const zuv::ControlError& error) {
                                ? "the compression engine could not be prepared"
                                : "the control failed";
   zuv::cli::ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
+  // 5001's description is a fixed text; the reason says what the user can act on.
+  if (!error.Reason().empty()) zuv::cli::ReportError(error.Reason());
   return zuv::cli::kExitControlError;
 }
 

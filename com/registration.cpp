@@ -1,7 +1,8 @@
 // DllRegisterServer and DllUnregisterServer: the class as an apartment-threaded control
-// under its CLSID and ProgID, and its type library.
+// under its CLSID and ProgID, and its type library under its own locale and locale 0.
 #include <olectl.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ std::wstring GuidText(REFGUID guid) {
 }
 
 std::wstring ClassKeyPath() { return L"CLSID\\" + GuidText(CLSID_ZUVStringCompress); }
+
+std::wstring TypeLibraryKeyPath() { return L"TypeLib\\" + GuidText(LIBID_ZUVStringCompress130); }
+std::wstring TypeLibraryVersionKeyPath() { return TypeLibraryKeyPath() + L"\\" + kTypeLibraryVersion; }
+std::wstring TypeLibraryLocaleKeyPath(LCID locale) {
+  wchar_t hex[16] = {};
+  std::swprintf(hex, 16, L"%lx", static_cast<unsigned long>(locale));
+  return TypeLibraryVersionKeyPath() + L"\\" + hex;
+}
 
 struct RegistryValue {
   std::wstring subkey;  // below the class key; empty: the class key itself
@@ -62,28 +71,44 @@ HRESULT RegisterClassKeys(const std::wstring& serverPath) {
   return hr;
 }
 
+// RegisterTypeLib writes the library under its own locale (0x409) with its Interface keys.
+// The library goes under locale 0 too: Wine's type-library marshaler, which carries calls
+// through the dual interface between apartments, looks for it there only.
 HRESULT RegisterTypeLibrary(const std::wstring& serverPath) {
   ComPtr<ITypeLib> library;
-  const HRESULT hr = LoadServerTypeLibrary(library);
-  if (FAILED(hr)) return hr;
-  return RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(serverPath.c_str()), nullptr);
+  HRESULT hr = LoadServerTypeLibrary(library);
+  if (SUCCEEDED(hr)) hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(serverPath.c_str()), nullptr);
+  if (SUCCEEDED(hr)) hr = WriteValues(TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL), {{L"win32", L"", serverPath}});
+  return hr;
 }
 
-bool TypeLibraryRegistered() {
+bool KeyExists(const std::wstring& path) {
   HKEY key = nullptr;
-  const std::wstring path = L"TypeLib\\" + GuidText(LIBID_ZUVStringCompress130) + L"\\" + kTypeLibraryVersion;
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
 
+// Locale 0 first, so that UnRegisterTypeLib, which keeps a version key that still has
+// other locales below it, can remove the version and library keys; what is left empty
+// goes afterwards whatever UnRegisterTypeLib did.
+HRESULT UnregisterTypeLibrary() {
+  const LSTATUS neutral = DeleteKeyTree(HKEY_CLASSES_ROOT, TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL));
+  const HRESULT library = KeyExists(TypeLibraryLocaleKeyPath(kTypeLibraryLocale))
+                              ? UnRegisterTypeLib(LIBID_ZUVStringCompress130, kTypeLibraryMajor, kTypeLibraryMinor,
+                                                  kTypeLibraryLocale, SYS_WIN32)
+                              : S_OK;
+  // RegDeleteKey leaves a key that has subkeys: another locale or another version.
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryVersionKeyPath().c_str());
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryKeyPath().c_str());
+  if (FAILED(library)) return library;
+  return neutral == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(neutral));
+}
+
 // Unregistering what is not registered succeeds.
 HRESULT UnregisterAll() {
   // Every part goes even when an earlier one fails; the first failure is reported.
-  const HRESULT typeLibrary = TypeLibraryRegistered()
-                                  ? UnRegisterTypeLib(LIBID_ZUVStringCompress130, kTypeLibraryMajor,
-                                                      kTypeLibraryMinor, kTypeLibraryLocale, SYS_WIN32)
-                                  : S_OK;
+  const HRESULT typeLibrary = UnregisterTypeLibrary();
   const LSTATUS classKey = DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKeyPath());
   const LSTATUS progId = DeleteKeyTree(HKEY_CLASSES_ROOT, kProgId);
   if (FAILED(typeLibrary)) return typeLibrary;

@@ -28,7 +28,7 @@ class ZUVStringCompress::Impl {
     if (!host_) host_ = std::make_unique<host::modClass>(services_.environment);
     const bool fOrceinit = false;
     host_->Init(fOrceinit);
-    if (!host_->IsLoaded()) throw host::EngineUnavailableError();
+    if (!host_->IsLoaded()) throw host::EngineUnavailableError(host_->NotLoadedReason());
     return *host_;
   }
 

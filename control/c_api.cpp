@@ -14,6 +14,7 @@
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_session.h"
 #include "zuv/file_job.h"
+#include "zuv/version.h"
 
 struct zuv_control {
   zuv::ZUVStringCompress control;
@@ -22,7 +23,7 @@ struct zuv_control {
   std::string text;
   bool outputIsText = false;
   std::string name;
-  zuv::control::RaisedError error{0, ""};
+  zuv::control::RaisedError error;
 };
 
 struct zuv_job {
@@ -35,15 +36,15 @@ constexpr std::int32_t kRaised = -1;
 
 // The error of a call that had no control to keep it in: per thread, so that callers on
 // other threads do not see each other's.
-thread_local zuv::control::RaisedError t_errorWithoutControl{0, ""};
+thread_local zuv::control::RaisedError t_errorWithoutControl;
 
 std::int32_t RaiseWithoutControl(std::int32_t number, const char* description) {
-  t_errorWithoutControl = {number, description};
+  t_errorWithoutControl = {number, description, ""};
   return kRaised;
 }
 
 std::int32_t RaiseNullArgument(zuv_control* control, const char* what) {
-  control->error = {ZUV_ERROR_INVALID_ARGUMENT, std::string(what) + " is NULL but its size is not 0"};
+  control->error = {ZUV_ERROR_INVALID_ARGUMENT, std::string(what) + " is NULL but its size is not 0", ""};
   return kRaised;
 }
 
@@ -135,6 +136,8 @@ using TextMember = std::int32_t (zuv::ZUVStringCompress::*)(const zuv::Text&, zu
 
 extern "C" {
 
+const char* zuv_version(void) { return ZUV_VERSION_STRING; }
+
 zuv_control* zuv_create(void) { return new (std::nothrow) zuv_control(); }
 
 void zuv_destroy(zuv_control* control) { delete control; }
@@ -188,6 +191,10 @@ const char* zuv_error_description(const zuv_control* control) {
   return control ? control->error.description.c_str() : t_errorWithoutControl.description.c_str();
 }
 
+const char* zuv_error_reason(const zuv_control* control) {
+  return control ? control->error.reason.c_str() : t_errorWithoutControl.reason.c_str();
+}
+
 const char* zuv_control_name(zuv_control* control) {
   if (!control) return "";
   control->name = control->control.ControlName();
@@ -239,6 +246,11 @@ int32_t zuv_job_result(const zuv_job* job) { return job ? static_cast<int32_t>(j
 int32_t zuv_job_damaged(const zuv_job* job) { return job ? (job->job.DataDamaged() ? 1 : 0) : kRaised; }
 int32_t zuv_job_trailing_garbage(const zuv_job* job) { return job ? (job->job.TrailingGarbage() ? 1 : 0) : kRaised; }
 void zuv_job_free(zuv_job* job) { delete job; }
+
+const char* zuv_job_result_meaning(int32_t code) {
+  const char* meaning = zuv::JobResultMeaning(code);
+  return meaning ? meaning : "";
+}
 
 int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText("cpuspeed", buffer, size); }
 int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText("getcpuname", buffer, size); }

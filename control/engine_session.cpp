@@ -24,7 +24,7 @@ class EngineSession::Impl {
   Impl() {
     const bool fOrceinit = false;
     host_.Init(fOrceinit);
-    if (!host_.IsLoaded()) throw host::EngineUnavailableError();
+    if (!host_.IsLoaded()) throw host::EngineUnavailableError(host_.NotLoadedReason());
   }
   ~Impl() { host_.Deinit(); }
   host::modClass host_;

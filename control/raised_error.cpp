@@ -10,13 +10,13 @@ RaisedError RaisedErrorOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const ControlError& raised) {
-    return {raised.Number(), raised.Description()};
+    return {raised.Number(), raised.Description(), raised.Reason()};
   } catch (const std::bad_alloc&) {
-    return {kErrorOutOfMemory, "Out of memory"};
+    return {kErrorOutOfMemory, "Out of memory", ""};
   } catch (const std::exception& other) {
-    return {kErrorInternal, other.what()};
+    return {kErrorInternal, other.what(), ""};
   } catch (...) {
-    return {kErrorInternal, "Internal error"};
+    return {kErrorInternal, "Internal error", ""};
   }
 }
 

@@ -10,11 +10,12 @@
 namespace zuv::control {
 
 struct RaisedError {
-  std::int32_t number;
+  std::int32_t number = 0;
   std::string description;  // UTF-8
+  std::string reason;       // ControlError's reason, for people; often empty
 };
 
-// ControlError keeps its number and description; std::bad_alloc is 7 "Out of memory";
+// ControlError keeps its number, description and reason; std::bad_alloc is 7 "Out of memory";
 // any other exception is 51 with its text ("Internal error" when it has none). 7 and 51 are
 // the numbers the Basic run time gives the same failures, which scripting clients know.
 RaisedError RaisedErrorOf(std::exception_ptr error);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "compression_level.h"
-#include "gzip_file.h"
 #include "job_state.h"
 #include "library_events.h"
 #include "platform/file_identity.h"
@@ -21,8 +20,10 @@ namespace {
 // One step of a job's work, between two looks at its pause and cancel requests: 4096
 // bytes of source for compression, at most 4096 bytes of output for decompression.
 constexpr std::size_t kStepSize = 4096;
-// Files are read and written in blocks of this size.
-constexpr std::size_t kBlockSize = 4096;
+// Files are read and written in blocks of this size: few system calls, while the steps
+// keep progress, pause and cancel as fine-grained as ever.
+constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr platform::FileStream::Buffering kBlocks = platform::FileStream::Buffering::Unbuffered;
 constexpr std::uint32_t kPausedSleepMilliseconds = 50;
 constexpr std::size_t kGzipHeaderTestMinimum = 20;
 constexpr unsigned char kGzipMagic[] = {0x1F, 0x8B};
@@ -45,9 +46,9 @@ std::optional<std::uint64_t> MeasureSource(const platform::FileStream& source) {
   return size;
 }
 
-// Called before every chunk: while paused, wait one beat; then answer whether the job
+// Called before every step: while paused, wait one beat; then answer whether the job
 // has been cancelled (a cancel counts only while the job is paused).
-bool ShouldStopBeforeChunk() {
+bool ShouldStopBeforeStep() {
   JobState& job = Job();
   if (job.Paused.load() == 0) return false;
   platform::SleepMilliseconds(kPausedSleepMilliseconds);
@@ -151,7 +152,7 @@ GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
 // after it, is a complete file: zlib checks each member's CRC-32 and length before it.
 GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& output) {
   JobState& job = Job();
-  while (!ShouldStopBeforeChunk()) {
+  while (!ShouldStopBeforeStep()) {
     if (input.Size() == 0 && !input.Refill()) return GzipEnding::Damaged;
     stream.next_out = output.Room();
     const std::size_t room = output.RoomSize(kStepSize);
@@ -172,6 +173,54 @@ GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& ou
     }
   }
   return GzipEnding::Stopped;
+}
+
+// How the source of a compression job was read.
+enum class SourceEnding { Complete, ReadFailed, WriteFailed, Stopped };
+
+struct SourceRead {
+  SourceEnding ending;
+  std::uint64_t bytes;  // read from the source
+};
+
+// Runs deflate over size bytes (none with Z_FINISH, to end the member) and writes every
+// block of output that fills; false when a write failed.
+bool Deflate(z_stream& stream, unsigned char* data, std::size_t size, int flush, BlockWriter& output) {
+  stream.next_in = data;
+  stream.avail_in = static_cast<uInt>(size);
+  for (;;) {
+    stream.next_out = output.Room();
+    const std::size_t room = output.RoomSize(kBlockSize);
+    stream.avail_out = static_cast<uInt>(room);
+    const int status = deflate(&stream, flush);
+    output.Commit(room - stream.avail_out);
+    if (!output.WriteWhenFull()) return false;
+    // Until Z_FINISH has ended the member; otherwise until deflate leaves output room unused.
+    if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_out != 0) return true;
+    if (status == Z_STREAM_ERROR) return false;
+  }
+}
+
+// Reads the source a block at a time and deflates each block in steps of kStepSize bytes.
+SourceRead DeflateSource(z_stream& stream, platform::FileStream& source, BlockWriter& output) {
+  JobState& job = Job();
+  std::vector<unsigned char> block(kBlockSize);
+  std::uint64_t bytes = 0;
+  for (;;) {
+    const std::size_t count = source.Read(block.data(), block.size());
+    bytes += count;
+    for (std::size_t offset = 0; offset < count; offset += kStepSize) {
+      if (ShouldStopBeforeStep()) return SourceRead{SourceEnding::Stopped, bytes};
+      const std::size_t step = std::min(kStepSize, count - offset);
+      if (!Deflate(stream, block.data() + offset, step, Z_NO_FLUSH, output)) {
+        return SourceRead{SourceEnding::WriteFailed, bytes};
+      }
+      job.DoneBytes.fetch_add(static_cast<std::uint32_t>(step));
+    }
+    if (count < block.size()) {
+      return SourceRead{source.Failed() ? SourceEnding::ReadFailed : SourceEnding::Complete, bytes};
+    }
+  }
 }
 
 void JobWorker(void*) {
@@ -242,41 +291,28 @@ std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath) {
 std::int32_t CompressFile(const char* sourcePath, const char* destPath) {
   JobState& job = Job();
   BeginJobBody();
-  // "wb" and the level digit: write, no translation, deflate level 0 (stored) to 9.
-  const char mode[] = {'w', 'b', static_cast<char>('0' + CompressionLevel()), '\0'};
-
   // The source is opened first, so a missing source leaves an existing destination alone.
   platform::FileStream source;
-  if (!source.Open(sourcePath, "rb")) return kJobSourceUnreadable;
+  if (!source.Open(sourcePath, "rb", kBlocks)) return kJobSourceUnreadable;
   const std::optional<std::uint64_t> sourceSize = MeasureSource(source);
   if (IsTheSource(source, destPath)) return kJobDestinationNotGzipWritable;
-  GzipFile destination(destPath, mode);
-  if (!destination) return kJobDestinationNotGzipWritable;
+  Deflater deflater(CompressionLevel());
+  if (!deflater) return kJobDestinationNotGzipWritable;
+  platform::FileStream destination;
+  if (!destination.Open(destPath, "wb", kBlocks)) return kJobDestinationNotGzipWritable;
 
   job.DoneBytes.store(0);
-  bool writeFailed = false;
-  bool reachedEnd = false;
-  std::uint64_t bytesRead = 0;
-  unsigned char chunk[kStepSize];
-  while (!ShouldStopBeforeChunk()) {
-    const std::size_t count = source.Read(chunk, sizeof chunk);
-    if (count == 0) {
-      reachedEnd = true;
-      break;
-    }
-    bytesRead += count;
-    job.DoneBytes.fetch_add(static_cast<std::uint32_t>(count));
-    if (gzwrite(destination.get(), chunk, static_cast<unsigned>(count)) != static_cast<int>(count)) {
-      writeFailed = true;
-      break;
-    }
-  }
+  BlockWriter output(destination);
+  const SourceRead read = DeflateSource(deflater.stream(), source, output);
+  // A stopped job still ends its gzip member, so the file holds the part read so far.
+  bool written = read.ending != SourceEnding::WriteFailed && Deflate(deflater.stream(), nullptr, 0, Z_FINISH, output);
+  written = output.Write() && written;
+  written = destination.Close() && written;
+  if (!written) return kJobWriteFailed;
   // A read error, or an end before the size the source had when it was opened (another
   // program cut it short): the gzip file is complete, but of a part of the data only.
-  const bool cutShort = reachedEnd && (source.Failed() || (sourceSize && bytesRead < *sourceSize));
-  source.Close();
-  if (!destination.Close()) writeFailed = true;
-  if (writeFailed) return kJobWriteFailed;
+  const bool cutShort = read.ending == SourceEnding::ReadFailed ||
+                        (read.ending == SourceEnding::Complete && sourceSize && read.bytes < *sourceSize);
   return cutShort ? kJobSourceUnreadable : kJobDone;
 }
 
@@ -284,7 +320,7 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   JobState& job = Job();
   BeginJobBody();
   platform::FileStream source;
-  if (!source.Open(sourcePath, "rb")) return kJobSourceNotGzip;
+  if (!source.Open(sourcePath, "rb", kBlocks)) return kJobSourceNotGzip;
   MeasureSource(source);
   Inflater inflater;
   SourceBlocks input(source, inflater.stream());
@@ -293,7 +329,7 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   if (!inflater) return kJobSourceNotGzipReadable;
   if (IsTheSource(source, destPath)) return kJobDestinationUnwritable;
   platform::FileStream destination;
-  if (!destination.Open(destPath, "wb")) return kJobDestinationUnwritable;
+  if (!destination.Open(destPath, "wb", kBlocks)) return kJobDestinationUnwritable;
 
   job.DoneBytes.store(0);
   BlockWriter output(destination);
@@ -317,7 +353,11 @@ std::int32_t CheckGzipHeader(const unsigned char* head, std::size_t count) {
 
 std::int32_t PercentageOf(std::int32_t totalBytes, std::uint32_t doneBytes) {
   if (totalBytes == 0) return 0;
-  const double percentage = (100.0 / totalBytes) * doneBytes;
+  // Each result is stored as a double, so a 32-bit x87 build rounds as SSE does: kept at
+  // 80 bits, (100 / 97) * 97 would make 100 where double arithmetic makes 99.99...
+  const volatile double quotient = 100.0 / totalBytes;
+  const volatile double product = quotient * doneBytes;
+  const double percentage = product;
   // Held within 0..100 before converting, so no value can overflow the integer.
   if (percentage >= 100.0) return 100;
   if (percentage <= 0.0) return 0;

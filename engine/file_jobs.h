@@ -19,7 +19,8 @@ std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath);
 // Progress of the current or last job, 0 to 100.
 std::int32_t JobPercentage();
 
-// The job bodies, run by the worker; each answers a job result code.
+// The job bodies, run by the worker; each answers a job result code (job_state.h) and
+// leaves "readerror" and "trailinggarbage" set for the data it met.
 std::int32_t CompressFile(const char* sourcePath, const char* destPath);
 std::int32_t UncompressFile(const char* sourcePath, const char* destPath);
 

@@ -27,4 +27,26 @@ class Inflater {
   bool ready_;
 };
 
+// A deflate stream that writes one gzip member, with zlib's plain header (no name, no
+// time) and its usual memory level.
+class Deflater {
+ public:
+  explicit Deflater(int level)
+      : ready_(deflateInit2(&stream_, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK) {}
+  ~Deflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // False when zlib could not set the stream up (out of memory).
+  explicit operator bool() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  static constexpr int kMemoryLevel = 8;
+  z_stream stream_{};
+  bool ready_;
+};
+
 }  // namespace zuv::engine

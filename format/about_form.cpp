@@ -79,7 +79,16 @@ platform::FormDescription Form1(const std::string& title, const std::string& web
       Description(),
       ExitButton(),
   };
+  // GCC 12 at -O3 reports an overlapping copy inside std::string's assignment that cannot
+  // happen (its -Wrestrict false positive on string assignment and concatenation).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   form.workingFolder = kLaunchFolder;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   return form;
 }
 

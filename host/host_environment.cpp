@@ -1,5 +1,6 @@
 #include "host_environment.h"
 
+#include "checksum.h"
 #include "message_boxes.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -12,6 +13,16 @@ std::optional<std::vector<std::uint8_t>> HostEnvironment::FindOwnResource(std::u
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
+const EngineImage* HostEnvironment::OwnEngineImage() {
+  std::call_once(imageRead_, [this] {
+    auto bytes = FindOwnResource(platform::kRawDataResource, kEngineImageId);
+    if (!bytes) return;
+    const std::int32_t checksum = format::Checksum(*bytes);
+    image_ = EngineImage{std::move(*bytes), checksum};
+  });
+  return image_ ? &*image_ : nullptr;
+}
+
 void HostEnvironment::ShowMessageBox(const std::string& caption, const std::string& text) {
   ShowHostMessage(caption, text);
 }
@@ -21,25 +32,28 @@ std::optional<std::string> HostEnvironment::GetTemporaryFolder(std::uint32_t lon
 }
 
 bool HostEnvironment::CreateFolder(const std::string& path) { return platform::CreateFolder(path); }
-bool HostEnvironment::FileExists(const std::string& path) { return platform::FileExists(path); }
 bool HostEnvironment::FolderExists(const std::string& path) { return platform::FolderExists(path); }
 
-std::optional<std::vector<std::uint8_t>> HostEnvironment::ReadWholeFile(const std::string& path) {
-  return platform::ReadWholeFile(path);
+platform::CacheFolder HostEnvironment::OpenCacheFolder(const std::string& parent, const std::string& name) {
+  return platform::OpenCacheFolder(parent, name);
 }
 
-bool HostEnvironment::ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return platform::ReplaceFile(path, bytes);
+std::optional<platform::CacheFile> HostEnvironment::OpenCacheFile(const platform::CacheFolder& folder,
+                                                                  const std::string& name) {
+  return platform::OpenCacheFile(folder, name);
 }
 
-bool HostEnvironment::RemoveFile(const std::string& path) { return platform::RemoveFile(path); }
-bool HostEnvironment::IsPrivateFolder(const std::string& path) { return platform::IsPrivateFolder(path); }
-bool HostEnvironment::IsPrivateFile(const std::string& path) { return platform::IsPrivateFile(path); }
+std::vector<std::uint8_t> HostEnvironment::ReadCacheFile(const platform::CacheFile& file) {
+  return platform::ReadCacheFile(file);
+}
 
-platform::DynamicLibrary HostEnvironment::LoadDynamicLibrary(const std::string& path) {
-  platform::DynamicLibrary library;
-  library.Load(path.c_str());
-  return library;
+platform::CacheFile HostEnvironment::ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                                      std::span<const std::uint8_t> bytes) {
+  return platform::ReplaceCacheFile(folder, name, bytes);
+}
+
+platform::DynamicLibrary HostEnvironment::LoadCacheFile(const platform::CacheFile& file) {
+  return platform::LoadCacheFile(file);
 }
 
 std::shared_ptr<HostEnvironment> SystemEnvironment() {

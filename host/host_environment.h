@@ -1,23 +1,43 @@
-// What the engine host takes from the system: its own resources, message boxes, the file
-// system and the library loader. The real ones are the defaults; tests replace single
-// services (a missing image, an unwritable folder, counted message boxes). Each member is
-// named as the platform layer names the same thing.
+// What the engine host takes from the system: its own resources, message boxes, the
+// temporary folder, and the cache folder with its file and their loading. The real ones
+// are the defaults; tests replace single services (a missing image, a file that cannot
+// be replaced, counted message boxes). Each member is named as the platform layer names
+// the same thing.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/cache_folder.h"
 #include "platform/dynamic_library.h"
 
 namespace zuv::host {
 
+// The engine image's resource id (its type is platform::kRawDataResource).
+inline constexpr std::uint16_t kEngineImageId = 1;
+
+// The engine image the host keeps the cache file equal to, and its checksum.
+struct EngineImage {
+  std::vector<std::uint8_t> bytes;
+  std::int32_t checksum = 0;
+};
+
 class HostEnvironment {
  public:
+  HostEnvironment() = default;
+  HostEnvironment(const HostEnvironment&) = delete;
+  HostEnvironment& operator=(const HostEnvironment&) = delete;
   virtual ~HostEnvironment() = default;
+
+  // The engine image (resource 10/1) with its checksum, or nullptr when there is none.
+  // Read once for the environment's life, since the embedded image never changes (the
+  // system's environment is one for the whole process). Safe from any thread.
+  const EngineImage* OwnEngineImage();
 
   // The module's own resource (type 10, id 1 is the engine image).
   virtual std::optional<std::vector<std::uint8_t>> FindOwnResource(std::uint16_t type, std::uint16_t id);
@@ -27,15 +47,20 @@ class HostEnvironment {
   // The temporary folder, ending in the separator, if it has at most longest characters.
   virtual std::optional<std::string> GetTemporaryFolder(std::uint32_t longest);
   virtual bool CreateFolder(const std::string& path);
-  virtual bool FileExists(const std::string& path);
   virtual bool FolderExists(const std::string& path);
-  virtual std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
-  virtual bool ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
-  virtual bool RemoveFile(const std::string& path);
-  virtual bool IsPrivateFolder(const std::string& path);
-  virtual bool IsPrivateFile(const std::string& path);
 
-  virtual platform::DynamicLibrary LoadDynamicLibrary(const std::string& path);
+  // The cache folder and file (platform/cache_folder.h); failures throw
+  // platform::CacheError.
+  virtual platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name);
+  virtual std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder, const std::string& name);
+  virtual std::vector<std::uint8_t> ReadCacheFile(const platform::CacheFile& file);
+  virtual platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                               std::span<const std::uint8_t> bytes);
+  virtual platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file);
+
+ private:
+  std::once_flag imageRead_;
+  std::optional<EngineImage> image_;
 };
 
 // The real services.

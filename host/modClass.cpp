@@ -5,6 +5,7 @@
 
 #include "checksum.h"
 #include "code_page.h"
+#include "platform/cache_folder.h"
 #include "platform/call_trampoline.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -53,63 +54,82 @@ std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_
 
 }  // namespace
 
-ControlError EngineUnavailableError() {
-  return ControlError(kErrorEngineUnavailable, std::string("Unexpected error , please contact the developer ") + kContactEmail);
+ControlError EngineUnavailableError(std::string reason) {
+  return ControlError(kErrorEngineUnavailable, std::string("Unexpected error , please contact the developer ") + kContactEmail,
+                      std::move(reason));
 }
 
 modClass::modClass(std::shared_ptr<HostEnvironment> environment) : environment_(std::move(environment)) {}
 
 void modClass::Init(bool fOrceinit) {
   if (!fOrceinit && Loaded) return;
+  NotLoadedReason_.clear();
   try {
     PrepareCacheAndLoad();
+  } catch (const std::exception& failure) {
+    throw EngineUnavailableError(failure.what());
   } catch (...) {
     throw EngineUnavailableError();
   }
 }
 
 void modClass::PrepareCacheAndLoad() {
-  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
-  CachePath_ = folder + kCacheFileName;
-  // The folder and the file hold code this process will run: they must be the user's
-  // own, and not links to somewhere else.
-  if (environment_->FolderExists(folder) && !environment_->IsPrivateFolder(folder)) {
-    FailPreparation("the cache folder is not private");
+  const std::string temporary = GetTempPathString();
+  CachePath_ = temporary + kCacheFolderName + platform::PathSeparator() + kCacheFileName;
+  const EngineImage* image = environment_->OwnEngineImage();
+  if (!image) FailToFindTheEngine("the control carries no engine image");
+  if (!environment_->FolderExists(temporary) && !CreateNewDirectory(temporary)) {
+    FailPreparation("cannot create temporary folder " + temporary);
   }
-  if (environment_->FileExists(CachePath_)) {
-    RefreshCacheFile();
-  } else {
-    CreateCacheFile();
-  }
-  LoadCacheFile();
+  // The folder and the file hold code this process will run: they are checked as they
+  // are opened, and the very file that was checked is the one loaded.
+  const platform::CacheFolder folder = environment_->OpenCacheFolder(temporary, kCacheFolderName);
+  LoadCacheFile(CacheFileHoldingTheImage(folder, *image));
 }
 
-void modClass::RefreshCacheFile() {
-  if (!environment_->IsPrivateFile(CachePath_)) FailPreparation("the cache file is not private");
-  const std::int32_t image = ExtractResAdler32(kEngineImageId);
-  const std::int32_t cached = Adler32file(CachePath_);
-  // An empty cache file checksums to 0, which no engine image does: it counts as differing.
-  if (image != cached) {
-    ZUVKill(CachePath_);
-    ExtractRes(CachePath_, kEngineImageId);
+// A rewrite renames a new file over the old one, so the file is never missing for other
+// processes. One that fails may have met another process's rewrite (Windows refuses to
+// replace a file in use): the host then looks once more.
+platform::CacheFile modClass::CacheFileHoldingTheImage(const platform::CacheFolder& folder, const EngineImage& image) {
+  std::string why;
+  for (int look = 0; look < kLooksAtTheCacheFile; ++look) {
+    std::optional<platform::CacheFile> found = environment_->OpenCacheFile(folder, kCacheFileName);
+    if (found && Holds(*found, image)) return std::move(*found);
+    try {
+      platform::CacheFile written = environment_->ReplaceCacheFile(folder, kCacheFileName, image.bytes);
+      if (Holds(written, image)) return written;
+      why = "cache file " + written.Path() + " does not hold the engine image after it was written";
+    } catch (const platform::CacheError& error) {
+      why = error.what();
+    }
   }
+  FailToFindTheEngine(why);
 }
 
-void modClass::CreateCacheFile() {
-  const std::string folder = GetTempPathString() + kCacheFolderName + platform::PathSeparator();
-  if (!CreateNewDirectory(folder)) FailPreparation("Unable to create the destination folder " + folder);
-  if (!environment_->IsPrivateFolder(folder)) FailPreparation("the cache folder is not private");
-  ExtractRes(CachePath_, kEngineImageId);
+bool modClass::Holds(const platform::CacheFile& file, const EngineImage& image) {
+  const std::vector<std::uint8_t> cached = environment_->ReadCacheFile(file);
+  return cached.size() == image.bytes.size() && Adler32(cached) == image.checksum;
 }
 
-void modClass::LoadCacheFile() {
-  ModuleHandle = environment_->LoadDynamicLibrary(CachePath_);
-  if (!ModuleHandle.IsLoaded()) {
+// Only a file equal to the image is ever loaded: a cut-short engine crashes the process
+// inside the system's loader, and any other library is not the engine.
+void modClass::FailToFindTheEngine(const std::string& why) {
+  ShowMessage(kMessageLoadFailed);
+  FailPreparation(why);
+}
+
+void modClass::LoadCacheFile(const platform::CacheFile& file) {
+  try {
+    ModuleHandle = environment_->LoadCacheFile(file);
+  } catch (const platform::CacheError& error) {
+    ModuleHandle.Release();  // a failed load leaves no library, not an earlier one
+    NotLoadedReason_ = error.what();
     ShowMessage(kMessageLoadFailed);
     return;
   }
   EntryAddress = ModuleHandle.Symbol("interface1");
   if (!EntryAddress) {
+    NotLoadedReason_ = "cache file " + file.Path() + " has no interface1 function";
     ShowMessage(kMessageEntryMissing);
     return;
   }
@@ -140,24 +160,6 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
   }
   return environment_->FolderExists(NewDirectory);
 }
-
-std::int32_t modClass::ExtractResAdler32(std::uint16_t ResNumber) {
-  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  return image ? Adler32(*image) : 0;
-}
-
-std::int32_t modClass::Adler32file(const std::string& Inputfile) {
-  const auto bytes = environment_->ReadWholeFile(Inputfile);
-  if (!bytes) FailPreparation("cannot read " + Inputfile);
-  return Adler32(*bytes);
-}
-
-void modClass::ExtractRes(const std::string& OutFile, std::uint16_t ResNumber) {
-  const auto image = environment_->FindOwnResource(platform::kRawDataResource, ResNumber);
-  if (image) environment_->ReplaceFile(OutFile, *image);
-}
-
-void modClass::ZUVKill(const std::string& filename) { environment_->RemoveFile(filename); }
 
 bool modClass::EngineReachable() {
   if (!ModuleHandle.IsLoaded()) {

@@ -10,41 +10,43 @@
 #include <vector>
 
 #include "host_environment.h"
+#include "platform/cache_folder.h"
 #include "platform/dynamic_library.h"
 #include "zuv/control_error.h"
 
 namespace zuv::host {
 
-inline constexpr std::uint16_t kEngineImageId = 1;
 inline constexpr char kCacheFolderName[] = "ZUVSoftware";
 inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
 inline constexpr char kMessageLoadFailed[] = "error loading the dll";
 inline constexpr char kMessageEntryMissing[] = "error locating the interface1 function ";
 
-// Error 5001, raised when the engine cannot be prepared.
-ControlError EngineUnavailableError();
+// Error 5001, raised when the engine cannot be prepared, with the reason why.
+ControlError EngineUnavailableError(std::string reason = {});
 
 class modClass {
  public:
   explicit modClass(std::shared_ptr<HostEnvironment> environment = SystemEnvironment());
 
-  // Makes the engine usable; with fOrceinit false, does nothing once it is. A library
-  // that cannot be loaded, or lacks "interface1", is reported by a message box and Init
-  // returns normally; any failure while preparing the cache throws ControlError 5001.
+  // Makes the engine usable; with fOrceinit false, does nothing once it is. Creates the
+  // temporary folder when it is missing, opens the cache folder and file (checked as
+  // platform/cache_folder.h says), rewrites the file when it differs from the engine
+  // image, and loads the very file it checked. Only a file equal to the image (length and
+  // checksum) is loaded: one that differs and cannot be rewritten is reported by the
+  // "error loading the dll" box and ControlError 5001. A library that cannot be loaded,
+  // or lacks "interface1", is reported by a message box and Init returns normally; any
+  // other failure while preparing the cache throws ControlError 5001.
   void Init(bool fOrceinit);
   // Releases the library that a successful Init loaded. Loaded stays set, as in the
   // original host: a released host is not used again, since Deinit runs only when the
   // control ends.
   void Deinit();
   bool IsLoaded() const { return Loaded; }
+  // Why the last Init loaded no engine, when it returned without one (after its box).
+  const std::string& NotLoadedReason() const { return NotLoadedReason_; }
 
   std::string GetTempPathString();
   bool CreateNewDirectory(const std::string& NewDirectory);
-  std::int32_t ExtractResAdler32(std::uint16_t ResNumber);
-  // Throws when the file cannot be read.
-  std::int32_t Adler32file(const std::string& Inputfile);
-  void ExtractRes(const std::string& OutFile, std::uint16_t ResNumber);
-  void ZUVKill(const std::string& filename);
 
   // The call bridge. Both answer the engine's result, or 0 after a message box when the
   // engine is not available. CallWindowExt passes copies of the three buffers by address
@@ -68,10 +70,15 @@ class modClass {
   const std::string& CachePath() const { return CachePath_; }
 
  private:
+  static constexpr int kLooksAtTheCacheFile = 2;
+
   void PrepareCacheAndLoad();
-  void RefreshCacheFile();
-  void CreateCacheFile();
-  void LoadCacheFile();
+  // The cache file, open, holding the image: as found, or rewritten.
+  platform::CacheFile CacheFileHoldingTheImage(const platform::CacheFolder& folder, const EngineImage& image);
+  // Whether the file has the image's length and checksum; throws when it cannot be read.
+  bool Holds(const platform::CacheFile& file, const EngineImage& image);
+  [[noreturn]] void FailToFindTheEngine(const std::string& why);
+  void LoadCacheFile(const platform::CacheFile& file);
   bool EngineReachable();
   void ShowMessage(const std::string& text);
 
@@ -80,6 +87,7 @@ class modClass {
   platform::DynamicLibrary ModuleHandle;
   void* EntryAddress = nullptr;
   std::string CachePath_;
+  std::string NotLoadedReason_;
 };
 
 }  // namespace zuv::host

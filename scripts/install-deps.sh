@@ -24,7 +24,7 @@ zuv_install_packages() {
 }
 
 # What the native build and its tests need.
-ZUV_NATIVE_PACKAGES=(cmake make g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev libcli11-dev gzip pigz python3
+ZUV_NATIVE_PACKAGES=(cmake make g++ clang zlib1g-dev googletest libgtest-dev libbenchmark-dev libdeflate-dev libcli11-dev gzip pigz python3 pkg-config
   libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick)
 
 # What the 32-bit Windows build and its tests under Wine need. wine32 is a package of

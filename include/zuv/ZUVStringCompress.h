@@ -5,9 +5,10 @@
 // container; 3 damaged compressed data; 4 checksum mismatch; 5 empty byte array; 255
 // unexpected). A failing operation first calls the ErrorCode handler with the code and its
 // message. Errors that are not result codes are thrown as zuv::ControlError: 5001 when the
-// engine cannot be prepared, and 5002 ("The system's ANSI code page is not a single-byte
-// code page; ...") from every operation, before anything else, on a Windows system whose
-// ANSI code page has characters of more than one byte.
+// engine cannot be prepared (its Reason() names the path and the check that failed), and
+// 5002 ("The system's ANSI code page is not a single-byte code page; ...") from every
+// operation, before anything else, on a Windows system whose ANSI code page has
+// characters of more than one byte.
 //
 // Text and how it is stored: zuv/text.h.
 #pragma once

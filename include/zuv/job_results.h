@@ -3,13 +3,28 @@
 #ifndef ZUV_JOB_RESULTS_H
 #define ZUV_JOB_RESULTS_H
 
-#define ZUV_JOB_DONE 0                          /* also after a cancel */
-#define ZUV_JOB_SOURCE_UNREADABLE 7             /* compression: the source cannot be read, or shrank */
-#define ZUV_JOB_GZIP_DESTINATION_UNWRITABLE 8   /* compression: the gzip file cannot be created */
-#define ZUV_JOB_SOURCE_NOT_GZIP 9               /* decompression: the source is not a gzip file */
-#define ZUV_JOB_GZIP_SOURCE_UNREADABLE 10       /* decompression: the gzip reader cannot be set up */
-#define ZUV_JOB_DESTINATION_UNWRITABLE 11       /* decompression: the destination cannot be created */
-#define ZUV_JOB_WRITE_INCOMPLETE 12             /* the destination could not be written completely */
+/* The answer of "getintret" once "status" reads 0. */
+
+/* Done; also after "cancel". "readerror" and "trailinggarbage" tell about the data of a
+ * decompression, which ends with 0 even when the data was damaged. */
+#define ZUV_JOB_DONE 0
+/* Compression: the source cannot be opened, a read failed, or it ended before the size it
+ * had when the job opened it (another program cut it short). The gzip destination is then
+ * complete, but holds only the part that was read. */
+#define ZUV_JOB_SOURCE_UNREADABLE 7
+/* Compression: the gzip destination cannot be created, or it has become the source since
+ * the start command answered. */
+#define ZUV_JOB_GZIP_DESTINATION_UNWRITABLE 8
+/* Decompression: the source cannot be opened, has fewer than 20 bytes, or is not gzip with
+ * the deflate method. */
+#define ZUV_JOB_SOURCE_NOT_GZIP 9
+/* Decompression: the gzip reader could not be set up (out of memory). */
+#define ZUV_JOB_GZIP_SOURCE_UNREADABLE 10
+/* Decompression: the destination cannot be created, or it has become the source since the
+ * start command answered. */
+#define ZUV_JOB_DESTINATION_UNWRITABLE 11
+/* Either: the destination could not be written completely (the disk is full). */
+#define ZUV_JOB_WRITE_INCOMPLETE 12
 
 #ifdef __cplusplus
 namespace zuv {

@@ -4,12 +4,12 @@
  * 3 damaged data, 4 checksum mismatch, 5 empty byte array, 255 unexpected), after calling
  * the error handler for a failure; or -1 when the control raised an error (5001: the
  * engine could not be prepared; 5002: the system's ANSI code page is not a single-byte
- * one), whose number and description zuv_error_number and zuv_error_description then
- * give. The output of a successful operation stays in a buffer the control owns until
- * its next successful operation; failures leave it alone. Text is UTF-8 on every system
- * (on Windows the control stores it through the ANSI code page, as its own text). One
- * control is used by one thread at a time; controls on different threads may run at
- * once.
+ * one), whose number, description and reason zuv_error_number, zuv_error_description
+ * and zuv_error_reason then give. The output of a successful operation stays in a buffer
+ * the control owns until its next successful operation; failures leave it alone. Text is
+ * UTF-8 on every system (on Windows the control stores it through the ANSI code page, as
+ * its own text). One control is used by one thread at a time; controls on different
+ * threads may run at once.
  *
  * Byte input is read where it is, never copied. A NULL control, or a NULL input or text
  * with a size other than 0, answers -1 with error ZUV_ERROR_INVALID_ARGUMENT; for a NULL
@@ -67,6 +67,15 @@ ZUV_C_API const uint8_t* zuv_output(const zuv_control* control, size_t* size);
  * bytes, 7 out of memory, 51 internal error. */
 ZUV_C_API int32_t zuv_error_number(const zuv_control* control);
 ZUV_C_API const char* zuv_error_description(const zuv_control* control);
+/* Why that error happened, for people: which path, which check, which system error, e.g.
+ * "cache folder /tmp/zuv-1000/ZUVSoftware is owned by another user" for 5001 (whose
+ * description is a fixed text). "" when the error says nothing more, or before any error.
+ * Valid until the control's next raised error or zuv_destroy. */
+ZUV_C_API const char* zuv_error_reason(const zuv_control* control);
+
+/* The library's version, "MAJOR.MINOR.PATCH" (ZUV_VERSION_STRING of zuv/version.h when
+ * the program was built against this library's headers); a static text. Any thread. */
+ZUV_C_API const char* zuv_version(void);
 
 /* The application title; valid while the control lives. */
 ZUV_C_API const char* zuv_control_name(zuv_control* control);
@@ -100,6 +109,9 @@ ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);
 ZUV_C_API void zuv_job_free(zuv_job* job);
+/* What a job result code means ("is not a gzip file"), a phrase that follows the file it
+ * names; "" for a code that is not a job result. */
+ZUV_C_API const char* zuv_job_result_meaning(int32_t code);
 
 /* The processor's speed ("2400 MHz"), vendor and brand texts, written into buffer (size
  * bytes, terminator included, cut if longer). Answer the text's length, or -1 with the error

@@ -4,9 +4,10 @@ namespace platform {
 
 FileStream::~FileStream() { Close(); }
 
-bool FileStream::Open(const char* path, const char* mode) {
+bool FileStream::Open(const char* path, const char* mode, Buffering buffering) {
   Close();
   file_ = std::fopen(path, mode);
+  if (file_ && buffering == Buffering::Unbuffered) std::setvbuf(file_, nullptr, _IONBF, 0);
   return file_ != nullptr;
 }
 

@@ -1,56 +1,14 @@
 #include "platform/modal_form.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "gui/form_items.h"
 #include "gui/gui_loader.h"
 #include "gui/standard_error.h"
 
 namespace platform {
 namespace {
-
-constexpr double kTwipsPerPixel = 15.0;
-constexpr double kPixelsPerPoint = 96.0 / 72.0;  // 15 twips a pixel is 96 pixels an inch
-constexpr long kDesktopBlue = 0x204A87;          // stands in for the desktop background colour
-
-int Pixels(int twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-
-int FontPixels(double points) { return points > 0 ? static_cast<int>(std::lround(points * kPixelsPerPoint)) : 0; }
-
-long ColourValue(FormColour colour) {
-  return colour == FormColour::DesktopBackground ? kDesktopBlue : ZUV_GUI_DEFAULT_COLOUR;
-}
-
-int KindValue(FormItemKind kind) {
-  switch (kind) {
-    case FormItemKind::Label:
-      return ZUV_GUI_LABEL;
-    case FormItemKind::Link:
-      return ZUV_GUI_LINK;
-    case FormItemKind::TextBox:
-      return ZUV_GUI_TEXT_BOX;
-    case FormItemKind::Button:
-      return ZUV_GUI_BUTTON;
-  }
-  return ZUV_GUI_LABEL;
-}
-
-// The window library's view of an item; the texts stay owned by the form description.
-zuv_gui_item WindowItem(const FormItem& item) {
-  return zuv_gui_item{KindValue(item.kind),
-                      Pixels(item.left),
-                      Pixels(item.top),
-                      Pixels(item.width),
-                      Pixels(item.height),
-                      item.text.c_str(),
-                      item.fontName.c_str(),
-                      FontPixels(item.fontPoints),
-                      item.underline ? 1 : 0,
-                      item.centred ? 1 : 0,
-                      ColourValue(item.colour),
-                      item.target.c_str()};
-}
 
 // Called by the window library on the form's thread; nothing may leave it as an exception.
 void OpenLink(const char* target, void* context) {
@@ -61,13 +19,15 @@ void OpenLink(const char* target, void* context) {
 }
 
 void ShowInWindow(const FormDescription& form, const gui::GuiFunctions& functions) {
-  std::vector<zuv_gui_item> items;
-  items.reserve(form.items.size());
-  for (const FormItem& item : form.items) items.push_back(WindowItem(item));
+  const std::vector<zuv_gui_item> items = gui::WindowItems(form);
   std::string folder = form.workingFolder;
-  const zuv_gui_form window{form.caption.c_str(), Pixels(form.clientWidth), Pixels(form.clientHeight),
-                            items.data(),         static_cast<int>(items.size()),
-                            OpenLink,             &folder};
+  const zuv_gui_form window{form.caption.c_str(),
+                            gui::TwipsToPixels(form.clientWidth),
+                            gui::TwipsToPixels(form.clientHeight),
+                            items.data(),
+                            static_cast<int>(items.size()),
+                            OpenLink,
+                            &folder};
   functions.showForm(&window);
 }
 

@@ -1,7 +1,7 @@
-// The form on Windows: the dialog template Form1 (form1.rc) of the module that holds this
-// code, shown modally. On load every control is placed in exact pixels from the form's
-// twips, whatever the dialog font's base units, and gets its text and font; the caption
-// is the form's. Links open with ShellExecuteA; Exit, Esc and the close box end it.
+// The form on Windows: a dialog built at run time from the form's description
+// (form_dialog.h) and shown modally. On load every control is placed in exact pixels from
+// the form's twips and gets its text and font; the caption is the form's. Links open with
+// ShellExecuteA; a button, Esc and the close box end it.
 #include "platform/modal_form.h"
 
 #include <windows.h>
@@ -14,33 +14,15 @@
 #include <vector>
 
 #include "common/message_line.h"
-#include "form1_ids.h"
+#include "form_dialog.h"
 
 namespace platform {
 namespace {
 
-constexpr char kTemplateName[] = "Form1";
 constexpr int kTwipsPerPixel = 15;
 constexpr int kPointsPerInch = 72;
 constexpr int kIconId = 1;  // the image's own icon, where it has one
-
-struct NamedControl {
-  const char* name;
-  int id;
-};
-
-constexpr NamedControl kControls[] = {
-    {"Label1", ZUV_FORM1_LABEL1}, {"Label2", ZUV_FORM1_LABEL2},     {"Label4", ZUV_FORM1_LABEL4},
-    {"Text1", ZUV_FORM1_TEXT1},   {"Command1", ZUV_FORM1_COMMAND1},
-};
-
-// The template's id for the item called name; 0 for a name it does not have.
-int ControlId(const std::string& name) {
-  for (const NamedControl& control : kControls) {
-    if (name == control.name) return control.id;
-  }
-  return 0;
-}
+constexpr char kModuleMarker = 0;  // its address tells which image this code is in
 
 int Pixels(int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
 
@@ -50,7 +32,7 @@ struct FontDeleter {
 using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
 // What the dialog works with while it is shown. The fonts outlive the controls that use
-// them: the controls are gone when DialogBoxParamA returns.
+// them: the controls are gone when DialogBoxIndirectParamA returns.
 struct DialogState {
   const FormDescription& form;
   std::vector<Font> fonts;
@@ -74,8 +56,8 @@ class WindowDc {
 DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 const FormItem* ItemOfControl(const DialogState& state, int id) {
-  for (const FormItem& item : state.form.items) {
-    if (ControlId(item.name) == id) return &item;
+  for (std::size_t index = 0; index < state.form.items.size(); ++index) {
+    if (FormControlId(state.form, index) == id) return &state.form.items[index];
   }
   return nullptr;
 }
@@ -94,17 +76,11 @@ Font CreateItemFont(HWND dialog, const FormItem& item) {
                           item.fontName.c_str()));
 }
 
-void AlignLabel(HWND control, const FormItem& item) {
-  if (item.kind != FormItemKind::Label && item.kind != FormItemKind::Link) return;
-  const LONG style = (GetWindowLongA(control, GWL_STYLE) & ~SS_TYPEMASK) | (item.centred ? SS_CENTER : SS_LEFT);
-  SetWindowLongA(control, GWL_STYLE, style);
-}
-
-void LoadItem(HWND dialog, DialogState& state, const FormItem& item) {
-  HWND control = GetDlgItem(dialog, ControlId(item.name));
+void LoadItem(HWND dialog, DialogState& state, std::size_t index) {
+  const FormItem& item = state.form.items[index];
+  HWND control = GetDlgItem(dialog, FormControlId(state.form, index));
   if (!control) return;
   MoveWindow(control, Pixels(item.left), Pixels(item.top), Pixels(item.width), Pixels(item.height), FALSE);
-  AlignLabel(control, item);
   SetWindowTextA(control, item.text.c_str());
   if (item.fontName.empty() || item.fontPoints <= 0) return;
   Font font = CreateItemFont(dialog, item);
@@ -146,9 +122,9 @@ void SetOwnIcon(HWND dialog) {
 void LoadForm(HWND dialog, DialogState& state) {
   SetWindowTextA(dialog, state.form.caption.c_str());
   SetOwnIcon(dialog);
-  for (const FormItem& item : state.form.items) LoadItem(dialog, state, item);
+  for (std::size_t index = 0; index < state.form.items.size(); ++index) LoadItem(dialog, state, index);
   PlaceDialog(dialog, Pixels(state.form.clientWidth), Pixels(state.form.clientHeight));
-  SetFocus(GetDlgItem(dialog, ZUV_FORM1_COMMAND1));
+  if (HWND defaultButton = GetDlgItem(dialog, IDOK)) SetFocus(defaultButton);
 }
 
 // The heading's text colour; the other statics keep the dialog's.
@@ -172,10 +148,11 @@ INT_PTR HandCursorOverLink(HWND dialog, const DialogState& state, HWND control) 
   return TRUE;
 }
 
-// Exit (IDOK), Esc and the close box (IDCANCEL) end the dialog; a click on a link opens
-// its target and leaves the dialog open.
+// A button (Enter presses the first, IDOK), Esc and the close box (IDCANCEL) end the
+// dialog; a click on a link opens its target and leaves the dialog open.
 INT_PTR Command(HWND dialog, const DialogState& state, int id, HWND control) {
-  if (id == IDOK || id == IDCANCEL) {
+  const FormItem* item = ItemOfControl(state, id);
+  if (id == IDCANCEL || (item && item->kind == FormItemKind::Button)) {
     EndDialog(dialog, id);
     return TRUE;
   }
@@ -189,7 +166,7 @@ INT_PTR CALLBACK FormProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     LoadForm(dialog, *reinterpret_cast<DialogState*>(lParam));
-    return FALSE;  // the focus is set
+    return FALSE;  // the focus is set where there is a default button
   }
   const DialogState* state = StateOf(dialog);
   if (!state) return FALSE;
@@ -206,11 +183,11 @@ INT_PTR CALLBACK FormProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
-// The module whose resources hold Form1: the one this code is linked into.
+// The module this code is linked into: the dialog's instance, whose icon it shows.
 HINSTANCE ModuleOfThisCode() {
   HMODULE module = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     kTemplateName, &module);
+                     &kModuleMarker, &module);
   return module;
 }
 
@@ -231,8 +208,10 @@ void WriteToStandardError(const FormDescription& form) {
 
 void ShowModalForm(const FormDescription& form) {
   DialogState state{form, {}};
+  const std::vector<WORD> dialogTemplate = FormDialogTemplate(form);
   const INT_PTR result =
-      DialogBoxParamA(ModuleOfThisCode(), kTemplateName, nullptr, FormProcedure, reinterpret_cast<LPARAM>(&state));
+      DialogBoxIndirectParamA(ModuleOfThisCode(), reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), nullptr,
+                              FormProcedure, reinterpret_cast<LPARAM>(&state));
   if (result == -1) WriteToStandardError(form);
 }
 

@@ -192,6 +192,17 @@ class CodecCommandsTest(ZuvTestCase):
                         self.assertEqual(self.read("OUT"), existing)
                         self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
 
+    def test_engine_unavailable_says_why_on_a_second_line(self):
+        folder = os.path.join(self.runtime, "ZUVSoftware")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        result = self.zuv("compress", stdin=b"data")
+        self.assertExit(result, CONTROL_ERROR)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("(error 5001): Unexpected error , please contact the developer ", lines[0])
+        self.assertEqual(lines[1], "zuv: cache folder %s is writable by group or others" % folder)
+
     def test_messages_name_the_file_and_the_reason(self):
         self.write("notes.zuv", b"hello world")
         cases = [
@@ -644,8 +655,7 @@ class InfoCommandsTest(ZuvTestCase):
         general = self.zuv("--help")
         self.assertExit(general, 0)
         self.assertEqual(self.zuv("help").stdout, general.stdout)
-        statuses = re.findall(rb"\n  (\d+) ", general.stdout.split(b"Exit status")[1])
-        self.assertEqual([int(status) for status in statuses],
+        self.assertEqual(self.help_statuses(general.stdout),
                          [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 66, 70, 73, 75, 255])
         for command in self.COMMANDS:
             with self.subTest(command):
@@ -655,6 +665,10 @@ class InfoCommandsTest(ZuvTestCase):
                 self.assertIn(b"Example:\n  zuv %s" % command.encode(), own.stdout)
                 self.assertEqual(self.zuv("help", command).stdout, own.stdout)
         self.assertExit(self.zuv("help", "nothing"), USAGE)
+
+    @staticmethod
+    def help_statuses(text):
+        return [int(status) for status in re.findall(rb"\n  (\d+) ", text.split(b"Exit status")[1])]
 
     def test_about_without_display_shows_its_texts_on_stderr(self):
         result = self.zuv("about")

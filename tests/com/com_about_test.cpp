@@ -22,7 +22,7 @@ class AboutDialogCloser {
       : thread_([this] {
           HWND dialog = win32_test::WaitForAboutDialog(ZUV_TEST_APPLICATION_TITLE_ANSI, std::chrono::seconds(10));
           if (!dialog) return;
-          text_ = win32_test::WindowTextOf(GetDlgItem(dialog, ZUV_FORM1_TEXT1));
+          text_ = win32_test::WindowTextOf(win32_test::TextBoxOf(dialog));
           found_ = true;
           win32_test::PressExit(dialog);
         }) {}

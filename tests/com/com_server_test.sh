@@ -47,8 +47,10 @@ case $action in
     expect_value "$class\\TypeLib" "(Default)" "$libid"
     expect_value "$class\\Version" "(Default)" 4.0
     expect_value "HKCR\\$progid\\CLSID" "(Default)" "$clsid"
-    # RegisterTypeLib: the library at version 4.0, locale 409, and the dual interface.
+    # RegisterTypeLib: the library at version 4.0, locale 409, and the dual interface; the
+    # library under locale 0 too, for Wine's type-library marshaler.
     expect_value "HKCR\\TypeLib\\$libid\\4.0\\409\\win32" "(Default)" "$ocx_windows"
+    expect_value "HKCR\\TypeLib\\$libid\\4.0\\0\\win32" "(Default)" "$ocx_windows"
     expect_value "HKCR\\Interface\\$iid\\TypeLib" "(Default)" "$libid"
     ;;
   unregister)

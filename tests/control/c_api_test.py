@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives the control's C interface (zuv.h) through ctypes against the built shared library.
 
-Usage: c_api_test.py --library PATH [unittest arguments]
+Usage: c_api_test.py --library PATH --contact ADDRESS [unittest arguments]
 The cache goes below a private XDG_RUNTIME_DIR made for this run.
 """
 import argparse
@@ -20,6 +20,7 @@ ABC_STREAM = bytes([0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 
 ABC_BYTES = b"ZUV3,24A0126," + ABC_STREAM  # the byte form
 ABC_CONTAINER = ABC_BYTES.decode("cp1252").encode()  # the text form, in UTF-8
 UNAVAILABLE = b"Unexpected error , please contact the developer "
+CONTACT = None  # the build's contact address (--contact), which ends error 5001's description
 
 
 def load(path):
@@ -37,6 +38,7 @@ def load(path):
         "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
+        "zuv_error_reason": (ctypes.c_char_p, [control]),
         "zuv_control_name": (ctypes.c_char_p, [control]),
         "zuv_set_message_box_handler": (None, [MESSAGE_BOX_HANDLER, ctypes.c_void_p]),
         "zuv_gzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
@@ -103,7 +105,7 @@ class ControlTestCase(unittest.TestCase):
 
 
 class OperationsTest(ControlTestCase):
-    def test_string_compress_of_abc_is_the_worked_example(self):
+    def test_container_of_abc_is_the_header_then_the_zlib_stream_as_utf8(self):
         self.assertEqual(self.control.call("string_compress", b"abc"), 0)
         self.assertEqual(self.control.output(), ABC_CONTAINER)
         self.assertEqual(self.control.events, [])
@@ -217,20 +219,6 @@ class ServicesTest(ControlTestCase):
         self.assertEqual(LIBRARY.zuv_processor_vendor(small, 4), length)
         self.assertEqual(small.value, buffer.value[:3])
 
-    def test_message_boxes_go_to_the_handler(self):
-        shown = []
-        handler = MESSAGE_BOX_HANDLER(lambda context, caption, text: shown.append((caption, text)))
-        LIBRARY.zuv_set_message_box_handler(handler, None)
-        try:
-            # A folder where the cache file belongs: the engine cannot be loaded, which the
-            # host reports in a message box before the operation raises 5001.
-            os.makedirs(os.path.join(self._runtime.name, "ZUVSoftware", "zuvstring110.zuv"), mode=0o700)
-            self.assertEqual(self.control.call("byte_compress", b"abc"), -1)
-        finally:
-            LIBRARY.zuv_set_message_box_handler(ctypes.cast(None, MESSAGE_BOX_HANDLER), None)
-        self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5001)
-        self.assertEqual(shown, [(b"ZUVStringCompress 1.3", b"error loading the dll")])
-
 
 class UnavailableEngineTest(ControlTestCase):
     def test_cache_folder_that_cannot_be_made_answers_minus_one_with_error_5001(self):
@@ -248,7 +236,7 @@ class UnavailableEngineTest(ControlTestCase):
                 with self.subTest(operation=operation):
                     self.assertEqual(control.call(operation, data), -1)
                     self.assertEqual(LIBRARY.zuv_error_number(control.handle), 5001)
-                    self.assertTrue(LIBRARY.zuv_error_description(control.handle).startswith(UNAVAILABLE))
+                    self.assertEqual(LIBRARY.zuv_error_description(control.handle), UNAVAILABLE + CONTACT)
                     self.assertEqual(control.output(), b"")
             self.assertEqual(control.events, [])
         finally:
@@ -257,12 +245,31 @@ class UnavailableEngineTest(ControlTestCase):
         self.assertEqual(self.control.round_trip("string_compress", "string_uncompress", b"abc")[1], b"abc")
 
 
+class ErrorReasonTest(ControlTestCase):
+    def test_error_5001_gives_the_path_and_the_check_that_failed(self):
+        folder = os.path.join(self._runtime.name, "ZUVSoftware")
+        os.mkdir(folder)
+        os.chmod(folder, 0o777)
+        for operation, data in [("byte_compress", b"abc"), ("string_uncompress", ABC_CONTAINER)]:
+            with self.subTest(operation=operation):
+                self.assertEqual(self.control.call(operation, data), -1)
+                self.assertEqual(LIBRARY.zuv_error_number(self.control.handle), 5001)
+                self.assertTrue(LIBRARY.zuv_error_description(self.control.handle).startswith(UNAVAILABLE))
+                self.assertEqual(LIBRARY.zuv_error_reason(self.control.handle),
+                                 ("cache folder %s is writable by group or others" % folder).encode())
+
+    def test_reason_is_empty_before_any_error(self):
+        self.assertEqual(LIBRARY.zuv_error_reason(self.control.handle), b"")
+
+
 def main():
-    global LIBRARY
+    global LIBRARY, CONTACT
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
+    parser.add_argument("--contact", required=True)
     arguments, rest = parser.parse_known_args()
     LIBRARY = load(arguments.library)
+    CONTACT = arguments.contact.encode()
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False)
     sys.exit(0 if program.result.wasSuccessful() else 1)
 

@@ -5,42 +5,29 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/zuv.h"
+#include "engine_image.h"
+#include "scoped_variable.h"
+#include "test_files.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::string_literals;
 
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using zuv::testing::ReadFileBytes;
 
-std::string TemporaryFolder() {
+// What GetTempPathA answers now.
+std::string SystemTemporaryFolder() {
   char buffer[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathA(MAX_PATH + 1, buffer);
   return std::string(buffer, length);
-}
-
-// The folder of this program, where the build puts the DLLs too.
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string file(path, length);
-  return file.substr(0, file.find_last_of('\\') + 1);
 }
 
 // Resource 10/1 of the control DLL this program has loaded, found as Windows finds it.
@@ -69,51 +56,18 @@ Bytes ByteRange(int first, int last) {
   return bytes;
 }
 
-// An environment variable, set for the test's duration and then restored.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    char old[32768];
-    const DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
-    if (length > 0 && length < sizeof old) old_ = std::string(old, length);
-    SetEnvironmentVariableA(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A new folder below the user's temporary folder serves as the temporary folder.
-class ControlDll : public ::testing::Test {
+class ControlDll : public zuv::testing::FolderTest {
  protected:
-  ControlDll() : folder_(NewFolder()), tmp_("TMP", folder_), temp_("TEMP", folder_) {}
-  ~ControlDll() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  const std::string& Folder() const { return folder_; }
+  ControlDll() : FolderTest("zuv-control-dll-"), tmp_("TMP", Folder()), temp_("TEMP", Folder()) {}
 
  private:
-  static std::string NewFolder() {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = TemporaryFolder() + "zuv-control-dll-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(counter++) + "\\";
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-
-  std::string folder_;
-  ScopedVariable tmp_;
-  ScopedVariable temp_;
+  zuv::testing::ScopedVariable tmp_;
+  zuv::testing::ScopedVariable temp_;
 };
 
 TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {
-  ASSERT_EQ(TemporaryFolder(), Folder());
+  ASSERT_EQ(SystemTemporaryFolder(), Folder());
   const std::string cacheFolder = Folder() + "ZUVSoftware\\";
   ASSERT_FALSE(std::filesystem::exists(cacheFolder));
 
@@ -126,10 +80,10 @@ TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {
   const Bytes resource = ControlDllResource();
   ASSERT_FALSE(resource.empty());
   EXPECT_TRUE(cached == resource) << cached.size() << " cached bytes, " << resource.size() << " in the resource";
-  EXPECT_TRUE(cached == ReadFileBytes(ProgramFolder() + "zuvengine.dll"));
+  EXPECT_TRUE(cached == zuv::testing::EngineImage());
 }
 
-TEST_F(ControlDll, StringCompressOfAbcIsTheWorkedExample) {
+TEST_F(ControlDll, ContainerOfAbcIsTheHeaderThenTheZlibStreamAsText) {
   zuv::ZUVStringCompress control;
   std::wstring container = L"old";
   ASSERT_EQ(control.StringCompress(L"abc", container), 0);

@@ -1,6 +1,6 @@
-// The control around its operations: the title, the messages of the result codes, an
-// engine that cannot be prepared, loaded or used, a code page the control cannot work
-// with, and controls on several threads.
+// The control around its operations: the title, the messages of the result codes; for
+// every operation, an engine that cannot be prepared, loaded or used and a code page the
+// control cannot work with; and controls on several threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,11 +8,13 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "control_test_support.h"
 #include "platform/file_system.h"
 #include "text_conversion.h"
@@ -24,7 +26,7 @@ namespace {
 using zuv::ByteArray;
 using zuv::Text;
 using zuv::ZUVStringCompress;
-using zuv_control_test::AbcStream;
+using zuv_control_test::AbcContainer;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
 using zuv_control_test::ControlTest;
@@ -33,33 +35,42 @@ using zuv_control_test::EventRecorder;
 using zuv_control_test::ExpectEngineUnavailable;
 using zuv_control_test::T;
 
-Bytes AbcContainer() {
-  Bytes container = BytesOf("ZUV3,24A0126,");
-  container.insert(container.end(), AbcStream().begin(), AbcStream().end());
-  return container;
-}
-
-// Each operation with input that the real engine would accept, writing to one of two outputs.
-struct OperationCall {
+// Each operation with input that the real engine would accept, writing to one of two
+// outputs, and what it answers when the engine's codec commands fail: compressing reports
+// 255 instead of writing a broken container, uncompressing reports damaged data (and
+// StringUncompress empties its output, as for any damaged data).
+struct OperationCase {
   const char* name;
   std::function<std::int32_t(ZUVStringCompress&, Text& text, ByteArray& bytes)> run;
+  std::int32_t codeWhenTheCodecFails;
+  bool emptiesTextWhenTheCodecFails;
 };
 
-const std::vector<OperationCall>& EveryOperation() {
-  static const std::vector<OperationCall> calls = {
-      {"StringCompress", [](ZUVStringCompress& c, Text& text, ByteArray&) { return c.StringCompress(T("abc"), text); }},
-      {"StringUncompress",
-       [](ZUVStringCompress& c, Text& text, ByteArray&) {
-         return c.StringUncompress(zuv::format::CodePageToText(AbcContainer()), text);
-       }},
-      {"ByteCompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); }},
-      {"ByteUncompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }},
-  };
-  return calls;
-}
+void PrintTo(const OperationCase& c, std::ostream* out) { *out << c.name; }
+
+const OperationCase kOperations[] = {
+    {"StringCompress", [](ZUVStringCompress& c, Text& text, ByteArray&) { return c.StringCompress(T("abc"), text); },
+     255, false},
+    {"StringUncompress",
+     [](ZUVStringCompress& c, Text& text, ByteArray&) {
+       return c.StringUncompress(zuv::format::CodePageToText(AbcContainer()), text);
+     },
+     3, true},
+    {"ByteCompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); },
+     255, false},
+    {"ByteUncompress",
+     [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }, 3, false},
+};
 
 const Text kOldText = T("old");
 const Bytes kOldBytes = {9};
+
+// Both outputs as a caller left them before the call.
+struct Outputs {
+  Text text = kOldText;
+  ByteArray bytes = kOldBytes;
+  bool Untouched() const { return text == kOldText && bytes == kOldBytes; }
+};
 
 TEST(Control, NameIsTheApplicationTitle) { EXPECT_EQ(ZUVStringCompress().ControlName(), "ZUVStringCompress 1.3"); }
 
@@ -81,94 +92,86 @@ TEST(Control, ResultMessages) {
   for (const auto& c : cases) EXPECT_EQ(zuv::ResultMessage(c.code), c.message) << c.code;
 }
 
-using ControlEnvironment = ControlTest;
-
-// Runs every operation, expecting 5001 with no event and both outputs untouched.
-void ExpectEveryOperationRaises5001(ZUVStringCompress& control, const std::function<void(const char*)>& afterEach) {
-  EventRecorder events(control);
-  for (const OperationCall& call : EveryOperation()) {
-    Text text = kOldText;
-    ByteArray bytes = kOldBytes;
-    ExpectEngineUnavailable([&] { call.run(control, text, bytes); });
-    EXPECT_EQ(text, kOldText) << call.name;
-    EXPECT_EQ(bytes, kOldBytes) << call.name;
-    afterEach(call.name);
+class EveryOperation : public ControlTest, public ::testing::WithParamInterface<OperationCase> {
+ protected:
+  std::int32_t Run(ZUVStringCompress& control, Outputs& outputs) const {
+    return GetParam().run(control, outputs.text, outputs.bytes);
   }
+};
+
+// The cache file is written but does not load: each call shows the message box once
+// more, then raises 5001 rather than work without an engine, with no event and both
+// outputs untouched.
+TEST_P(EveryOperation, EngineThatCannotBeLoadedRaises5001AfterTheMessageBox) {
+  const auto environment = MakeEnvironment(BytesOf("this is not a library"));
+  const auto control = zuv::control::MakeControl({environment});
+  EventRecorder events(*control);
+  for (std::size_t call = 1; call <= 2; ++call) {
+    Outputs outputs;
+    ExpectEngineUnavailable([&] { Run(*control, outputs); });
+    EXPECT_TRUE(outputs.Untouched());
+    EXPECT_EQ(environment->MessageCount(), call);
+  }
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>(2, "error loading the dll"));
+  EXPECT_EQ(environment->Captions(), std::vector<std::string>(2, zuv::kApplicationTitle));
   EXPECT_TRUE(events.Events().empty());
 }
 
-// The cache file is written but does not load: each operation shows the message box
-// again, then raises 5001 rather than work without an engine.
-TEST_F(ControlEnvironment, EngineThatCannotBeLoadedRaises5001FromEveryOperation) {
-  const auto environment = MakeEnvironment(BytesOf("this is not a library"));
-  const auto control = zuv::control::MakeControl({environment});
-  int messagesBefore = 0;
-  ExpectEveryOperationRaises5001(*control, [&](const char* name) {
-    EXPECT_GT(environment->MessageCount(), messagesBefore) << name;
-    messagesBefore = environment->MessageCount();
-  });
-  for (const auto& [caption, text] : environment->Messages()) {
-    EXPECT_EQ(caption, zuv::kApplicationTitle);
-    EXPECT_EQ(text, "error loading the dll");
-  }
-}
-
-TEST_F(ControlEnvironment, CacheFolderThatCannotBeMadeRaises5001FromEveryOperation) {
+TEST_P(EveryOperation, CacheFolderThatCannotBeMadeRaises5001) {
   // A regular file where the temporary folder should be.
   const std::string file = Folder() + "not-a-folder";
   std::ofstream(file) << "x";
-  const auto environment =
-      std::make_shared<zuv_control_test::TestEnvironment>(file + platform::PathSeparator(), zuv_control_test::EngineImage());
+  const auto environment = std::make_shared<zuv_control_test::TestEnvironment>(file + platform::PathSeparator(),
+                                                                               zuv_control_test::EngineImage());
   const auto control = zuv::control::MakeControl({environment});
-  ExpectEveryOperationRaises5001(*control, [](const char*) {});
-  EXPECT_EQ(environment->MessageCount(), 0);
+  EventRecorder events(*control);
+  Outputs outputs;
+  ExpectEngineUnavailable([&] { Run(*control, outputs); });
+  EXPECT_TRUE(outputs.Untouched());
+  EXPECT_TRUE(events.Events().empty());
+  EXPECT_EQ(environment->MessageCount(), 0u);
 }
 
-// An engine whose codec commands fail: compressing reports 255 instead of writing a
-// broken container, and uncompressing reports damaged data.
-TEST_F(ControlEnvironment, FailingCompressorReports255AndFailingDecompressor3) {
+// An engine whose codec commands all answer 1.
+TEST_P(EveryOperation, FailingCodecIsReportedWithItsCodeAndOneEvent) {
   const auto environment = MakeEnvironment(zuv_control_test::ReadFileBytes(ZUV_TEST_REFUSING_ENGINE_FILE));
   const auto control = zuv::control::MakeControl({environment});
   EventRecorder events(*control);
-  const std::int32_t expected[] = {255, 3, 255, 3};
-  const std::vector<ErrorEvent> expectedEvents = {
-      {255, "Unexpected error"}, {3, "Damaged compressed string"}, {255, "Unexpected error"}, {3, "Damaged compressed string"}};
-  for (std::size_t i = 0; i < EveryOperation().size(); ++i) {
-    Text text = kOldText;
-    ByteArray bytes = kOldBytes;
-    EXPECT_EQ(EveryOperation()[i].run(*control, text, bytes), expected[i]) << EveryOperation()[i].name;
-    EXPECT_EQ(bytes, kOldBytes);
-    EXPECT_EQ(text, i == 1 ? Text() : kOldText);
-  }
-  EXPECT_EQ(events.Events(), expectedEvents);
-  EXPECT_EQ(environment->MessageCount(), 0);
+  const std::int32_t code = GetParam().codeWhenTheCodecFails;
+  Outputs outputs;
+  EXPECT_EQ(Run(*control, outputs), code);
+  EXPECT_EQ(outputs.bytes, kOldBytes);
+  EXPECT_EQ(outputs.text, GetParam().emptiesTextWhenTheCodecFails ? Text() : kOldText);
+  EXPECT_EQ(events.Events(), (std::vector<ErrorEvent>{{code, zuv::ResultMessage(code)}}));
+  EXPECT_EQ(environment->MessageCount(), 0u);
 }
 
 // Text needs one byte per character: under a multi-byte code page every operation
 // refuses to work, before it touches the cache, with error 5002 and no event.
-TEST_F(ControlEnvironment, MultiByteCodePageRaises5002FromEveryOperation) {
+TEST_P(EveryOperation, MultiByteCodePageRaises5002BeforeTouchingTheCache) {
   const auto environment = MakeEnvironment();
   const auto control = zuv::control::MakeControl({environment, [] { return false; }});
   EventRecorder events(*control);
-  for (const OperationCall& call : EveryOperation()) {
-    Text text = kOldText;
-    ByteArray bytes = kOldBytes;
-    try {
-      call.run(*control, text, bytes);
-      ADD_FAILURE() << call.name << ": no error raised";
-    } catch (const zuv::ControlError& error) {
-      EXPECT_EQ(error.Number(), 5002) << call.name;
-      EXPECT_EQ(error.Description(),
-                "The system's ANSI code page is not a single-byte code page; ZUVStringCompress needs one such as "
-                "Windows-1252");
-    }
-    EXPECT_EQ(text, kOldText) << call.name;
-    EXPECT_EQ(bytes, kOldBytes) << call.name;
+  Outputs outputs;
+  try {
+    Run(*control, outputs);
+    ADD_FAILURE() << "no error raised";
+  } catch (const zuv::ControlError& error) {
+    EXPECT_EQ(error.Number(), 5002);
+    EXPECT_EQ(error.Description(),
+              "The system's ANSI code page is not a single-byte code page; ZUVStringCompress needs one such as "
+              "Windows-1252");
   }
+  EXPECT_TRUE(outputs.Untouched());
   EXPECT_TRUE(events.Events().empty());
-  EXPECT_EQ(environment->MessageCount(), 0);
+  EXPECT_EQ(environment->MessageCount(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Folder() + "ZUVSoftware"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Control, EveryOperation, ::testing::ValuesIn(kOperations),
+                         zuv::testing::CaseName());
+
+using ControlEnvironment = ControlTest;
 
 // Each thread has its own control; the inputs differ in length from thread to thread, so
 // lengths handed to the engine by one thread would spoil another's results.

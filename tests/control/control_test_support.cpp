@@ -1,71 +1,19 @@
 #include "control_test_support.h"
 
-#include <cstring>
-
-#include "platform/file_system.h"
-#include "platform/resources.h"
-#include "text_conversion.h"
-#include "zuv/build_settings.h"
-#include "zuv/control_error.h"
-
 namespace zuv_control_test {
 
-
-const Bytes& EngineImage() {
-  static const Bytes image = ReadFileBytes(ZUV_TEST_ENGINE_FILE);
-  return image;
+Bytes Container(const std::string& header, const Bytes& payload) {
+  Bytes bytes = BytesOf(header);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return bytes;
 }
 
-std::optional<Bytes> TestEnvironment::FindOwnResource(std::uint16_t type, std::uint16_t id) {
-  if (type == platform::kRawDataResource && id == 1) return image_;
-  return std::nullopt;
-}
-
-void TestEnvironment::ShowMessageBox(const std::string& caption, const std::string& text) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    messages_.emplace_back(caption, text);
-  }
-  ++messageCount_;
-}
-
-std::vector<std::pair<std::string, std::string>> TestEnvironment::Messages() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return messages_;
-}
-
-std::optional<std::string> TestEnvironment::GetTemporaryFolder(std::uint32_t longest) {
-  if (temporaryFolder_.size() > longest) return std::nullopt;
-  return temporaryFolder_;
-}
+Bytes AbcContainer() { return Container("ZUV3,24A0126,", AbcStream()); }
 
 EventRecorder::EventRecorder(zuv::ZUVStringCompress& control) {
   control.OnErrorCode([this](std::int32_t& number, std::string& description) {
     events_.push_back(ErrorEvent{number, description});
   });
-}
-
-void ExpectEngineUnavailable(const std::function<void()>& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no error raised";
-  } catch (const zuv::ControlError& error) {
-    EXPECT_EQ(error.Number(), 5001);
-    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
-  }
-}
-
-void ControlTest::SetUp() { folder_ = zuv::testing::MakeUniqueFolder("zuv-control-test-"); }
-
-void ControlTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string ControlTest::Folder() const { return folder_.string() + platform::PathSeparator(); }
-
-std::shared_ptr<TestEnvironment> ControlTest::MakeEnvironment(Bytes image) const {
-  return std::make_shared<TestEnvironment>(Folder(), std::move(image));
 }
 
 void OperationsTest::SetUp() {

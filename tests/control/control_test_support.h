@@ -1,65 +1,41 @@
-// What the control's tests share: an environment for the engine host that serves the
-// built engine as the control's engine image, a private temporary folder per test,
-// counted message boxes; a recorder of ErrorCode
-// events; the zlib stream of abc; text literals as the control's Text.
+// What the control's tests share: the engine host's test environment serving the built
+// engine as the control's engine image, with a private temporary folder per test and
+// counted message boxes (tests/support); a recorder of ErrorCode events; the zlib stream
+// of abc; text literals as the control's Text.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "control_services.h"
-#include "host_environment.h"
-#include "zuv/ZUVStringCompress.h"
+#include "engine_image.h"
+#include "engine_unavailable.h"
+#include "test_environment.h"
 #include "test_files.h"
 #include "text_literal.h"
+#include "zuv/ZUVStringCompress.h"
 
 namespace zuv_control_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using zuv::Text;
 
+using zuv::testing::AbcStream;
 using zuv::testing::BytesOf;
+using zuv::testing::EngineImage;
+using zuv::testing::ExpectEngineUnavailable;
 using zuv::testing::ReadFileBytes;
 using zuv::testing::T;
+using zuv::testing::TestEnvironment;
 
-// The built engine library's file.
-const Bytes& EngineImage();
-// The zlib stream the engine makes of abc: 78 9C 4B 4C 4A 06 00 02 4D 01 27.
-using zuv::testing::AbcStream;
-
-// The real services, with the engine image and the temporary folder replaced and message
-// boxes counted instead of shown.
-class TestEnvironment : public zuv::host::HostEnvironment {
- public:
-  TestEnvironment(std::string temporaryFolder, Bytes image)
-      : temporaryFolder_(std::move(temporaryFolder)), image_(std::move(image)) {}
-
-  std::optional<Bytes> FindOwnResource(std::uint16_t type, std::uint16_t id) override;
-  void ShowMessageBox(const std::string& caption, const std::string& text) override;
-  std::optional<std::string> GetTemporaryFolder(std::uint32_t longest) override;
-
-  int MessageCount() const { return messageCount_.load(); }
-  // Every box shown so far, as caption and text.
-  std::vector<std::pair<std::string, std::string>> Messages() const;
-
- private:
-  std::string temporaryFolder_;
-  Bytes image_;
-  std::atomic<int> messageCount_{0};
-  mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, std::string>> messages_;
-};
+// A container written by hand: its header's characters, then the payload.
+Bytes Container(const std::string& header, const Bytes& payload);
+// The container of abc: "ZUV3,24A0126," and the stream.
+Bytes AbcContainer();
 
 struct ErrorEvent {
   std::int32_t number;
@@ -78,21 +54,10 @@ class EventRecorder {
   std::vector<ErrorEvent> events_;
 };
 
-// Runs action and expects ControlError 5001 with its whole description.
-void ExpectEngineUnavailable(const std::function<void()>& action);
-
-// Each test has a folder of its own that serves as the temporary folder.
-class ControlTest : public ::testing::Test {
+// Each test has a folder of its own (Folder()) that serves as the temporary folder.
+class ControlTest : public zuv::testing::EnvironmentTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // The test's folder, ending in the separator.
-  std::string Folder() const;
-  std::shared_ptr<TestEnvironment> MakeEnvironment(Bytes image = EngineImage()) const;
-
- private:
-  std::filesystem::path folder_;
+  ControlTest() : EnvironmentTest("zuv-control-test-") {}
 };
 
 // A test's control with the real engine and its recorded events.

@@ -3,25 +3,22 @@
 // which this program registers as the control library's build does.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <regex>
 #include <string>
-#include <thread>
 
 #include "control_test_support.h"
 #include "platform/resources.h"
+#include "proc_cpuinfo.h"
+#include "scoped_variable.h"
+#include "wait_for.h"
 #include "zuv/engine_session.h"
 
 namespace {
 
 using zuv_control_test::Bytes;
 using zuv_control_test::ControlTest;
-
-constexpr int kPolls = 3000;  // of 10 ms each: a generous bound, not a speed target
 
 class Session : public ControlTest {
  protected:
@@ -31,38 +28,35 @@ class Session : public ControlTest {
     static const bool registered = (platform::RegisterResource(platform::kRawDataResource, 1, image.data(), image.size()), true);
     ASSERT_TRUE(registered);
     std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntimeFolder_ = old;
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", Folder().c_str(), 1), 0);
-  }
-
-  void TearDown() override {
-    if (oldRuntimeFolder_) {
-      setenv("XDG_RUNTIME_DIR", oldRuntimeFolder_->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    ControlTest::TearDown();
   }
 
   // Runs a file job to its end; answers the job's result.
   static std::int32_t RunJob(zuv::EngineSession& session, const std::string& command, const std::string& source,
                              const std::string& destination) {
     EXPECT_EQ(session.CallWithTexts(command, source, destination), 0) << command;
-    for (int poll = 0; poll < kPolls && session.Call("status") != 0; ++poll) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(session.Call("status"), 0) << command << " did not end";
+    EXPECT_TRUE(zuv::testing::WaitFor([&] { return session.Call("status") == 0; })) << command << " did not end";
     return session.Call("getintret");
   }
 
  private:
-  std::optional<std::string> oldRuntimeFolder_;
+  const zuv::testing::ScopedVariable runtimeFolder_{"XDG_RUNTIME_DIR", Folder()};
 };
 
-TEST_F(Session, ProcessorVendorTextIsNotEmpty) {
+// The texts reach the caller whole: the vendor and brand as the kernel reads them, the
+// speed as a measured number of megahertz (not "Unavailable", which a processor that
+// answers CPUID and the time-stamp counter never gives).
+TEST_F(Session, ProcessorTextsAreTheProcessorsOwn) {
+  const std::string vendor = zuv::testing::CpuinfoField("vendor_id");
+  const std::string model = zuv::testing::CpuinfoField("model name");
+  if (vendor.empty() || model.empty()) GTEST_SKIP() << "/proc/cpuinfo names no x86 vendor and model";
   zuv::EngineSession session;
-  EXPECT_FALSE(session.Text("getcpuname").empty());
   EXPECT_TRUE(std::filesystem::exists(Folder() + "ZUVSoftware/zuvstring110.zuv"));
+
+  EXPECT_EQ(session.Text("getcpuname"), vendor);
+  EXPECT_EQ(vendor.size(), 12u) << vendor;
+  EXPECT_EQ(zuv::testing::TrimmedBlanks(session.Text("getbrandstring")), model);
+  const std::string speed = session.Text("cpuspeed");
+  EXPECT_TRUE(std::regex_match(speed, std::regex("[1-9][0-9]*\\.[0-9]{4} MHz"))) << speed;
 }
 
 TEST_F(Session, FileJobsCompressAndRestoreAFile) {

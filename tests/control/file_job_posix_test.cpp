@@ -1,8 +1,5 @@
-// Typed gzip file jobs (zuv::FileJob) over the real system services: the cache goes below
-// XDG_RUNTIME_DIR, and the engine image is registered as the control library's build does.
+// Typed gzip file jobs (zuv::FileJob) over the real system services.
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,43 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "control_test_support.h"
-#include "platform/resources.h"
+#include "system_services_test.h"
 #include "zuv/file_job.h"
 
 namespace {
 
 using zuv_control_test::Bytes;
 
-class FileJobs : public zuv_control_test::ControlTest {
+class FileJobs : public zuv_control_test::SystemServicesTest {
  protected:
-  void SetUp() override {
-    ControlTest::SetUp();
-    static const Bytes image = zuv_control_test::EngineImage();
-    static const bool registered =
-        (platform::RegisterResource(platform::kRawDataResource, 1, image.data(), image.size()), true);
-    ASSERT_TRUE(registered);
-    std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntimeFolder_ = old;
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", Folder().c_str(), 1), 0);
-  }
-  void TearDown() override {
-    if (oldRuntimeFolder_) {
-      setenv("XDG_RUNTIME_DIR", oldRuntimeFolder_->c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    ControlTest::TearDown();
-  }
-
   std::string WriteSource(const std::string& content) const {
     const std::string path = Folder() + "source.txt";
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
 
- private:
-  std::optional<std::string> oldRuntimeFolder_;
 };
 
 TEST_F(FileJobs, GzipThenGunzipRestoresTheFileWithProgressUpTo100) {

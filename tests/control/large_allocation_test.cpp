@@ -36,13 +36,8 @@ using zuv::ByteArray;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
+using zuv_control_test::Container;
 using zuv_control_test::OperationsTest;
-
-Bytes Container(const std::string& header, const Bytes& payload) {
-  Bytes bytes = BytesOf(header);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 TEST(LargeAllocation, IsRefusedInThisProgram) {
   EXPECT_THROW(std::vector<std::uint8_t>(kLargestAllocation + 1), std::bad_alloc);
@@ -73,7 +68,7 @@ TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
   }
   // A real length still inflates.
   ByteArray bytes;
-  EXPECT_EQ(control_->ByteUncompress(Container("ZUV3,24A0126,", abc), bytes), 0);
+  EXPECT_EQ(control_->ByteUncompress(zuv_control_test::AbcContainer(), bytes), 0);
   EXPECT_EQ(bytes, BytesOf("abc"));
 }
 

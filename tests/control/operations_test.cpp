@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "control_test_support.h"
 #include "text_conversion.h"
 
@@ -16,19 +17,15 @@ using zuv::ByteArray;
 using zuv::Text;
 using zuv::format::CodePageToText;
 using zuv::format::TextToCodePage;
+using zuv_control_test::AbcContainer;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
 using zuv_control_test::BytesOf;
+using zuv_control_test::Container;
 using zuv_control_test::ErrorEvent;
 using zuv_control_test::OperationsTest;
 using zuv_control_test::T;
 using namespace std::string_literals;
-
-Bytes Concatenated(const std::string& header, const Bytes& payload) {
-  Bytes bytes = BytesOf(header);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
 
 Bytes WithoutLast(const Bytes& bytes, std::ptrdiff_t count) { return Bytes(bytes.begin(), bytes.end() - count); }
 
@@ -83,11 +80,11 @@ class Operations : public OperationsTest {
   }
 };
 
-TEST_F(Operations, StringCompressOfAbcIsTheWorkedExample) {
+TEST_F(Operations, ContainerOfAbcIsTheHeaderThenTheZlibStreamAsText) {
   Text container = T("old");
   ASSERT_EQ(control_->StringCompress(T("abc"), container), 0);
   EXPECT_EQ(container, T("ZUV3,24A0126,x\u0153KLJ\x06\x00\x02M\x01'"s));
-  EXPECT_EQ(ByteContainerOf(BytesOf("abc")), Concatenated("ZUV3,24A0126,", AbcStream()));
+  EXPECT_EQ(ByteContainerOf(BytesOf("abc")), AbcContainer());
   EXPECT_TRUE(events_->Events().empty());
 }
 
@@ -202,44 +199,27 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-const char* MessageOf(std::int32_t code) {
-  switch (code) {
-    case 1: return "Empty string";
-    case 2: return "Invalid compressed string";
-    case 3: return "Damaged compressed string";
-    case 4: return "CRC data error";
-    case 5: return "Input byte array is empty";
-    default: return "?";
-  }
-}
-
 std::vector<FailureCase> FailureCases() {
   const Bytes& abc = AbcStream();
   Bytes wrongAdler = abc;
   wrongAdler.back() ^= 1;
+  // The header rules are the reader's (tests/format/container_test.cpp): two headers it
+  // refuses, one of them before a whole stream, show that its verdict arrives as code 2.
+  // The stream and the checksum are the operations' own checks.
   const std::pair<const char*, std::pair<Bytes, std::int32_t>> containers[] = {
       {"MagicAlone", {BytesOf("ZUV"), 2}},
-      {"LowerCaseMagic", {Concatenated("zuv3,24A0126,", abc), 2}},
-      {"ShorterThanSix", {BytesOf("ZUV3,"), 2}},
-      {"NoFirstComma", {BytesOf("ZUV324A0126"), 2}},
-      {"EmptyLength", {Concatenated("ZUV,24A0126,", abc), 2}},
-      {"LengthNotANumber", {Concatenated("ZUV1x,24A0126,", abc), 2}},
-      {"LengthOutOfRange", {Concatenated("ZUV2147483648,24A0126,", abc), 2}},
-      {"NoSecondComma", {BytesOf("ZUV3,24A0126"), 2}},
-      {"LengthZero", {Concatenated("ZUV0,24A0126,", abc), 2}},
-      {"NegativeLength", {Concatenated("ZUV-3,24A0126,", abc), 2}},
-      {"EmptyPayload", {BytesOf("ZUV3,24A0126,"), 2}},
+      {"NegativeLengthBeforeAWholeStream", {Container("ZUV-3,24A0126,", abc), 2}},
       {"PayloadNotAStream", {BytesOf("ZUV3,24A0126,xyz"), 3}},
-      {"StreamWithoutItsLastByte", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 1)), 3}},
-      {"StreamWithoutItsAdler32", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 4)), 3}},
-      {"StreamHeaderOnly", {Concatenated("ZUV3,24A0126,", WithoutLast(abc, 9)), 3}},
-      {"StreamAdler32Wrong", {Concatenated("ZUV3,24A0126,", wrongAdler), 3}},
-      {"LengthOneShort", {Concatenated("ZUV2,24A0126,", abc), 3}},
-      {"LengthOneLong", {Concatenated("ZUV4,24A0126,", abc), 4}},
-      {"ChecksumLowerCase", {Concatenated("ZUV3,24a0126,", abc), 4}},
-      {"ChecksumLeadingZero", {Concatenated("ZUV3,024A0126,", abc), 4}},
-      {"ChecksumEmpty", {Concatenated("ZUV3,,", abc), 4}},
-      {"ChecksumWrong", {Concatenated("ZUV3,24A0127,", abc), 4}},
+      {"StreamWithoutItsLastByte", {Container("ZUV3,24A0126,", WithoutLast(abc, 1)), 3}},
+      {"StreamWithoutItsAdler32", {Container("ZUV3,24A0126,", WithoutLast(abc, 4)), 3}},
+      {"StreamHeaderOnly", {Container("ZUV3,24A0126,", WithoutLast(abc, 9)), 3}},
+      {"StreamAdler32Wrong", {Container("ZUV3,24A0126,", wrongAdler), 3}},
+      {"LengthOneShort", {Container("ZUV2,24A0126,", abc), 3}},
+      {"LengthOneLong", {Container("ZUV4,24A0126,", abc), 4}},
+      {"ChecksumLowerCase", {Container("ZUV3,24a0126,", abc), 4}},
+      {"ChecksumLeadingZero", {Container("ZUV3,024A0126,", abc), 4}},
+      {"ChecksumEmpty", {Container("ZUV3,,", abc), 4}},
+      {"ChecksumWrong", {Container("ZUV3,24A0127,", abc), 4}},
   };
   std::vector<FailureCase> cases = {
       {"StringCompressEmpty", Operation::StringCompress, Bytes{}, 1},
@@ -258,8 +238,9 @@ std::vector<FailureCase> FailureCases() {
 
 class Failures : public OperationsTest, public ::testing::WithParamInterface<FailureCase> {};
 
-// The code is returned after one event with its number and message. The output stays as
-// it was, except that StringUncompress empties it for damaged data and checksum errors.
+// The code is returned after one event with its number and message (the messages are
+// pinned in control_test.cpp). The output stays as it was, except that StringUncompress
+// empties it for damaged data and checksum errors.
 TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
   const FailureCase& c = GetParam();
   const Text oldText = T("previous output");
@@ -274,14 +255,14 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
     case Operation::ByteUncompress: code = control_->ByteUncompress(c.input, bytes); break;
   }
   EXPECT_EQ(code, c.code);
-  EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, MessageOf(c.code)}}));
+  EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, zuv::ResultMessage(c.code)}}));
   const bool emptied = c.operation == Operation::StringUncompress && (c.code == 3 || c.code == 4);
   EXPECT_EQ(text, emptied ? Text() : oldText);
   EXPECT_EQ(bytes, oldBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()),
-                         [](const ::testing::TestParamInfo<FailureCase>& row) { return row.param.name; });
+                         zuv::testing::CaseName());
 
 TEST_F(Operations, HandlerThatWritesIntoItsArgumentsChangesNothing) {
   std::vector<ErrorEvent> seen;

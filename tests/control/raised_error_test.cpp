@@ -21,7 +21,8 @@ TEST(RaisedError, EveryKindOfExceptionHasItsNumberAndDescription) {
     std::int32_t number;
     const char* description;
   } cases[] = {
-      {"ControlError", RaisedFrom(zuv::ControlError(5001, "engine gone")), 5001, "engine gone"},
+      {"ControlError", RaisedFrom(zuv::ControlError(5001, "engine gone", "the cache folder is a link")), 5001,
+       "engine gone"},
       {"bad_alloc", RaisedFrom(std::bad_alloc()), 7, "Out of memory"},
       {"runtime_error", RaisedFrom(std::runtime_error("text conversion failed")), 51, "text conversion failed"},
       {"not an exception", RaisedFrom(42), 51, "Internal error"},
@@ -29,6 +30,7 @@ TEST(RaisedError, EveryKindOfExceptionHasItsNumberAndDescription) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.raised.number, c.number) << c.name;
     EXPECT_EQ(c.raised.description, c.description) << c.name;
+    EXPECT_EQ(c.raised.reason, c.number == 5001 ? "the cache folder is a link" : "") << c.name;
   }
 }
 

@@ -18,12 +18,12 @@
 #include "job_state.h"
 #include "library_events.h"
 #include "platform/debug_output.h"
+#include "test_files.h"
 
 namespace zuv::engine {
 namespace {
 
 const std::uint8_t kAbc[] = {'a', 'b', 'c'};
-const std::uint8_t kAbcStream[] = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
 
 std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
@@ -99,7 +99,7 @@ TEST_F(CommandTable, NamesOutsideTheTableAnswerZeroAndChangeNothing) {
   const EngineState before = CurrentState();
 
   for (const char* name : names) {
-    SCOPED_TRACE(testing::Message() << '"' << name << '"');
+    SCOPED_TRACE(::testing::Message() << '"' << name << '"');
     EXPECT_EQ(Command(name, Address(path), Address(buffer)), 0);
     EXPECT_EQ(CurrentState(), before);
     EXPECT_EQ(std::string(path, sizeof path), pathBefore);
@@ -209,7 +209,7 @@ TEST_F(CommandTable, ThirdArgumentIsNeverRead) {
       {"stringcompresslen", 7, 0},
       {"sourcelen", 7, 0},           {"destlen", 9, 0},         {"stringcompresslen2", 0, 0},
       {"stringcompress", Address(kAbc), 3},                     {"stringcompressbuf", Address(kAbc), 3},
-      {"stringuncompress", Address(kAbcStream), 11},            {"getcpuname", Address(buffer.data()), 0},
+      {"stringuncompress", Address(zuv::testing::AbcStream().data()), 11},            {"getcpuname", Address(buffer.data()), 0},
       {"getbrandstring", Address(buffer.data()), 0},            {"no such command", 0, 0},
   };
   for (const Case& c : cases) {

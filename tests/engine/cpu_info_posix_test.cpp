@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "command_table.h"
 #include "cpu_info.h"
+#include "proc_cpuinfo.h"
 
 namespace zuv::engine {
 namespace {
+
+using zuv::testing::CpuinfoField;
+using zuv::testing::TrimmedBlanks;
 
 std::string AskText(const char* command) {
   char buffer[kCpuTextCapacity];
@@ -24,31 +27,12 @@ std::string AskText(const char* command) {
   return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
-// The value of the first "key<tabs>: value" line of /proc/cpuinfo, or "" when there is none.
-std::string CpuinfoField(const std::string& key) {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  for (std::string line; std::getline(cpuinfo, line);) {
-    const auto colon = line.find(':');
-    if (colon == std::string::npos || line.compare(0, key.size(), key) != 0) continue;
-    if (line.find_first_not_of(" \t", key.size()) != colon) continue;
-    return colon + 2 <= line.size() ? line.substr(colon + 2) : "";
-  }
-  return "";
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 TEST(CpuInfoLinux, VendorAndBrandAreWhatTheKernelReads) {
   const std::string vendor = CpuinfoField("vendor_id");
   const std::string model = CpuinfoField("model name");
   if (vendor.empty() || model.empty()) GTEST_SKIP() << "/proc/cpuinfo names no x86 vendor and model";
   EXPECT_EQ(AskText("getcpuname"), vendor);
-  // The kernel trims the brand text; the engine gives it as the processor does.
-  EXPECT_EQ(Trimmed(AskText("getbrandstring")), model);
+  EXPECT_EQ(TrimmedBlanks(AskText("getbrandstring")), model);
 }
 
 // Results gathered on a thread whose time-stamp counter the kernel has closed, asserted on

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "command_table.h"
 #include "cpu_info.h"
 #include "platform/thread.h"
@@ -15,12 +16,7 @@
 namespace zuv::engine {
 namespace {
 
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& p) const {
-    return p.param.name;
-  }
-};
+using zuv::testing::CaseName;
 
 // --- Imitated processors ------------------------------------------------------------------
 
@@ -80,7 +76,7 @@ struct TextCase {
   std::string expected;
 };
 
-class ProcessorText : public testing::TestWithParam<TextCase> {};
+class ProcessorText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ProcessorText, IsBuiltFromTheRegisters) {
   g_leaves = GetParam().leaves;
@@ -98,7 +94,7 @@ constexpr std::uint32_t kFirstExtended = 0x80000000u;
 
 INSTANTIATE_TEST_SUITE_P(
     CpuInfo, ProcessorText,
-    testing::Values(
+    ::testing::Values(
         TextCase{"VendorInEbxEdxEcxOrder",
                  true,
                  {{0, 0x16, Reg("ABCD"), Reg("IJKL"), Reg("EFGH"), false}},
@@ -163,7 +159,7 @@ struct SpeedCase {
   const char* expected;
 };
 
-class SpeedText : public testing::TestWithParam<SpeedCase> {};
+class SpeedText : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedText, CountsTicksOverOneSecondOfCounterTime) {
   const SpeedCase& c = GetParam();
@@ -185,7 +181,7 @@ constexpr int kUnlimited = -1;
 
 INSTANTIATE_TEST_SUITE_P(
     CpuInfo, SpeedText,
-    testing::Values(SpeedCase{"TwoAndAHalfGigahertz", 1000000, 10000, 2500, kUnlimited, false, false, "2500.0000 MHz"},
+    ::testing::Values(SpeedCase{"TwoAndAHalfGigahertz", 1000000, 10000, 2500, kUnlimited, false, false, "2500.0000 MHz"},
                     // 1,234,567,890 ticks in one second, rounded to four decimals.
                     SpeedCase{"RoundedToFourDecimals", 1234567890, 68587105, 1, kUnlimited, false, false,
                               "1234.5679 MHz"},
@@ -291,20 +287,24 @@ struct IdentityCase {
   std::size_t longest;
 };
 
-class ProcessorIdentity : public testing::TestWithParam<IdentityCase> {};
+class ProcessorIdentity : public ::testing::TestWithParam<IdentityCase> {};
 
-TEST_P(ProcessorIdentity, IsNeverEmptyAndStaysInTheBuffer) {
+// An x86 processor answers CPUID, so the text is its own, never "Unavailable".
+TEST_P(ProcessorIdentity, IsTheProcessorsTextAndStaysInTheBuffer) {
   const Answer answer = AskText(GetParam().command);
   EXPECT_EQ(answer.result, 0);
   EXPECT_FALSE(answer.text.empty());
   EXPECT_LE(answer.text.size(), GetParam().longest);
   EXPECT_TRUE(answer.untouchedBeyondLimit);
   EXPECT_EQ(AskText(GetParam().command).text, answer.text);
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_IX86) || defined(_M_X64)
+  EXPECT_NE(answer.text, kUnavailable);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuInfo, ProcessorIdentity,
-                         testing::Values(IdentityCase{"getcpuname", 12}, IdentityCase{"getbrandstring", 48}),
-                         [](const testing::TestParamInfo<IdentityCase>& p) {
+                         ::testing::Values(IdentityCase{"getcpuname", 12}, IdentityCase{"getbrandstring", 48}),
+                         [](const ::testing::TestParamInfo<IdentityCase>& p) {
                            return std::string(p.param.command);
                          });
 

@@ -101,6 +101,43 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, WrittenByTool,
                                          ToolCase{"PigzBest", "pigz", "-k -11"}),
                          CaseName());
 
+// --- How files are read and written ----------------------------------------------------
+
+// The read and write calls this process has made so far (all its threads), from /proc.
+std::uint64_t ReadAndWriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::uint64_t calls = 0;
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:" || key == "syscw:") calls += value;
+  }
+  return calls;
+}
+
+// Jobs read and write their files in large blocks however small their steps are: 8 MiB
+// in and out take a few hundred calls, where 4096-byte reads and writes would take 4,000.
+class BlockIo : public JobTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(BlockIo, EightMebibytesTakeFewCalls) {
+  if (!fs::exists("/proc/self/io")) GTEST_SKIP() << "no /proc/self/io";
+  const bool compress = GetParam();
+  const std::string original = NoiseBytes(8 << 20);
+  const std::string source = folder_.Path("source");
+  const std::string dest = folder_.Path("dest");
+  WriteFile(source, compress ? original : GzipBytes(original, 1));
+
+  const std::uint64_t before = ReadAndWriteCalls();
+  ASSERT_EQ(RunJob(compress ? "compress" : "uncompress", source, dest), 0);
+  const std::uint64_t calls = ReadAndWriteCalls() - before;
+  EXPECT_LT(calls, 400u) << "read and write calls";
+  EXPECT_TRUE(SameBytes(compress ? Gunzip(ReadFile(dest)).data : ReadFile(dest), original));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileJobs, BlockIo, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
+  return std::string(p.param ? "Compress" : "Uncompress");
+});
+
 // --- Jobs held back by a named pipe -----------------------------------------------------
 
 // A named pipe as a job's destination, with the test as its only reader. A job blocks once

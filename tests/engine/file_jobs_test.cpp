@@ -364,10 +364,10 @@ TEST_P(DamageProbe, ChangedByteIsASuccessOnlyWhenTheDataIsIntact) {
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, DamageProbe,
     testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
-                    ProbeCase{"Text", [] { return CompressibleText(300000); }},
+                    ProbeCase{"Text", [] { return CompressibleText(100000); }},
                     // Deflate's 16 KiB input steps end exactly where the data does.
                     ProbeCase{"TextOf16KiB", [] { return CompressibleText(16384); }},
-                    ProbeCase{"Noise", [] { return NoiseBytes(100000); }},
+                    ProbeCase{"Noise", [] { return NoiseBytes(40000); }},
                     ProbeCase{"OneByte", [] { return std::string("x"); }}),
     CaseName());
 

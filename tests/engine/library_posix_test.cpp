@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dynamic_library.h"
+#include "test_files.h"
 #include "zuv/engine.h"
 
 extern char** environ;
@@ -69,13 +70,12 @@ class EngineLibrary : public ::testing::Test {
 
 TEST_F(EngineLibrary, Interface1RoundTripsAbc) {
   const std::uint8_t abc[] = {'a', 'b', 'c'};
-  const std::vector<std::uint8_t> abcStream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
   std::vector<std::uint8_t> packed(2 * 3 + 20, 0x20);
   EXPECT_EQ(interface1_("stringcompresslen", 3, 0, 0), 0);
   EXPECT_EQ(interface1_("stringcompress", Address(abc), Address(packed.data()), 0), 0);
   ASSERT_EQ(interface1_("stringcompresslen2", 0, 0, 0), 11);
   packed.resize(11);
-  EXPECT_EQ(packed, abcStream);
+  EXPECT_EQ(packed, zuv::testing::AbcStream());
 
   std::uint8_t restored[3] = {};
   interface1_("sourcelen", 11, 0, 0);

@@ -1,23 +1,24 @@
-// The About form's layout, texts and link targets, as the description that the platform
-// layer draws.
+// The About form's description, which the platform layer draws: its items in order,
+// placed inside the client area without overlapping, their texts, fonts and link targets,
+// and the exact description text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "about_form.h"
+#include "case_name.h"
 #include "platform/modal_form.h"
 
-namespace zuv::test {
 namespace {
 
 using platform::FormColour;
+using platform::FormDescription;
+using platform::FormItem;
 using platform::FormItemKind;
-
-// Written out here rather than taken from the form's code, so a slip in either shows.
-constexpr char kDescription[] =
-    "ActiveX OCX to compress strings or array of bytes , the compression method is the same used in gzip , zlib "
-    "and zip files , the speed execution is lightning fast and the control very easy to use , any error is "
-    "reported in an event\r\n";
 
 struct Settings {
   const char* name;
@@ -25,76 +26,123 @@ struct Settings {
   friend void PrintTo(const Settings& tested, std::ostream* out) { *out << tested.name; }
 };
 
-struct ExpectedItem {
-  const char* name;
-  FormItemKind kind;
-  int left, top, width, height;
-  std::string text;
-  std::string fontName;
-  double fontPoints;
-  bool underline, centred;
-  FormColour colour;
-  std::string target;
+class AboutForm : public ::testing::TestWithParam<Settings> {
+ protected:
+  const FormDescription form_ = zuv::format::Form1(GetParam().title, GetParam().web, GetParam().mail);
+
+  const FormItem& Item(const std::string& name) const {
+    const auto found = std::find_if(form_.items.begin(), form_.items.end(),
+                                    [&](const FormItem& item) { return item.name == name; });
+    if (found == form_.items.end()) throw std::runtime_error("no item " + name);
+    return *found;
+  }
 };
 
-std::vector<ExpectedItem> ExpectedItems(const Settings& s) {
-  return {
-      {"Label1", FormItemKind::Label, 480, 240, 3855, 375, "ZUV Software", "MS Sans Serif", 13.5, false, true,
-       FormColour::DesktopBackground, ""},
-      {"Label2", FormItemKind::Link, 1440, 720, 2535, 255, s.web, "MS Sans Serif", 8.25, true, false,
-       FormColour::Default, s.web},
-      {"Label4", FormItemKind::Link, 1440, 960, 2295, 255, s.mail, "MS Sans Serif", 8.25, true, false,
-       FormColour::Default, "mailto:" + s.mail},
-      {"Text1", FormItemKind::TextBox, 480, 1680, 3855, 1215, kDescription, "MS Sans Serif", 8.25, false, false,
-       FormColour::Default, ""},
-      {"Command1", FormItemKind::Button, 3000, 3240, 1335, 375, "Exit", "MS Sans Serif", 8.25, false, false,
-       FormColour::Default, ""},
-  };
+// Two items' boxes may share the pixel row or column at their edge (the two links' boxes
+// do: Label2 reaches one pixel into Label4), no more.
+constexpr int kTwipsPerPixel = 15;
+
+bool Overlap(const FormItem& a, const FormItem& b) {
+  const int across = std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
+  const int down = std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+  return across > kTwipsPerPixel && down > kTwipsPerPixel;
 }
 
-class AboutForm : public testing::TestWithParam<Settings> {};
-
-TEST_P(AboutForm, MatchesTheDesign) {
-  const Settings& s = GetParam();
-  const platform::FormDescription form = format::Form1(s.title, s.web, s.mail);
-
-  EXPECT_EQ(form.caption, s.title);
-  EXPECT_EQ(form.clientWidth, 4905);
-  EXPECT_EQ(form.clientHeight, 4005);
-  EXPECT_EQ(form.workingFolder, "/");
-
-  const std::vector<ExpectedItem> expected = ExpectedItems(s);
-  ASSERT_EQ(form.items.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const platform::FormItem& item = form.items[i];
-    const ExpectedItem& want = expected[i];
-    SCOPED_TRACE(want.name);
-    EXPECT_EQ(item.name, want.name);
-    EXPECT_EQ(item.kind, want.kind);
-    EXPECT_EQ(item.left, want.left);
-    EXPECT_EQ(item.top, want.top);
-    EXPECT_EQ(item.width, want.width);
-    EXPECT_EQ(item.height, want.height);
-    EXPECT_EQ(item.text, want.text);
-    EXPECT_EQ(item.fontName, want.fontName);
-    EXPECT_DOUBLE_EQ(item.fontPoints, want.fontPoints);
-    EXPECT_EQ(item.underline, want.underline);
-    EXPECT_EQ(item.centred, want.centred);
-    EXPECT_EQ(item.colour, want.colour);
-    EXPECT_EQ(item.target, want.target);
+TEST_P(AboutForm, HasTheItemsInReadingOrderWithTheirKinds) {
+  EXPECT_EQ(form_.caption, GetParam().title);
+  const struct {
+    const char* name;
+    FormItemKind kind;
+  } expected[] = {{"Label1", FormItemKind::Label},
+                  {"Label2", FormItemKind::Link},
+                  {"Label4", FormItemKind::Link},
+                  {"Text1", FormItemKind::TextBox},
+                  {"Command1", FormItemKind::Button}};
+  ASSERT_EQ(form_.items.size(), std::size(expected));
+  for (std::size_t i = 0; i < form_.items.size(); ++i) {
+    EXPECT_EQ(form_.items[i].name, expected[i].name);
+    EXPECT_EQ(form_.items[i].kind, expected[i].kind) << expected[i].name;
+    if (i > 0) {
+      EXPECT_GE(form_.items[i].top, form_.items[i - 1].top) << expected[i].name << " above the item before";
+    }
   }
+}
+
+TEST_P(AboutForm, PlacesEveryItemInsideTheClientAreaWithoutOverlapping) {
+  ASSERT_GT(form_.clientWidth, 0);
+  ASSERT_GT(form_.clientHeight, 0);
+  for (const FormItem& item : form_.items) {
+    SCOPED_TRACE(item.name);
+    EXPECT_GT(item.width, 0);
+    EXPECT_GT(item.height, 0);
+    EXPECT_GE(item.left, 0);
+    EXPECT_GE(item.top, 0);
+    EXPECT_LE(item.left + item.width, form_.clientWidth);
+    EXPECT_LE(item.top + item.height, form_.clientHeight);
+  }
+  for (std::size_t i = 0; i < form_.items.size(); ++i) {
+    for (std::size_t j = i + 1; j < form_.items.size(); ++j) {
+      EXPECT_FALSE(Overlap(form_.items[i], form_.items[j])) << form_.items[i].name << " and " << form_.items[j].name;
+    }
+  }
+}
+
+// The addresses go through untouched: no escaping, no subject or body added to the mail.
+TEST_P(AboutForm, LinksShowTheirAddressAndOpenTheWebPageOrANewMail) {
+  EXPECT_EQ(Item("Label2").text, GetParam().web);
+  EXPECT_EQ(Item("Label2").target, GetParam().web);
+  EXPECT_EQ(Item("Label4").text, GetParam().mail);
+  EXPECT_EQ(Item("Label4").target, "mailto:" + GetParam().mail);
+  for (const char* other : {"Label1", "Text1", "Command1"}) EXPECT_EQ(Item(other).target, "") << other;
+}
+
+TEST_P(AboutForm, TextsAreTheMakerTheDescriptionAndExit) {
+  EXPECT_EQ(Item("Label1").text, "ZUV Software");
+  EXPECT_EQ(Item("Text1").text, zuv::format::kAboutDescription);
+  EXPECT_EQ(Item("Command1").text, "Exit");
+}
+
+// One font throughout; the heading alone is larger, centred and in the desktop's
+// background colour; the links alone are underlined.
+TEST_P(AboutForm, HeadingStandsOutAndLinksAreUnderlined) {
+  const FormItem& heading = Item("Label1");
+  for (const FormItem& item : form_.items) {
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(item.fontName, "MS Sans Serif");
+    EXPECT_EQ(item.underline, item.kind == FormItemKind::Link);
+    if (&item == &heading) continue;
+    EXPECT_DOUBLE_EQ(item.fontPoints, Item("Text1").fontPoints);
+    EXPECT_LT(item.fontPoints, heading.fontPoints);
+    EXPECT_FALSE(item.centred);
+    EXPECT_EQ(item.colour, FormColour::Default);
+  }
+  EXPECT_GT(Item("Text1").fontPoints, 0.0);
+  EXPECT_TRUE(heading.centred);
+  EXPECT_EQ(heading.colour, FormColour::DesktopBackground);
+}
+
+// The programs the links start run in the system drive's root.
+TEST_P(AboutForm, LinksOpenInTheRootFolder) {
+#if defined(_WIN32)
+  EXPECT_EQ(form_.workingFolder, "C:\\");
+#else
+  EXPECT_EQ(form_.workingFolder, "/");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, AboutForm,
-    testing::Values(
-        Settings{"Default", "ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"},
-        // Characters that a mail or web address may carry go through untouched: no escaping,
-        // no subject or body added.
+    ::testing::Values(
+        Settings{"Default", "ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"},
         Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2", "first.last+tag@example.org"}),
-    [](const testing::TestParamInfo<Settings>& tested) { return std::string(tested.param.name); });
+    zuv::testing::CaseName());
 
-TEST(AboutDescription, IsTheExactText) { EXPECT_STREQ(format::kAboutDescription, kDescription); }
+// Written out here rather than taken from the form's code, so a slip in either shows.
+TEST(AboutDescription, IsTheExactText) {
+  EXPECT_STREQ(zuv::format::kAboutDescription,
+               "ActiveX OCX to compress strings or array of bytes , the compression method is the same used in gzip , "
+               "zlib and zip files , the speed execution is lightning fast and the control very easy to use , any "
+               "error is reported in an event\r\n");
+}
 
 }  // namespace
-}  // namespace zuv::test

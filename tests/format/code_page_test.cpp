@@ -1,65 +1,106 @@
-// Text and bytes: UTF-8 text through Windows-1252, one byte per character, every byte
-// value round-tripping.
+// Text and bytes, one byte per character: Windows-1252 through both conversions that
+// carry it, UTF-8 text with code_page.h and the control's Text with text_conversion.h
+// (the same conversion on Linux; on Windows the ANSI code page, Windows-1252 in the test
+// prefix). Then what only one of them has: malformed UTF-8, and Text from and to UTF-8.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "code_page.h"
 #include "test_files.h"
+#include "text_conversion.h"
 
 namespace {
 
 using zuv::format::CodePageToUtf8;
 using zuv::format::FirstInvalidUtf8Byte;
 using zuv::format::Utf8ToCodePage;
+using zuv::testing::BytesOf;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::string_literals;
 
-TEST(CodePage, EveryByteRoundTripsThroughOneValidCharacter) {
+Bytes EveryByte() {
   Bytes all(256);
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
-  const std::string text = CodePageToUtf8(all);
-  EXPECT_EQ(FirstInvalidUtf8Byte(text), std::nullopt);
-  EXPECT_EQ(Utf8ToCodePage(text), all);
-  for (const std::uint8_t byte : all) {
-    const std::string character = CodePageToUtf8(Bytes{byte});
-    EXPECT_EQ(Utf8ToCodePage(character), Bytes{byte}) << int{byte};
-  }
+  return all;
 }
 
-struct Mapping {
-  std::uint8_t byte;
-  std::string character;
+// A way from UTF-8 text to code-page bytes and back.
+struct Conversion {
+  const char* name;
+  Bytes (*toBytes)(const std::string& utf8);
+  std::string (*toUtf8)(const Bytes& bytes);
+  // What a character beyond U+FFFF becomes: Windows text holds it as two UTF-16 units,
+  // each of which the code page replaces.
+  const char* beyondU16Replacement;
 };
 
-TEST(CodePage, BytesMapToWindows1252WithTheUndefinedOnesKeepingTheirNumber) {
-  const Mapping mappings[] = {
-      {0x00, "\0"s},     {0x41, "A"},       {0x7F, "\x7F"},    {0x80, "\u20AC"}, {0x81, "\u0081"},
-      {0x8D, "\u008D"},  {0x8F, "\u008F"},  {0x90, "\u0090"},  {0x9D, "\u009D"}, {0x9C, "\u0153"},
-      {0x8C, "\u0152"},  {0x99, "\u2122"},  {0x9F, "\u0178"},  {0xA0, "\u00A0"}, {0xE9, "\u00E9"},
-      {0xFF, "\u00FF"},
-  };
-  for (const Mapping& m : mappings) {
-    EXPECT_EQ(CodePageToUtf8(Bytes{m.byte}), m.character) << std::hex << int{m.byte};
-    EXPECT_EQ(Utf8ToCodePage(m.character), Bytes{m.byte}) << std::hex << int{m.byte};
+void PrintTo(const Conversion& c, std::ostream* out) { *out << c.name; }
+
+const Conversion kConversions[] = {
+    {"CodePage", [](const std::string& utf8) { return Utf8ToCodePage(utf8); },
+     [](const Bytes& bytes) { return CodePageToUtf8(bytes); }, "?"},
+    {"Text", [](const std::string& utf8) { return zuv::format::TextToCodePage(zuv::format::Utf8ToText(utf8)); },
+     [](const Bytes& bytes) { return zuv::format::TextToUtf8(zuv::format::CodePageToText(bytes)); },
+#if defined(_WIN32)
+     "??"},
+#else
+     "?"},
+#endif
+};
+
+class Windows1252 : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(Windows1252, EveryByteRoundTripsThroughOneValidCharacter) {
+  const Conversion& c = GetParam();
+  const std::string text = c.toUtf8(EveryByte());
+  EXPECT_EQ(FirstInvalidUtf8Byte(text), std::nullopt);
+  EXPECT_EQ(c.toBytes(text), EveryByte());
+  for (const std::uint8_t byte : EveryByte()) {
+    const std::string character = c.toUtf8(Bytes{byte});
+    EXPECT_EQ(c.toBytes(character), Bytes{byte}) << int{byte};
+    EXPECT_EQ(c.toBytes(character + character), (Bytes{byte, byte})) << int{byte};
   }
 }
 
-TEST(CodePage, CharacterOutsideTheCodePageBecomesAQuestionMark) {
+TEST_P(Windows1252, BytesMapToItsCharactersWithTheUndefinedOnesKeepingTheirNumber) {
+  const struct {
+    std::uint8_t byte;
+    std::string character;
+  } mappings[] = {
+      {0x00, "\0"s},    {0x41, "A"},      {0x7F, "\x7F"},   {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x8D, "\u008D"},
+      {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x9D, "\u009D"}, {0x9C, "\u0153"}, {0x8C, "\u0152"}, {0x99, "\u2122"},
+      {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+  };
+  const Conversion& c = GetParam();
+  for (const auto& m : mappings) {
+    EXPECT_EQ(c.toUtf8(Bytes{m.byte}), m.character) << std::hex << int{m.byte};
+    EXPECT_EQ(c.toBytes(m.character), Bytes{m.byte}) << std::hex << int{m.byte};
+  }
+}
+
+// No look-alike takes the place of a missing character (a for a with macron).
+TEST_P(Windows1252, CharacterOutsideTheCodePageBecomesAQuestionMark) {
   const struct {
     std::string text;
     std::string expected;
   } cases[] = {
-      {"\u0101", "?"},                 // a with macron
-      {"\U0001F600", "?"},             // an emoji: four UTF-8 bytes, one character
-      {"a\u4E2Db", "a?b"},             // a CJK character between two letters
+      {"\u0101", "?"},      // a with macron
+      {"a\u4E2Db", "a?b"},  // a CJK character between two letters
       {"\u00E9\u0101\u20AC", "\xE9?\x80"},
-      {"\u0080", "?"},                 // a C1 control that Windows-1252 uses for the euro sign
+      {"\u0080", "?"},  // a C1 control that Windows-1252 uses for the euro sign
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToCodePage(c.text), zuv::testing::BytesOf(c.expected)) << c.text;
+  const Conversion& c = GetParam();
+  for (const auto& row : cases) EXPECT_EQ(c.toBytes(row.text), BytesOf(row.expected)) << row.text;
+  EXPECT_EQ(c.toBytes("x\U0001F600y"), BytesOf("x"s + c.beyondU16Replacement + "y")) << "an emoji";
 }
+
+INSTANTIATE_TEST_SUITE_P(Conversions, Windows1252, ::testing::ValuesIn(kConversions),
+                         zuv::testing::CaseName());
 
 // A malformed sequence becomes question marks; the characters around it survive.
 TEST(CodePage, MalformedUtf8BecomesQuestionMarks) {
@@ -114,7 +155,14 @@ TEST(CodePage, FirstInvalidUtf8Byte) {
       {"abc\xFF", 3},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FirstInvalidUtf8Byte(c.text), c.invalidAt) << testing::PrintToString(c.text);
+    EXPECT_EQ(FirstInvalidUtf8Byte(c.text), c.invalidAt) << ::testing::PrintToString(c.text);
+  }
+}
+
+TEST(TextConversion, Utf8RoundTrips) {
+  const std::string texts[] = {"", "abc", "Gr\u00FC\u00DFe \u20AC\u0153 \u4E2D \U0001F600"s + '\0' + "end"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(zuv::format::TextToUtf8(zuv::format::Utf8ToText(text)), text) << text;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "case_name.h"
 #include "checksum.h"
 #include "container.h"
 #include "test_files.h"
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PayloadOfAnyBytes", "ZUV9,1,\0\x9C\xFF,\n"s, 9, "1", "\0\x9C\xFF,\n"s},
         ParseCase{"LargestLength", "ZUV2147483647,7FF9FFFB,x", 2147483647, "7FF9FFFB", "x"},
         ParseCase{"SixCharacters", "ZUV1,,x", 1, "", "x"}),
-    [](const ::testing::TestParamInfo<ParseCase>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 TEST(ParseContainer, ReadsWhatTheWriterWrites) {
   const struct {

@@ -1,12 +1,12 @@
-// Helpers shared by the window tests: environment variables set for one test, waiting for
-// a condition, shell commands, a stand-in for xdg-open that records how it was started.
+// Helpers shared by the window tests: environment variables set for one test, shell
+// commands, a stand-in for xdg-open that records how it was started; waiting and folders
+// as every suite does them (tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,75 +14,22 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "case_name.h"
+#include "scoped_variable.h"
+#include "temporary_folder.h"
+#include "wait_for.h"
 
 namespace zuv::test {
 
-using namespace std::chrono_literals;
+using zuv::testing::kWaitLimit;
+using zuv::testing::WaitFor;
 
-// Upper bound for anything a test waits for; no test relies on it being reached.
-inline constexpr std::chrono::seconds kWaitLimit{30};
+using zuv::testing::CaseName;
 
-// Names parameterised cases by their param's name field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& tested) const {
-    return tested.param.name;
-  }
-};
-
-// Polls condition until it holds or the wait limit has passed; answers whether it held.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// Sets (or, with no value, removes) an environment variable until the end of the scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Apply(value);
-  }
-  ~ScopedVariable() { Apply(old_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zuv-gui-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using zuv::testing::ScopedVariable;
+using zuv::testing::TemporaryFolder;
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -126,7 +73,7 @@ class FakeOpener {
                              "mv \"$record.part\" \"$record\"\n";
     chmod(script.c_str(), 0755);
   }
-  const std::string& Folder() const { return folder_.Path(); }
+  std::string Folder() const { return folder_.Path().string(); }
   // PATH with this folder first.
   std::string SearchPath() const {
     const char* path = std::getenv("PATH");
@@ -167,7 +114,7 @@ class FakeOpener {
   }
 
  private:
-  TemporaryFolder folder_;
+  TemporaryFolder folder_{"zuv-gui-test-"};
 };
 
 }  // namespace zuv::test

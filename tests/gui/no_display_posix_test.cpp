@@ -58,7 +58,7 @@ struct NoDisplay {
   friend void PrintTo(const NoDisplay& tested, std::ostream* out) { *out << tested.name; }
 };
 
-class WithoutDisplay : public testing::TestWithParam<NoDisplay> {
+class WithoutDisplay : public ::testing::TestWithParam<NoDisplay> {
  protected:
   ScopedVariable display_{"DISPLAY", GetParam().display};
   ScopedVariable wayland_{"WAYLAND_DISPLAY", std::nullopt};
@@ -84,20 +84,19 @@ TEST_P(WithoutDisplay, MessageBoxIsOneLineOnStandardError) {
 
 TEST_P(WithoutDisplay, FormWritesItsTextsToStandardError) {
   StandardErrorCapture capture;
-  platform::ShowModalForm(
-      format::Form1("ZUVStringCompress 1.3", "https://www.zuvsoftware.example/", "support@zuvsoftware.example"));
+  platform::ShowModalForm(format::Form1("ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"));
   EXPECT_EQ(capture.Text(),
             "ZUVStringCompress 1.3\n"
             "ZUV Software\n"
-            "https://www.zuvsoftware.example/\n"
-            "support@zuvsoftware.example <mailto:support@zuvsoftware.example>\n"
+            "https://zuv.example/\n"
+            "help@zuv.example <mailto:help@zuv.example>\n"
             "ActiveX OCX to compress strings or array of bytes , the compression method is the same used in gzip , "
             "zlib and zip files , the speed execution is lightning fast and the control very easy to use , any "
             "error is reported in an event\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, WithoutDisplay,
-                         testing::Values(NoDisplay{"Unset", std::nullopt}, NoDisplay{"Empty", ""},
+                         ::testing::Values(NoDisplay{"Unset", std::nullopt}, NoDisplay{"Empty", ""},
                                          // Named, but no server: the window library loads and
                                          // finds no display, without ending the process.
                                          NoDisplay{"Unreachable", ":54321"}),

@@ -25,13 +25,13 @@ struct OpenCase {
 };
 
 // A stand-in xdg-open first on PATH.
-class WithFakeOpener : public testing::Test {
+class WithFakeOpener : public ::testing::Test {
  protected:
   FakeOpener opener_;
   ScopedVariable path_{"PATH", opener_.SearchPath()};
 };
 
-class OpenDocument : public WithFakeOpener, public testing::WithParamInterface<OpenCase> {};
+class OpenDocument : public WithFakeOpener, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
   platform::OpenWithSystemProgram(GetParam().target, "/");
@@ -46,22 +46,22 @@ TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gui, OpenDocument,
-    testing::Values(OpenCase{"Web", "https://www.zuvsoftware.example/"},
-                    OpenCase{"Mail", "mailto:support@zuvsoftware.example"},
+    ::testing::Values(OpenCase{"Web", "https://zuv.example/"},
+                    OpenCase{"Mail", "mailto:help@zuv.example"},
                     // A shell would split this, expand it and run the command in it.
                     OpenCase{"ShellCharacters", "a b;c $(d) `e` \"q\" 'r' * ~ $HOME &"}),
     CaseName());
 
 TEST_F(WithFakeOpener, NoShellSeesTheTarget) {
   const TemporaryFolder folder;
-  platform::OpenWithSystemProgram("x;touch shell-ran $(touch shell-ran)", folder.Path());
+  platform::OpenWithSystemProgram("x;touch shell-ran $(touch shell-ran)", folder.Path().string());
   ASSERT_EQ(opener_.WaitForRuns(1).size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/shell-ran"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("shell-ran")));
 }
 
 TEST_F(WithFakeOpener, StartsInTheGivenFolder) {
   const TemporaryFolder folder;
-  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", folder.Path());
+  platform::OpenWithSystemProgram("https://zuv.example/", folder.Path().string());
   const auto runs = opener_.WaitForRuns(1);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].folder, std::filesystem::canonical(folder.Path()).string());
@@ -72,7 +72,7 @@ TEST_F(WithFakeOpener, LeavesThisProcessesFilesBehind) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const ScopedVariable watched("ZUV_WATCHED_FD", std::to_string(ends[1]));
-  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", "/");
+  platform::OpenWithSystemProgram("https://zuv.example/", "/");
   close(ends[0]);
   close(ends[1]);
   const auto runs = opener_.WaitForRuns(1);
@@ -83,8 +83,8 @@ TEST_F(WithFakeOpener, LeavesThisProcessesFilesBehind) {
 
 TEST(OpenDocumentWithoutOpener, ReturnsQuietly) {
   const TemporaryFolder empty;
-  const ScopedVariable path("PATH", empty.Path());
-  platform::OpenWithSystemProgram("https://www.zuvsoftware.example/", "/");
+  const ScopedVariable path("PATH", empty.Path().string());
+  platform::OpenWithSystemProgram("https://zuv.example/", "/");
   EXPECT_TRUE(NoChildrenLeft());
 }
 

@@ -1,13 +1,6 @@
 // The About form and message boxes as real windows, on a virtual X display of the test's
 // own. A helper program shows them; the test finds them with xwininfo and xprop, takes
 // screenshots with ImageMagick and works them with xdotool clicks and keys.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,168 +9,52 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "about_form.h"
 #include "gui_test_support.h"
+#include "virtual_display.h"
+#include "platform/modal_form.h"
 #include "zuv/build_settings.h"
-
-extern char** environ;
 
 namespace zuv::test {
 namespace {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-// The form's client area and items in pixels (15 twips a pixel).
-constexpr int kFormWidth = 327;
-constexpr int kFormHeight = 267;
+// The form the helper shows, and its client area and items in pixels (15 twips a pixel).
+const platform::FormDescription& Described() {
+  static const platform::FormDescription form = format::Form1(kApplicationTitle, kWebAddress, kContactEmail);
+  return form;
+}
+
+constexpr int kTwipsPerPixel = 15;
+int Pixels(int twips) { return twips / kTwipsPerPixel; }
+
 struct Area {
   int left, top, width, height;
 };
-constexpr Area kHeading{32, 16, 257, 25};
-constexpr Area kWebLink{96, 48, 169, 17};
-constexpr Area kMailLink{96, 64, 153, 17};
-constexpr Area kTextBox{32, 112, 257, 81};
-constexpr Area kExitButton{200, 216, 89, 25};
-constexpr unsigned kHeadingColour = 0x204A87;
 
-// --- Processes --------------------------------------------------------------------------
-
-class Pipe {
- public:
-  Pipe() {
-    if (pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int Read() const { return ends_[0]; }
-  int Write() const { return ends_[1]; }
-  void CloseRead() { CloseEnd(0); }
-  void CloseWrite() { CloseEnd(1); }
-
- private:
-  void CloseEnd(int end) {
-    if (ends_[end] >= 0) close(ends_[end]);
-    ends_[end] = -1;
-  }
-  int ends_[2];
-};
-
-// The next line from fd, waiting at most the wait limit (poll's unit: milliseconds).
-std::optional<std::string> ReadLine(int fd, std::string& buffer, int waitMilliseconds) {
-  for (;;) {
-    const std::size_t end = buffer.find('\n');
-    if (end != std::string::npos) {
-      std::string line = buffer.substr(0, end);
-      buffer.erase(0, end + 1);
-      return line;
+Area AreaOf(const std::string& item) {
+  for (const platform::FormItem& described : Described().items) {
+    if (described.name == item) {
+      return {Pixels(described.left), Pixels(described.top), Pixels(described.width), Pixels(described.height)};
     }
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, waitMilliseconds) <= 0) return std::nullopt;
-    char chunk[256];
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got <= 0) return std::nullopt;
-    buffer.append(chunk, static_cast<std::size_t>(got));
   }
+  throw std::logic_error("the form has no item " + item);
 }
 
-constexpr int kLineWaitMilliseconds = static_cast<int>(kWaitLimit.count() * 1000);
-
-// A started program, killed if it is still running when the object goes.
-class Process {
- public:
-  // Starts arguments[0] with extra environment entries ("NAME=value") replacing or adding
-  // to this process's; its standard output comes to a pipe, its standard error goes to
-  // discardErrors ? /dev/null : this process's.
-  Process(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-          bool discardErrors = false) {
-    std::vector<std::string> environment = extraEnvironment;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string text = *entry;
-      const std::string name = text.substr(0, text.find('=') + 1);
-      bool replaced = false;
-      for (const std::string& extra : extraEnvironment) replaced = replaced || extra.rfind(name, 0) == 0;
-      if (!replaced) environment.push_back(text);
-    }
-    std::vector<char*> argv, envp;
-    std::vector<std::string> argumentCopies = arguments;
-    for (std::string& a : argumentCopies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output_.Write(), STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output_.Read());
-    posix_spawn_file_actions_addclose(&actions, output_.Write());
-    if (discardErrors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    output_.CloseWrite();
-  }
-  ~Process() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  pid_t Id() const { return pid_; }
-  std::optional<std::string> NextLine(int waitMilliseconds = kLineWaitMilliseconds) {
-    return ReadLine(output_.Read(), buffered_, waitMilliseconds);
-  }
-  // Its exit status once it has ended by itself, or nothing within the wait limit.
-  std::optional<int> ExitStatus() {
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) return std::nullopt;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- protected:
-  Pipe output_;
-
- private:
-  pid_t pid_ = -1;
-  std::string buffered_;
-};
-
-// --- The display ------------------------------------------------------------------------
-
-// Xvfb on a display number it picks itself (and writes to the pipe once it accepts clients).
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    Pipe ready;
-    fcntl(ready.Read(), F_SETFD, FD_CLOEXEC);
-    const std::vector<std::string> arguments = {
-        "/usr/bin/Xvfb", "-displayfd", std::to_string(ready.Write()), "-screen", "0",
-        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"};
-    server_ = std::make_unique<Process>(arguments, std::vector<std::string>{}, true);
-    ready.CloseWrite();
-    std::string buffer;
-    if (const auto number = ReadLine(ready.Read(), buffer, kLineWaitMilliseconds)) name_ = ":" + *number;
-  }
-  bool Ready() const { return !name_.empty(); }
-  const std::string& Name() const { return name_; }
-  std::string Environment() const { return "DISPLAY=" + name_; }
-  // A shell command line that runs command on this display.
-  std::string On(const std::string& command) const { return "DISPLAY=" + name_ + " " + command; }
-
- private:
-  std::unique_ptr<Process> server_;
-  std::string name_;
-};
+const int kFormWidth = Pixels(Described().clientWidth);
+const int kFormHeight = Pixels(Described().clientHeight);
+const Area kHeading = AreaOf("Label1");
+const Area kWebLink = AreaOf("Label2");
+const Area kMailLink = AreaOf("Label4");
+const Area kTextBox = AreaOf("Text1");
+const Area kExitButton = AreaOf("Command1");
+// The desktop-background colour as the window library draws it.
+constexpr unsigned kHeadingColour = 0x204A87;
 
 struct WindowFacts {
   bool viewable = false;
@@ -215,6 +92,15 @@ struct Picture {
         if (matches(At(x, y))) return x;
     return width;
   }
+  // The rightmost column with a matching pixel, or -1 when there is none.
+  int LastColumn(bool (*matches)(unsigned)) const {
+    for (int x = width - 1; x >= 0; --x)
+      for (int y = 0; y < height; ++y)
+        if (matches(At(x, y))) return x;
+    return -1;
+  }
+  // How many columns the matching pixels span, from the first to the last.
+  int Span(bool (*matches)(unsigned)) const { return std::max(0, LastColumn(matches) - FirstColumn(matches) + 1); }
   // The most pixels that match in any one row.
   int WidestRow(bool (*matches)(unsigned)) const {
     int widest = 0;
@@ -248,12 +134,12 @@ std::optional<Picture> LoadPicture(const std::string& file) {
 
 // --- The test suite ---------------------------------------------------------------------
 
-class Windows : public testing::Test {
+class Windows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xdotool", "import", "convert"})
       if (!HaveTool(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
-    if (missing_.empty()) display_ = new VirtualDisplay;
+    if (missing_.empty()) display_ = new VirtualDisplay(kScreenWidth, kScreenHeight);
   }
   static void TearDownTestSuite() {
     delete display_;
@@ -358,7 +244,7 @@ bool FormDrawn(const Picture& picture) {
 
 // --- The About form ---------------------------------------------------------------------
 
-TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
+TEST_F(Windows, AboutFormShowsItsItemsOpensItsLinksAndClosesWithExitOrTheCloseBox) {
   const auto helper = StartHelper({"form", "2"});
   const std::string form = WaitForWindow(kApplicationTitle);
   ASSERT_FALSE(form.empty()) << "no window titled " << kApplicationTitle;
@@ -371,8 +257,9 @@ TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
   EXPECT_EQ(facts.top, (kScreenHeight - kFormHeight) / 2);
   EXPECT_NE(Property(form, "WM_NAME").find(std::string("\"") + kApplicationTitle + "\""), std::string::npos);
   const std::string hints = Property(form, "WM_NORMAL_HINTS");
-  EXPECT_NE(hints.find("minimum size: 327 by 267"), std::string::npos) << hints;
-  EXPECT_NE(hints.find("maximum size: 327 by 267"), std::string::npos) << hints;
+  const std::string size = std::to_string(kFormWidth) + " by " + std::to_string(kFormHeight);
+  EXPECT_NE(hints.find("minimum size: " + size), std::string::npos) << hints;
+  EXPECT_NE(hints.find("maximum size: " + size), std::string::npos) << hints;
 
   // What it shows: the heading in its colour, both links underlined, the text on white.
   const auto shown = Screenshot(form, "about_form.png", FormDrawn);
@@ -380,8 +267,12 @@ TEST_F(Windows, AboutFormShowsItsDesignAndClosesWithExitOrTheCloseBox) {
   EXPECT_EQ(shown->width, kFormWidth);
   EXPECT_EQ(shown->height, kFormHeight);
   EXPECT_GT(shown->Part(kHeading).Count(IsHeadingColour), 20);
-  EXPECT_GT(shown->Part(kWebLink).WidestRow(IsDark), kWebLink.width * 3 / 4) << "no underline";
-  EXPECT_GT(shown->Part(kMailLink).WidestRow(IsDark), kMailLink.width * 3 / 4) << "no underline";
+  // An underline is one unbroken dark row as wide as the text; a row of letters has gaps.
+  for (const Area& link : {kWebLink, kMailLink}) {
+    const Picture drawn = shown->Part(link);
+    EXPECT_GT(drawn.Span(IsDark), link.width / 4) << "no text";
+    EXPECT_GE(drawn.WidestRow(IsDark), drawn.Span(IsDark) * 9 / 10) << "no underline";
+  }
   const Picture text = shown->Part(kTextBox);
   EXPECT_GT(text.Count(IsWhite), text.width * text.height / 2);
   EXPECT_GT(text.Count(IsDark), 200);
@@ -437,7 +328,7 @@ struct ClosingCase {
   friend void PrintTo(const ClosingCase& tested, std::ostream* out) { *out << tested.name; }
 };
 
-class MessageBoxes : public Windows, public testing::WithParamInterface<ClosingCase> {};
+class MessageBoxes : public Windows, public ::testing::WithParamInterface<ClosingCase> {};
 
 constexpr char kMessage[] = "error locating the interface1 function ";
 
@@ -475,7 +366,7 @@ TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, MessageBoxes,
-                         testing::Values(ClosingCase{"OkButton", Closing::OkButton},
+                         ::testing::Values(ClosingCase{"OkButton", Closing::OkButton},
                                          ClosingCase{"EnterKey", Closing::EnterKey},
                                          ClosingCase{"CloseBox", Closing::CloseBox}),
                          CaseName());

@@ -8,7 +8,9 @@
 #include <ostream>
 #include <thread>
 
+#include "case_name.h"
 #include "host_test_support.h"
+#include "platform/cache_folder.h"
 #include "platform/file_system.h"
 #include "zuv/build_settings.h"
 #include "start_gate.h"
@@ -19,12 +21,6 @@ namespace {
 using zuv::host::modClass;
 
 const std::string kSeparator(1, platform::PathSeparator());
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
-}
 
 class CacheLoader : public HostTest {};
 
@@ -39,7 +35,7 @@ TEST_F(CacheLoader, FirstUseCreatesEveryMissingLevelAndCachesTheImage) {
   EXPECT_EQ(host.CachePath(), temporary + "ZUVSoftware" + kSeparator + "zuvstring110.zuv");
   EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
   EXPECT_EQ(FolderEntries(temporary + "ZUVSoftware"), std::vector<std::string>{"zuvstring110.zuv"});
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 TEST_F(CacheLoader, IdenticalCacheFileIsLeftAlone) {
@@ -50,8 +46,7 @@ TEST_F(CacheLoader, IdenticalCacheFileIsLeftAlone) {
   host.Init(false);
 
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
   EXPECT_EQ(environment->Calls("CreateFolder"), 0);
 }
 
@@ -74,7 +69,7 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
 
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,11 +89,51 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleCache{"BytesRemoved",
                                  [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); }},
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
+    zuv::testing::CaseName());
+
+// A cache folder in which nothing can be changed: the cache file stays as it is.
+class UnchangeableCache : public TestEnvironment {
+ public:
+  using TestEnvironment::TestEnvironment;
+  platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                       std::span<const std::uint8_t>) override {
+    Count("ReplaceCacheFile");
+    throw platform::CacheError("cannot write cache file " + folder.Path() + name + ": Read-only file system");
+  }
+};
+
+class UnchangeableDifferingCacheFile : public HostTest, public ::testing::WithParamInterface<StaleCache> {};
+
+// Only a file equal to the image is loaded: a truncated engine would crash the process in
+// the loader, and another library is not the engine. The host says it has no engine and
+// raises 5001; the file stays for the next Init to try again.
+TEST_P(UnchangeableDifferingCacheFile, IsNeverLoaded) {
+  const Bytes stale = GetParam().make(EngineImage());
+  PlaceCacheFile(stale);
+  auto environment = std::make_shared<UnchangeableCache>(Folder(), EngineImage());
+  modClass host(environment);
+
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }),
+            "cannot write cache file " + CacheFile() + ": Read-only file system");
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>{"error loading the dll"});
+  EXPECT_EQ(environment->Captions(), std::vector<std::string>{zuv::kApplicationTitle});
+  EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CacheLoader, UnchangeableDifferingCacheFile,
+    ::testing::Values(StaleCache{"Truncated",
+                                 [](const Bytes& image) { return Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2)); }},
+                      StaleCache{"AnotherLibrary", [](const Bytes&) { return RecordingEngineImage(); }},
+                      StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
     [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
 
-// Without an image the checksum is 0, which counts as a difference: the cache file goes,
-// nothing replaces it, and loading fails with a message instead of an error.
-TEST_F(CacheLoader, MissingImageLeavesNoCacheFileAndReportsTheLoad) {
+// Without an image no cache file can hold it: nothing is loaded or changed, the load box
+// shows, and Init raises 5001.
+TEST_F(CacheLoader, MissingImageIsReportedByTheLoadBoxAndError5001) {
   for (const bool cacheFileBefore : {true, false}) {
     SCOPED_TRACE(cacheFileBefore ? "stale cache file" : "no cache file");
     std::filesystem::remove_all(CacheFolder());
@@ -106,12 +141,13 @@ TEST_F(CacheLoader, MissingImageLeavesNoCacheFileAndReportsTheLoad) {
     auto environment = MakeEnvironment(std::nullopt);
     modClass host(environment);
 
-    EXPECT_NO_THROW(host.Init(false));
+    EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), "the control carries no engine image");
 
     EXPECT_FALSE(host.IsLoaded());
-    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
-    EXPECT_EQ(environment->messages, std::vector<std::string>{"error loading the dll"});
-    EXPECT_EQ(environment->captions, std::vector<std::string>{zuv::kApplicationTitle});
+    EXPECT_EQ(environment->Calls("LoadCacheFile"), 0);
+    EXPECT_EQ(std::filesystem::exists(CacheFile()), cacheFileBefore);
+    EXPECT_EQ(environment->Messages(), std::vector<std::string>{"error loading the dll"});
+    EXPECT_EQ(environment->Captions(), std::vector<std::string>{zuv::kApplicationTitle});
   }
 }
 
@@ -121,12 +157,26 @@ TEST_F(CacheLoader, LibraryWithoutInterface1IsReportedByEveryInit) {
   const std::string missing = "error locating the interface1 function ";
 
   host.Init(false);
-  EXPECT_EQ(environment->messages, std::vector<std::string>{missing});
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>{missing});
   EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(host.NotLoadedReason(), "cache file " + CacheFile() + " has no interface1 function");
 
   host.Init(false);
-  EXPECT_EQ(environment->messages, (std::vector<std::string>{missing, missing}));
+  EXPECT_EQ(environment->Messages(), (std::vector<std::string>{missing, missing}));
   EXPECT_FALSE(host.IsLoaded());
+}
+
+// What is no library cannot be loaded: a box, no error, and the system's reason kept.
+TEST_F(CacheLoader, ImageThatIsNoLibraryIsReportedWithTheLoadersReason) {
+  auto environment = MakeEnvironment(Bytes{'n', 'o', ' ', 'l', 'i', 'b', 'r', 'a', 'r', 'y'});
+  modClass host(environment);
+
+  EXPECT_NO_THROW(host.Init(false));
+
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_EQ(environment->Messages(), std::vector<std::string>{"error loading the dll"});
+  const std::string prefix = "cannot load cache file " + CacheFile();
+  EXPECT_EQ(host.NotLoadedReason().compare(0, prefix.size(), prefix), 0) << host.NotLoadedReason();
 }
 
 TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
@@ -134,10 +184,13 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
   struct Case {
     const char* what;
     std::string temporary;
+    std::string named;  // in the reason
   };
   const Case cases[] = {
-      {"temporary folder below a regular file", Folder() + "plain" + kSeparator + "below" + kSeparator},
-      {"cache folder's name taken by a regular file", Folder() + "taken" + kSeparator},
+      {"temporary folder below a regular file", Folder() + "plain" + kSeparator + "below" + kSeparator,
+       "temporary folder " + Folder() + "plain" + kSeparator + "below" + kSeparator},
+      {"cache folder's name taken by a regular file", Folder() + "taken" + kSeparator,
+       "cache folder " + Folder() + "taken" + kSeparator + "ZUVSoftware"},
   };
   std::filesystem::create_directory(Folder() + "taken");
   WriteFileBytes(Folder() + "taken" + kSeparator + "ZUVSoftware", {'x'});
@@ -146,11 +199,12 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
     auto environment = std::make_shared<TestEnvironment>(c.temporary, EngineImage());
     modClass host(environment);
 
-    ExpectEngineUnavailable([&] { host.Init(false); });
+    const std::string reason = ReasonOfError5001([&] { host.Init(false); });
+    EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
 
     EXPECT_FALSE(host.IsLoaded());
-    EXPECT_TRUE(environment->messages.empty());
-    EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+    EXPECT_TRUE(environment->Messages().empty());
+    EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
   }
 }
 
@@ -160,9 +214,9 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   class UnreadableFiles : public TestEnvironment {
    public:
     using TestEnvironment::TestEnvironment;
-    std::optional<Bytes> ReadWholeFile(const std::string&) override {
-      Count("ReadWholeFile");
-      return std::nullopt;
+    Bytes ReadCacheFile(const platform::CacheFile& file) override {
+      Count("ReadCacheFile");
+      throw platform::CacheError("cannot read cache file " + file.Path() + ": Input/output error");
     }
   };
   const Bytes stale = {'o', 'l', 'd'};
@@ -170,15 +224,15 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   auto environment = std::make_shared<UnreadableFiles>(Folder(), EngineImage());
   modClass host(environment);
 
-  ExpectEngineUnavailable([&] { host.Init(false); });
-  ExpectEngineUnavailable([&] { host.Init(false); });
+  const std::string reason = "cannot read cache file " + CacheFile() + ": Input/output error";
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), reason);
+  EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), reason);
 
-  EXPECT_EQ(environment->Calls("ReadWholeFile"), 2);
-  EXPECT_EQ(environment->Calls("RemoveFile"), 0);
-  EXPECT_EQ(environment->Calls("ReplaceFile"), 0);
+  EXPECT_EQ(environment->Calls("ReadCacheFile"), 2);
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 0);
   EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
   EXPECT_FALSE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 }
 
 TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
@@ -190,14 +244,55 @@ TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
 
   host.Init(false);
   EXPECT_EQ(environment->TotalCalls(), 0);
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
 
   host.Init(true);
-  EXPECT_EQ(environment->Calls("FileExists"), 1);
-  EXPECT_EQ(environment->Calls("ReadWholeFile"), 1);
-  EXPECT_EQ(environment->Calls("LoadDynamicLibrary"), 1);
+  EXPECT_EQ(environment->Calls("OpenCacheFile"), 1);
+  EXPECT_EQ(environment->Calls("ReadCacheFile"), 1);
+  EXPECT_EQ(environment->Calls("LoadCacheFile"), 1);
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_TRUE(environment->messages.empty());
+  EXPECT_TRUE(environment->Messages().empty());
+}
+
+// The engine image never changes: it is read and checksummed once for all the hosts that
+// share an environment (the system's is the process's one), however often they prepare
+// the cache and whatever they find there.
+TEST_F(CacheLoader, ImageIsReadOnceForEveryInitOfEveryHost) {
+  PlaceCacheFile({'o', 'l', 'd'});
+  auto environment = MakeEnvironment(EngineImage());
+  modClass first(environment);
+  modClass second(environment);
+
+  first.Init(false);
+  first.Init(true);
+  second.Init(false);
+
+  EXPECT_TRUE(first.IsLoaded());
+  EXPECT_TRUE(second.IsLoaded());
+  EXPECT_EQ(environment->Calls("FindOwnResource"), 1);
+}
+
+// A forced Init whose load fails leaves no engine behind, not the one loaded before.
+TEST_F(CacheLoader, ForcedInitWhoseLoadFailsLeavesNoEarlierEngine) {
+  class SecondLoadFails : public TestEnvironment {
+   public:
+    using TestEnvironment::TestEnvironment;
+    platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file) override {
+      if (Calls("LoadCacheFile") == 1) throw platform::CacheError("cannot load cache file " + file.Path() + ": refused");
+      return TestEnvironment::LoadCacheFile(file);
+    }
+  };
+  auto environment = std::make_shared<SecondLoadFails>(Folder(), EngineImage());
+  modClass host(environment);
+  host.Init(false);
+  ASSERT_EQ(host.CallWindowLONG("stringcompresslen", 3, 0, 0), 0);
+  ASSERT_TRUE(environment->Messages().empty());
+
+  host.Init(true);
+
+  EXPECT_EQ(host.NotLoadedReason(), "cannot load cache file " + CacheFile() + ": refused");
+  EXPECT_EQ(host.CallWindowLONG("stringcompresslen2", 0, 0, 0), 0);
+  EXPECT_EQ(environment->Messages(), (std::vector<std::string>(2, "error loading the dll")));
 }
 
 TEST_F(CacheLoader, DeinitKeepsLoaded) {
@@ -237,7 +332,7 @@ TEST_F(CacheLoader, TwoHostsPrepareOneFreshCacheAtOnce) {
     } catch (const std::exception& error) {
       outcome.error = error.what();
     }
-    outcome.messages = environment->messages;
+    outcome.messages = environment->Messages();
   };
   std::thread first(run, std::ref(outcomes[0]));
   std::thread second(run, std::ref(outcomes[1]));
@@ -273,7 +368,7 @@ TEST_F(TemporaryPath, EndsInOneSeparatorAndFallsBackTo300Blanks) {
     auto environment = std::make_shared<TestEnvironment>(c.system, std::nullopt);
     modClass host(environment);
     EXPECT_EQ(host.GetTempPathString(), c.expected) << '"' << c.system << '"';
-    EXPECT_EQ(environment->lengthTold, 255u);
+    EXPECT_EQ(environment->LengthTold(), 255u);
   }
 }
 
@@ -300,7 +395,7 @@ TEST_F(NewDirectory, TrailingSeparatorMakesNoDifference) {
       modClass host(environment);
       EXPECT_EQ(host.CreateNewDirectory(path), c.exists);
       EXPECT_EQ(std::filesystem::is_directory(c.path), c.exists);
-      asked.push_back(environment->foldersCreated);
+      asked.push_back(environment->FoldersCreated());
     }
     EXPECT_EQ(asked[0], asked[1]);
     ASSERT_FALSE(asked[0].empty());

@@ -172,8 +172,14 @@ TEST_F(EngineBridge, WithoutEngineShowsWhyOnEveryCall) {
     SCOPED_TRACE(c.what);
     auto environment = MakeEnvironment(c.image);
     modClass host(environment);
-    if (c.init) host.Init(false);
-    environment->messages.clear();
+    if (c.init) {
+      try {
+        host.Init(false);
+      } catch (const zuv::ControlError&) {
+        // 5001 after the box, when there is no engine to load
+      }
+    }
+    environment->ForgetMessages();
     Bytes empty;
     Bytes a2 = {1}, a3 = {2};
 
@@ -181,7 +187,7 @@ TEST_F(EngineBridge, WithoutEngineShowsWhyOnEveryCall) {
     EXPECT_EQ(host.CallWindowExt("stringcompress", empty, a2, a3), 0);
     EXPECT_EQ(host.CallWindowLONG("stringcompresslen2", 3, 0, 0), 0);
 
-    EXPECT_EQ(environment->messages, std::vector<std::string>(3, c.message));
+    EXPECT_EQ(environment->Messages(), std::vector<std::string>(3, c.message));
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(a2, Bytes{1});
     EXPECT_EQ(a3, Bytes{2});

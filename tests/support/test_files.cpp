@@ -2,19 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 namespace zuv::testing {
-
-std::filesystem::path MakeUniqueFolder(const std::string& prefix) {
-  std::random_device random;
-  for (;;) {
-    const auto candidate = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -26,6 +18,13 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::ui
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(file) << path;
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<std::uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }

@@ -21,6 +21,7 @@
 
 #include "about_dialog_window.h"
 #include "about_form.h"
+#include "form_dialog.h"
 #include "owned_handle.h"
 #include "program_folder.h"
 
@@ -31,6 +32,14 @@ constexpr char kTitle[] = "About dialog test 1.0";
 constexpr char kWeb[] = "http://www.example.com/zuv";
 constexpr char kMail[] = "zuv@example.com";
 constexpr std::chrono::seconds kShowTimeout{10};
+
+// The controls' ids, as the platform layer numbers the form's items.
+int IdOf(const char* name) { return platform::FormControlId(format::Form1(kTitle, kWeb, kMail), name); }
+const int kLabel1Id = IdOf("Label1");
+const int kLabel2Id = IdOf("Label2");
+const int kLabel4Id = IdOf("Label4");
+const int kText1Id = IdOf("Text1");
+const int kCommand1Id = IdOf("Command1");
 
 // The form's twips in pixels: client area 4905 x 4005 twips.
 constexpr int kClientWidth = 327;
@@ -44,11 +53,11 @@ struct ExpectedControl {
 };
 
 const ExpectedControl kControls[] = {
-    {ZUV_FORM1_LABEL1, "Label1", 32, 16, 257, 25, "ZUV Software"},
-    {ZUV_FORM1_LABEL2, "Label2", 96, 48, 169, 17, kWeb},
-    {ZUV_FORM1_LABEL4, "Label4", 96, 64, 153, 17, kMail},
-    {ZUV_FORM1_TEXT1, "Text1", 32, 112, 257, 81, format::kAboutDescription},
-    {ZUV_FORM1_COMMAND1, "Command1", 200, 216, 89, 25, "Exit"},
+    {kLabel1Id, "Label1", 32, 16, 257, 25, "ZUV Software"},
+    {kLabel2Id, "Label2", 96, 48, 169, 17, kWeb},
+    {kLabel4Id, "Label4", 96, 64, 153, 17, kMail},
+    {kText1Id, "Text1", 32, 112, 257, 81, format::kAboutDescription},
+    {kCommand1Id, "Command1", 200, 216, 89, 25, "Exit"},
 };
 
 // The control's rectangle in the dialog's client coordinates.
@@ -192,8 +201,8 @@ TEST_F(AboutDialog, PlacesEveryControlFromTheTwipsWithItsText) {
     EXPECT_EQ(place.bottom - place.top, expected.height);
     EXPECT_EQ(WindowTextOf(control), expected.text);
   }
-  EXPECT_NE(GetWindowLongA(form_.Control(ZUV_FORM1_TEXT1), GWL_STYLE) & ES_MULTILINE, 0);
-  EXPECT_EQ(GetWindowLongA(form_.Control(ZUV_FORM1_LABEL1), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
+  EXPECT_NE(GetWindowLongA(form_.Control(kText1Id), GWL_STYLE) & ES_MULTILINE, 0);
+  EXPECT_EQ(GetWindowLongA(form_.Control(kLabel1Id), GWL_STYLE) & SS_TYPEMASK, SS_CENTER);
 }
 
 TEST_F(AboutDialog, GivesTheHeadingAndTheLinksTheirFonts) {
@@ -203,7 +212,7 @@ TEST_F(AboutDialog, GivesTheHeadingAndTheLinksTheirFonts) {
     bool underlined;
   };
   const ExpectedFont fonts[] = {
-      {ZUV_FORM1_LABEL1, 13.5, false}, {ZUV_FORM1_LABEL2, 8.25, true}, {ZUV_FORM1_LABEL4, 8.25, true}};
+      {kLabel1Id, 13.5, false}, {kLabel2Id, 8.25, true}, {kLabel4Id, 8.25, true}};
   const int dots = ScreenDotsPerInch();
   for (const ExpectedFont& expected : fonts) {
     SCOPED_TRACE(expected.id);
@@ -216,7 +225,7 @@ TEST_F(AboutDialog, GivesTheHeadingAndTheLinksTheirFonts) {
 
 TEST_F(AboutDialog, ExitClosesItAndTheNextShowStartsFromTheFormAgain) {
   // An edit of the text box is not kept: the next show builds the dialog anew.
-  HWND text = form_.Control(ZUV_FORM1_TEXT1);
+  HWND text = form_.Control(kText1Id);
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("typed by the user"), SMTO_ABORTIFHUNG, 1000,
                       &ignored);
@@ -228,7 +237,7 @@ TEST_F(AboutDialog, ExitClosesItAndTheNextShowStartsFromTheFormAgain) {
   ShownAboutForm again;
   ASSERT_NE(again.Dialog(), nullptr);
   EXPECT_EQ(WindowTextOf(again.Dialog()), kTitle);
-  EXPECT_EQ(WindowTextOf(again.Control(ZUV_FORM1_TEXT1)), format::kAboutDescription);
+  EXPECT_EQ(WindowTextOf(again.Control(kText1Id)), format::kAboutDescription);
   PressExit(again.Dialog());
   EXPECT_TRUE(again.WaitForReturn());
 }
@@ -253,7 +262,7 @@ TEST_F(AboutDialog, IsDrawnOnTheScreen) {
   }
   RECT window{};
   GetWindowRect(form_.Dialog(), &window);
-  RECT heading = PlaceOf(nullptr, form_.Control(ZUV_FORM1_LABEL1));  // screen coordinates
+  RECT heading = PlaceOf(nullptr, form_.Control(kLabel1Id));  // screen coordinates
   const std::string headingColour = HexColour(GetSysColor(COLOR_BACKGROUND));
   const std::string windowSize =
       std::to_string(window.right - window.left) + " " + std::to_string(window.bottom - window.top);
@@ -295,7 +304,7 @@ TEST(AboutDialogLink, OpensItsTargetInTheRootOfDriveCAndLeavesTheDialogOpen) {
 
   ShownAboutForm form(batch);
   ASSERT_NE(form.Dialog(), nullptr);
-  HWND link = form.Control(ZUV_FORM1_LABEL2);
+  HWND link = form.Control(kLabel2Id);
   PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, 0);
   PostMessageA(link, WM_LBUTTONUP, 0, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -306,18 +315,6 @@ TEST(AboutDialogLink, OpensItsTargetInTheRootOfDriveCAndLeavesTheDialogOpen) {
   EXPECT_TRUE(IsWindowVisible(form.Dialog())) << "the link closed the dialog";
   PressExit(form.Dialog());
   EXPECT_TRUE(form.WaitForReturn());
-}
-
-// The dialog is looked up in the image whose code shows it: the control DLL and the OCX
-// each carry the template.
-TEST(AboutDialogTemplate, IsInEveryImageThatShowsTheForm) {
-  for (const char* image : {"zuvstringcompress.dll", "ZUVStringCompress.ocx"}) {
-    SCOPED_TRACE(image);
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> module(
-        LoadLibraryExA((ProgramFolder() + image).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), &FreeLibrary);
-    ASSERT_NE(module, nullptr);
-    EXPECT_NE(FindResourceA(module.get(), "Form1", MAKEINTRESOURCEA(5)), nullptr);  // RT_DIALOG
-  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What tests need to work the About dialog (the template Form1) from a second thread:
-// find it among this process's dialogs by caption, read its controls, press Exit.
+// What tests need to work the About dialog from a second thread: find it among this
+// process's dialogs by caption, read its controls, press Exit.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +7,6 @@
 #include <chrono>
 #include <string>
 #include <thread>
-
-#include "form1_ids.h"
 
 namespace zuv::win32_test {
 
@@ -47,7 +45,11 @@ inline HWND WaitForAboutDialog(const std::string& caption, std::chrono::millisec
   return nullptr;
 }
 
-// Clicks Exit as a user would; the dialog's thread handles the click.
-inline void PressExit(HWND dialog) { PostMessageA(GetDlgItem(dialog, ZUV_FORM1_COMMAND1), BM_CLICK, 0, 0); }
+// The dialog's text box (its first edit control); null when it has none.
+inline HWND TextBoxOf(HWND dialog) { return FindWindowExA(dialog, nullptr, "Edit", nullptr); }
+
+// Clicks Exit as a user would; the dialog's thread handles the click. Exit is the form's
+// first button, which the dialog numbers IDOK.
+inline void PressExit(HWND dialog) { PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); }
 
 }  // namespace zuv::win32_test

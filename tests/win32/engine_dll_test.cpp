@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,9 @@
 
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "platform/thread.h"
 #include "program_folder.h"
+#include "test_files.h"
+#include "wait_for.h"
 #include "zuv/engine.h"
 
 namespace zuv::win32_test {
@@ -22,10 +22,7 @@ namespace {
 
 std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
-std::vector<char> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zuv::testing::ReadFileBytes;
 
 class EngineDll : public ::testing::Test {
  protected:
@@ -45,11 +42,7 @@ class EngineDll : public ::testing::Test {
 
   // Polls "status" until the job's worker has finished; false when it never does.
   bool JobEnds() {
-    for (int poll = 0; poll < 6000; ++poll) {
-      if (Call("status") == 0) return true;
-      platform::SleepMilliseconds(10);
-    }
-    return false;
+    return zuv::testing::WaitFor([this] { return Call("status") == 0; });
   }
 
   platform::DynamicLibrary engine_;
@@ -64,8 +57,7 @@ TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
   ASSERT_EQ(Call("stringcompresslen", 3), 0);
   ASSERT_EQ(Call("stringcompress", Address(source), Address(packed.data()), Address("    ")), 0);
   ASSERT_EQ(Call("stringcompresslen2"), 11);
-  const std::vector<unsigned char> stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
-  EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + 11), stream);
+  EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + 11), zuv::testing::AbcStream());
 
   char restored[4] = {};
   ASSERT_EQ(Call("sourcelen", 11), 0);
@@ -75,17 +67,21 @@ TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
   EXPECT_STREQ(restored, "abc");
 }
 
+// The 32-bit DLL on an x86 processor: CPUID and the time-stamp counter answer, so no text
+// is "Unavailable".
 TEST_F(EngineDll, AnswersEveryProcessorText) {
-  for (const char* command : {"getcpuname", "getbrandstring", "cpuspeed"}) {
-    char text[256];
-    std::memset(text, 0, sizeof text);
+  const auto ask = [this](const char* command) {
+    char text[256] = {};
     EXPECT_EQ(Call(command, Address(text)), 0) << command;
-    EXPECT_GT(std::strlen(text), 0u) << command;
-  }
-  char speed[256] = {};
-  Call("cpuspeed", Address(speed));
-  const std::string answer = speed;
-  EXPECT_TRUE(answer == "Unavailable \n" || answer.ends_with(" MHz")) << answer;
+    return std::string(text);
+  };
+  const std::string vendor = ask("getcpuname");
+  EXPECT_EQ(vendor.size(), 12u) << vendor;
+  const std::string brand = ask("getbrandstring");
+  EXPECT_FALSE(brand.empty());
+  EXPECT_NE(brand, "Unavailable");
+  const std::string speed = ask("cpuspeed");
+  EXPECT_TRUE(std::regex_match(speed, std::regex("[1-9][0-9]*\\.[0-9]{4} MHz"))) << speed;
 }
 
 // complevel and setfim are called directly through their __stdcall pointer types: a
@@ -102,7 +98,7 @@ TEST_F(EngineDll, LevelAndFinishedExportsAnswerAsTheirCommands) {
 }
 
 TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
-  const ScratchFolder folder;
+  const TemporaryFolder folder;
   const std::string source = folder.File("source.txt");
   const std::string packed = folder.File("source.txt.gz");
   const std::string restored = folder.File("restored.txt");
@@ -115,10 +111,10 @@ TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
   ASSERT_TRUE(JobEnds());
   EXPECT_EQ(Call("getintret"), 0);
   EXPECT_EQ(Call("getfinished"), 1);
-  const std::vector<char> gzip = ReadFileBytes(packed);
+  const std::vector<std::uint8_t> gzip = ReadFileBytes(packed);
   ASSERT_GE(gzip.size(), 2u);
-  EXPECT_EQ(static_cast<unsigned char>(gzip[0]), 0x1F);
-  EXPECT_EQ(static_cast<unsigned char>(gzip[1]), 0x8B);
+  EXPECT_EQ(gzip[0], 0x1F);
+  EXPECT_EQ(gzip[1], 0x8B);
 
   ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);
   ASSERT_TRUE(JobEnds());
@@ -130,7 +126,7 @@ TEST_F(EngineDll, FileJobsCompressAndRestoreAFile) {
 // A host may unload the engine while a job's worker still runs: the worker keeps the DLL
 // loaded until it has ended, finishes its file, and the DLL goes only then.
 TEST_F(EngineDll, UnloadingDuringAJobWaitsForTheWorker) {
-  const ScratchFolder folder;
+  const TemporaryFolder folder;
   const std::string source = folder.File("large.txt");
   const std::string packed = folder.File("large.txt.gz");
   const std::string restored = folder.File("large.restored");
@@ -141,12 +137,8 @@ TEST_F(EngineDll, UnloadingDuringAJobWaitsForTheWorker) {
   ASSERT_EQ(Call("compress", Address(source.c_str()), Address(packed.c_str())), 0);
   engine_.Release();
 
-  bool unloaded = false;
-  for (int poll = 0; poll < 6000 && !unloaded; ++poll) {
-    unloaded = GetModuleHandleA("zuvengine.dll") == nullptr;
-    if (!unloaded) platform::SleepMilliseconds(10);
-  }
-  ASSERT_TRUE(unloaded) << "the worker never let the engine go";
+  ASSERT_TRUE(zuv::testing::WaitFor([] { return GetModuleHandleA("zuvengine.dll") == nullptr; }))
+      << "the worker never let the engine go";
 
   ASSERT_NO_FATAL_FAILURE(SetUp());
   ASSERT_EQ(Call("uncompress", Address(packed.c_str()), Address(restored.c_str())), 0);

@@ -11,16 +11,15 @@
 #include "owned_handle.h"
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "platform/thread.h"
 #include "program_folder.h"
+#include "wait_for.h"
 
 namespace zuv::win32_test {
 namespace {
 
 enum Step { kLoad = 1, kResolve, kStartJob, kJobEnds, kWorkerEnds };
 
-constexpr int kPolls = 6000;  // of 10 ms each
-constexpr std::uint32_t kPollMilliseconds = 10;
+using zuv::testing::WaitFor;
 
 std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p); }
 
@@ -36,17 +35,8 @@ std::size_t ThreadsOfThisProcess() {
   return count;
 }
 
-template <typename Condition>
-bool Eventually(Condition condition) {
-  for (int poll = 0; poll < kPolls; ++poll) {
-    if (condition()) return true;
-    platform::SleepMilliseconds(kPollMilliseconds);
-  }
-  return false;
-}
-
 int RunSession() {
-  const ScratchFolder folder;
+  const TemporaryFolder folder;
   const std::string source = folder.File("session.txt");
   const std::string packed = folder.File("session.txt.gz");
   std::ofstream(source, std::ios::binary) << "a file for one compression job\r\n";
@@ -61,9 +51,9 @@ int RunSession() {
   if (platform::CallEntryPoint(interface1, "compress", Address(source.c_str()), Address(packed.c_str()), 0) != 0) {
     return kStartJob;
   }
-  if (!Eventually([&] { return platform::CallEntryPoint(interface1, "status", 0, 0, 0) == 0; })) return kJobEnds;
+  if (!WaitFor([&] { return platform::CallEntryPoint(interface1, "status", 0, 0, 0) == 0; })) return kJobEnds;
   // The worker's thread-detach line comes only once its thread has gone.
-  if (!Eventually([&] { return ThreadsOfThisProcess() <= threadsBefore; })) return kWorkerEnds;
+  if (!WaitFor([&] { return ThreadsOfThisProcess() <= threadsBefore; })) return kWorkerEnds;
   engine.Release();
   return 0;
 }

@@ -39,7 +39,7 @@ bool MakeEntry(const std::string& path, bool folder) {
 }
 
 // Wine keeps the hidden and system attributes in extended attributes of the Unix file.
-bool KeepsDosAttributes(const ScratchFolder& scratch) {
+bool KeepsDosAttributes(const TemporaryFolder& scratch) {
   const std::string probe = scratch.File("probe");
   if (!MakeEntry(probe, false) || !SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_SYSTEM)) return false;
   const bool kept = (GetFileAttributesA(probe.c_str()) & FILE_ATTRIBUTE_SYSTEM) != 0;
@@ -48,7 +48,7 @@ bool KeepsDosAttributes(const ScratchFolder& scratch) {
 }
 
 TEST(ExistenceTests, FindOrdinaryFilesAndFoldersByTheirExactPath) {
-  const ScratchFolder scratch;
+  const TemporaryFolder scratch;
   if (!KeepsDosAttributes(scratch)) GTEST_SKIP() << "this file system keeps no hidden or system attributes";
   for (const Entry& entry : kEntries) {
     SCOPED_TRACE(entry.name);
@@ -66,7 +66,7 @@ TEST(ExistenceTests, FindOrdinaryFilesAndFoldersByTheirExactPath) {
 }
 
 TEST(ExistenceTests, FindNothingForPatternsOrMissingEntries) {
-  const ScratchFolder scratch;
+  const TemporaryFolder scratch;
   ASSERT_TRUE(MakeEntry(scratch.File("present"), true));
   ASSERT_TRUE(MakeEntry(scratch.File("present.txt"), false));
   for (const std::string& path : {scratch.File("pres*"), scratch.File("present.tx?"), scratch.File("absent"),

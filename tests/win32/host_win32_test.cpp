@@ -8,49 +8,39 @@
 #undef ReplaceFile
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+#include "engine_image.h"
+#include "engine_unavailable.h"
 #include "host_environment.h"
 #include "message_box_watcher.h"
 #include "modClass.h"
 #include "owned_handle.h"
 #include "platform/resources.h"
 #include "program_folder.h"
+#include "scoped_variable.h"
+#include "test_files.h"
 #include "zuv/build_settings.h"
-#include "zuv/control_error.h"
 
 namespace zuv::win32_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using zuv::host::modClass;
+using zuv::testing::AbcStream;
+using zuv::testing::EngineImage;
+using zuv::testing::FolderEntries;
+using zuv::testing::ReadFileBytes;
+using zuv::testing::WriteFileBytes;
 
 constexpr char kLoadFailed[] = "error loading the dll";
 constexpr char kEntryMissing[] = "error locating the interface1 function ";
 constexpr DWORD kHolderWaitMilliseconds = 10000;
-
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(file) << path;
-}
-
-const Bytes& EngineImage() {
-  static const Bytes image = ReadFileBytes(EnginePath());
-  return image;
-}
 
 const Bytes& NoInterfaceImage() {
   static const Bytes image = ReadFileBytes(ProgramFolder() + ZUV_TEST_NO_INTERFACE_NAME);
@@ -67,31 +57,11 @@ const Bytes& NotALibraryImage() {
   return image;
 }
 
-// The zlib stream the engine makes of abc.
-const Bytes& AbcStream() {
-  static const Bytes stream = {0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
-  return stream;
-}
-
 // What GetTempPathA answers now.
 std::string SystemTemporaryFolder() {
   char buffer[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof buffer, buffer);
   return std::string(buffer, length < sizeof buffer ? length : 0);
-}
-
-// The names in a folder, "." and ".." left out.
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
 }
 
 std::optional<FILETIME> LastWriteTime(const std::string& path) {
@@ -132,16 +102,6 @@ Bytes CompressAbc(modClass& host) {
   return Bytes(packed.begin(), packed.begin() + length);
 }
 
-void ExpectEngineUnavailable(modClass& host) {
-  try {
-    host.Init(false);
-    ADD_FAILURE() << "no error";
-  } catch (const zuv::ControlError& error) {
-    EXPECT_EQ(error.Number(), 5001);
-    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
-  }
-}
-
 // The real services; only the engine image (resource 10, id 1) is given.
 class GivenImage : public zuv::host::HostEnvironment {
  public:
@@ -156,24 +116,6 @@ class GivenImage : public zuv::host::HostEnvironment {
 };
 
 std::shared_ptr<GivenImage> Image(const Bytes& image) { return std::make_shared<GivenImage>(image); }
-
-// An environment variable set for one test, given its old value (or none) back afterwards.
-class VariableOverride {
- public:
-  VariableOverride(std::string name, const std::string& value) : name_(std::move(name)) {
-    char old[32768];
-    const DWORD length = GetEnvironmentVariableA(name_.c_str(), old, sizeof old);
-    if (length > 0 && length < sizeof old) old_ = std::string(old, length);
-    SetEnvironmentVariableA(name_.c_str(), value.c_str());
-  }
-  ~VariableOverride() { SetEnvironmentVariableA(name_.c_str(), old_ ? old_->c_str() : nullptr); }
-  VariableOverride(const VariableOverride&) = delete;
-  VariableOverride& operator=(const VariableOverride&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // Each test has a temporary folder of its own, not made yet: TMP and TEMP name it (without
 // its final backslash) while the test runs, so GetTempPathA answers it. Message boxes with
@@ -196,12 +138,12 @@ class RealHost : public ::testing::Test {
     WriteFileBytes(CacheFile(), bytes);
   }
 
-  const ScratchFolder scratch_;  // made before TMP changes, under the prefix's own folder
+  const TemporaryFolder scratch_;  // made before TMP changes, under the prefix's own folder
   MessageBoxWatcher boxes_{zuv::kApplicationTitle};
 
  private:
-  std::optional<VariableOverride> tmp_;
-  std::optional<VariableOverride> temp_;
+  std::optional<zuv::testing::ScopedVariable> tmp_;
+  std::optional<zuv::testing::ScopedVariable> temp_;
 };
 
 TEST(WindowsSession, AnsiCodePageIsWindows1252) {
@@ -283,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(RealHost, EarlierCache,
                                                               return Bytes(image.begin(), image.end() - 100);
                                                             },
                                                             true}),
-                         [](const ::testing::TestParamInfo<EarlierCacheFile>& row) { return row.param.name; });
+                         zuv::testing::CaseName());
 
 struct LoadFailure {
   const char* name;
@@ -325,7 +267,7 @@ TEST_P(FailedLoad, ShowsOneBoxPerInitAndPerBridgeCall) {
 INSTANTIATE_TEST_SUITE_P(RealHost, FailedLoad,
                          ::testing::Values(LoadFailure{"LibraryWithoutInterface1", NoInterfaceImage, kEntryMissing},
                                            LoadFailure{"NotALibrary", NotALibraryImage, kLoadFailed}),
-                         [](const ::testing::TestParamInfo<LoadFailure>& row) { return row.param.name; });
+                         zuv::testing::CaseName());
 
 // A drive letter that names no drive in this session.
 std::string MissingDrive() {
@@ -347,7 +289,7 @@ TEST_F(RealHost, CacheFolderThatCannotBeCreatedIsError5001) {
     modClass host(Image(EngineImage()));
     ASSERT_EQ(host.GetTempPathString(), temporary + "\\");
 
-    ExpectEngineUnavailable(host);
+    zuv::testing::ExpectEngineUnavailable([&] { host.Init(false); });
 
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_EQ(GetFileAttributesA((temporary + "\\ZUVSoftware").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -427,21 +369,22 @@ void PrintTo(const InUse& c, std::ostream* out) { *out << c.name; }
 
 class CacheFileInUse : public RealHost, public ::testing::WithParamInterface<InUse> {};
 
-// The cache file holds the real engine and the image is another library: deleting and
-// rewriting the file fail, quietly, and Init loads the engine that is there.
-TEST_P(CacheFileInUse, DiffersButIsLeftAndLoaded) {
+// The cache file holds the real engine and the image is another library: the file cannot
+// be replaced while it is in use, and a file that differs from the image is never loaded.
+// The box says the engine could not be loaded, Init raises 5001, and the file stays.
+TEST_P(CacheFileInUse, DiffersAndIsNeitherReplacedNorLoaded) {
   PlaceCacheFile(EngineImage());
   const std::unique_ptr<FileInUse> holder = GetParam().hold(CacheFile());
   ASSERT_TRUE(holder->Holds());
   modClass host(Image(RecordingEngineImage()));
 
-  host.Init(false);
+  ExpectEngineUnavailable(host);
 
-  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
-  EXPECT_EQ(CompressAbc(host), AbcStream());
-  EXPECT_EQ(boxes_.Count(), 0u);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kLoadFailed});
+  EXPECT_TRUE(boxes_.Unexpected().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -455,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](const std::string& path) -> std::unique_ptr<FileInUse> {
                 return std::make_unique<LoadedElsewhere>(path);
               }}),
-    [](const ::testing::TestParamInfo<InUse>& row) { return row.param.name; });
+    zuv::testing::CaseName());
 
 }  // namespace
 }  // namespace zuv::win32_test

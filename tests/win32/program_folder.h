@@ -1,13 +1,12 @@
 // Where the Windows test programs find their neighbours in bin/ (the engine DLL, helper
-// programs), and scratch folders for the files they write.
+// programs), and the shared scratch folders for the files they write.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
-#include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "temporary_folder.h"
 
 namespace zuv::win32_test {
 
@@ -21,26 +20,7 @@ inline std::string ProgramFolder() {
 
 inline std::string EnginePath() { return ProgramFolder() + "zuvengine.dll"; }
 
-// A new, empty folder under the user's temporary folder, removed with its content.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static std::atomic<unsigned> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zuv_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+// Scratch folders for the files the programs write.
+using zuv::testing::TemporaryFolder;
 
 }  // namespace zuv::win32_test

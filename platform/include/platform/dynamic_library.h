@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class CacheFile;
+
 class DynamicLibrary {
  public:
   DynamicLibrary() = default;
@@ -29,6 +31,10 @@ class DynamicLibrary {
   void Release();
 
  private:
+  // The cache's loader checks what the system loaded before it hands the library out.
+  friend DynamicLibrary LoadCacheFile(const CacheFile& file);
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+
   void* handle_ = nullptr;
 };
 

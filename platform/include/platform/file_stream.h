@@ -18,8 +18,12 @@ class FileStream {
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
+  // Standard: the stream's own buffer. Unbuffered: for callers that read and write large
+  // blocks of their own; each block goes straight to the system.
+  enum class Buffering { Standard, Unbuffered };
+
   // mode as for fopen ("rb", "wb"); false when the file cannot be opened.
-  bool Open(const char* path, const char* mode);
+  bool Open(const char* path, const char* mode, Buffering buffering = Buffering::Standard);
   bool IsOpen() const { return file_ != nullptr; }
 
   // Bytes read, fewer than size only at the end of the file or on an error.

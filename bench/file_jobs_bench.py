@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Times the engine's gzip file jobs against the gzip tool, side by side.
+
+Usage: file_jobs_bench.py [--zuv build/bin/zuv] [--megabytes 100] [--rounds 5] [--syscalls]
+
+Each round runs, in an order that alternates from round to round, "gzip -6" and
+"zuv gzip" on the same file, then "gzip -d" and "zuv gunzip" on gzip's output, every one
+writing a file. It prints the median seconds of each and the ratio zuv / gzip (below 1.0:
+zuv is faster). With --syscalls it also counts each command's read and write calls once
+with "strace -c -f" (the strace package).
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def make_source(path, size):
+    """Text-like data (words of a small vocabulary, often repeated) with some noise."""
+    rng = random.Random(1)
+    letters = "etaoinshrdlucmfwypvbgkjqxz"
+    words = ["".join(rng.choice(letters[: rng.randint(6, 26)]) for _ in range(rng.randint(2, 10))) for _ in range(3000)]
+    weights = [1.0 / (rank + 1) for rank in range(len(words))]
+    with open(path, "wb") as out:
+        written = 0
+        while written < size:
+            lines = []
+            for _ in range(1000):
+                lines.append(" ".join(rng.choices(words, weights, k=rng.randint(4, 14))))
+            chunk = ("\n".join(lines) + "\n").encode()
+            if rng.random() < 0.2:
+                chunk += rng.randbytes(2000)
+            chunk = chunk[: size - written]
+            out.write(chunk)
+            written += len(chunk)
+
+
+def timed(command, env, stdout=None):
+    start = time.perf_counter()
+    subprocess.run(command, env=env, check=True, stdout=stdout)
+    return time.perf_counter() - start
+
+
+def syscalls(command, env, stdout_path):
+    """read and write calls of one run, all threads counted."""
+    with tempfile.NamedTemporaryFile(mode="r") as report, open(stdout_path, "wb") as out:
+        subprocess.run(["strace", "-c", "-f", "-e", "trace=read,write", "-o", report.name, *command],
+                       env=env, check=True, stdout=out, stderr=subprocess.DEVNULL)
+        counts = {}
+        for line in report:
+            fields = line.split()
+            if fields and fields[-1] in ("read", "write"):
+                counts[fields[-1]] = int(fields[3])  # % time, seconds, usecs/call, calls
+        return counts.get("read", 0), counts.get("write", 0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--zuv", default="build/bin/zuv")
+    parser.add_argument("--megabytes", type=int, default=100)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--syscalls", action="store_true")
+    options = parser.parse_args()
+    zuv = os.path.abspath(options.zuv)
+
+    with tempfile.TemporaryDirectory(prefix="zuv-bench-") as work:
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        env.pop("DISPLAY", None)
+        source = os.path.join(work, "source")
+        make_source(source, options.megabytes * 1000 * 1000)
+        by_gzip, by_zuv = os.path.join(work, "gzip.gz"), os.path.join(work, "zuv.gz")
+        restored = os.path.join(work, "restored")
+        with open(by_gzip, "wb") as out:
+            subprocess.run(["gzip", "-6", "-n", "-c", source], check=True, stdout=out)
+        subprocess.run([zuv, "gzip", "--no-progress", source, by_zuv], env=env, check=True)  # fills the cache
+
+        def gzip_compress():
+            with open(by_gzip, "wb") as out:
+                return timed(["gzip", "-6", "-n", "-c", source], env, out)
+
+        def gzip_decompress():
+            with open(restored, "wb") as out:
+                return timed(["gzip", "-d", "-c", by_gzip], env, out)
+
+        pairs = {
+            "compress": (gzip_compress, lambda: timed([zuv, "gzip", "--no-progress", source, by_zuv], env)),
+            "decompress": (gzip_decompress,
+                           lambda: timed([zuv, "gunzip", "--no-progress", by_gzip, restored], env)),
+        }
+        times = {name: ([], []) for name in pairs}
+        for round_number in range(options.rounds):
+            for name, (anchor, ours) in pairs.items():
+                first, second = (anchor, ours) if round_number % 2 == 0 else (ours, anchor)
+                a, b = first(), second()
+                anchor_time, our_time = (a, b) if round_number % 2 == 0 else (b, a)
+                times[name][0].append(anchor_time)
+                times[name][1].append(our_time)
+
+        with open(source, "rb") as original, open(restored, "rb") as back:
+            if original.read() != back.read():
+                sys.exit("zuv gunzip did not restore the source")
+
+        size = os.path.getsize(source)
+        print(f"{size / 1e6:.0f} MB source, {os.path.getsize(by_gzip) / 1e6:.1f} MB by gzip -6, "
+              f"{os.path.getsize(by_zuv) / 1e6:.1f} MB by zuv gzip; medians of {options.rounds} interleaved rounds")
+        for name, (anchor_times, our_times) in times.items():
+            anchor_median, our_median = statistics.median(anchor_times), statistics.median(our_times)
+            tool = "gzip -6" if name == "compress" else "gzip -d"
+            ours = "zuv gzip" if name == "compress" else "zuv gunzip"
+            print(f"{name:10}  {tool} {anchor_median:6.3f} s   {ours} {our_median:6.3f} s   "
+                  f"ratio {our_median / anchor_median:.2f}")
+
+        if options.syscalls:
+            if not shutil.which("strace"):
+                sys.exit("--syscalls needs strace (apt-get install strace)")
+            scratch = os.path.join(work, "scratch")
+            commands = [
+                ("gzip -6", ["gzip", "-6", "-n", "-c", source]),
+                ("zuv gzip", [zuv, "gzip", "--no-progress", source, by_zuv]),
+                ("gzip -d", ["gzip", "-d", "-c", by_gzip]),
+                ("zuv gunzip", [zuv, "gunzip", "--no-progress", by_gzip, restored]),
+            ]
+            for label, command in commands:
+                reads, writes = syscalls(command, env, scratch)
+                print(f"{label:10}  {reads:6} reads  {writes:6} writes  {reads + writes:6} in all")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,189 @@
+"""The Python module zuv over the built or installed control library.
+
+Run with the module's folder on PYTHONPATH: python3 -m unittest discover -s python/tests
+ZUV_EXPECTED_VERSION, when set, is the version the library must report. The engine's cache
+goes below a private XDG_RUNTIME_DIR made for the run.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+_runtime = tempfile.TemporaryDirectory()
+os.chmod(_runtime.name, 0o700)
+os.environ["XDG_RUNTIME_DIR"] = _runtime.name
+
+import zuv  # noqa: E402  (after the cache folder is chosen)
+
+ABC_STREAM = bytes([0x78, 0x9C, 0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27])
+ABC_BYTES = b"ZUV3,24A0126," + ABC_STREAM
+ABC_TEXT = ABC_BYTES.decode("cp1252")
+
+
+def tearDownModule():
+    _runtime.cleanup()
+
+
+class RoundTripTest(unittest.TestCase):
+    def test_abc_gives_the_worked_container_in_both_forms(self):
+        self.assertEqual(zuv.compress(b"abc"), ABC_BYTES)
+        self.assertEqual(zuv.compress_text("abc"), ABC_TEXT)
+        self.assertEqual(zuv.uncompress(ABC_BYTES), b"abc")
+        self.assertEqual(zuv.uncompress_text(ABC_TEXT), "abc")
+
+    def test_bytes_round_trip(self):
+        for data in [b"\x00", bytes(range(256)) * 40, os.urandom(100000)]:
+            with self.subTest(size=len(data)):
+                self.assertEqual(zuv.uncompress(zuv.compress(data)), data)
+
+    def test_bytes_like_inputs_are_taken(self):
+        for data in [bytearray(b"abc"), memoryview(b"xabcx")[1:4]]:
+            with self.subTest(kind=type(data).__name__):
+                self.assertEqual(zuv.compress(data), ABC_BYTES)
+        self.assertEqual(zuv.uncompress(bytearray(ABC_BYTES)), b"abc")
+
+    def test_text_round_trips_through_windows_1252(self):
+        cases = [
+            ("Grüße € œ ™ ÿ, “quotes”", "Grüße € œ ™ ÿ, “quotes”"),
+            ("a\x00b", "a\x00b"),
+            ("日本 Ω", "?? ?"),  # outside the code page
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                container = zuv.compress_text(text)
+                self.assertIsInstance(container, str)
+                self.assertTrue(container.startswith(f"ZUV{len(expected)},"))
+                self.assertEqual(zuv.uncompress_text(container), expected)
+
+    def test_threads_work_at_once(self):
+        failures = []
+
+        def work(seed):
+            data = bytes((seed * 7 + i) % 251 for i in range(5000))
+            for _ in range(50):
+                if zuv.uncompress(zuv.compress(data)) != data or zuv.uncompress_text(zuv.compress_text("abc")) != "abc":
+                    failures.append(seed)
+                    return
+
+        threads = [threading.Thread(target=work, args=(seed,)) for seed in range(8)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
+
+
+class ErrorTest(unittest.TestCase):
+    def test_result_codes_raise_error_with_code_and_message(self):
+        cases = [
+            (zuv.compress_text, "", 1, "Empty string"),
+            (zuv.uncompress, b"zuv3,24A0126,x", 2, "Invalid compressed string"),
+            (zuv.uncompress_text, "ZUV3,24A0126,xyz", 3, "Damaged compressed string"),
+            (zuv.uncompress, ABC_BYTES.replace(b"24A0126", b"24a0126"), 4, "CRC data error"),
+            (zuv.compress, b"", 5, "Input byte array is empty"),
+        ]
+        for function, data, code, message in cases:
+            with self.subTest(function=function.__name__, data=data):
+                with self.assertRaises(zuv.Error) as raised:
+                    function(data)
+                self.assertEqual((raised.exception.code, raised.exception.message), (code, message))
+                self.assertEqual(str(raised.exception), f"{message} (code {code})")
+        # A failure leaves the control working.
+        self.assertEqual(zuv.uncompress(ABC_BYTES), b"abc")
+
+    def test_wrong_types_are_refused(self):
+        for function, value in [(zuv.compress, "abc"), (zuv.uncompress, 3), (zuv.compress_text, b"abc"),
+                                (zuv.uncompress_text, None)]:
+            with self.subTest(function=function.__name__, value=value):
+                with self.assertRaises(TypeError):
+                    function(value)
+
+    def test_engine_that_cannot_be_prepared_raises_error_5001(self):
+        # The cache folder cannot be made below a file. A fresh process: the controls of
+        # this one have their engine already.
+        with tempfile.TemporaryDirectory() as folder:
+            not_a_folder = os.path.join(folder, "file")
+            open(not_a_folder, "w").close()
+            program = (
+                "import zuv\n"
+                "try:\n"
+                "    zuv.compress(b'abc')\n"
+                "except zuv.Error as error:\n"
+                "    print(error.code, error.message.startswith('Unexpected error , please contact'))\n")
+            result = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=60,
+                                    env={**os.environ, "XDG_RUNTIME_DIR": not_a_folder, "DISPLAY": ""})
+        self.assertEqual(result.stdout, "5001 True\n", result.stderr)
+
+
+class GzipJobTest(unittest.TestCase):
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self._folder.cleanup)
+
+    def path(self, name):
+        return os.path.join(self._folder.name, name)
+
+    def test_gzip_and_gunzip_round_trip_with_progress(self):
+        data = b"a line for the gzip job\n" * 20000
+        with open(self.path("a.txt"), "wb") as file:
+            file.write(data)
+        seen = []
+        zuv.gzip(self.path("a.txt"), self.path("a.txt.gz"), level=9, progress=seen.append)
+        self.assertEqual(seen[-1], 100)
+        zuv.gunzip(self.path("a.txt.gz"), self.path("b.txt"))
+        with open(self.path("b.txt"), "rb") as file:
+            self.assertEqual(file.read(), data)
+
+    def test_failures_raise_error_with_the_result(self):
+        with open(self.path("plain.txt"), "wb") as file:
+            file.write(b"not gzip data, but long enough for a header\n")
+        cases = [
+            (lambda: zuv.gzip(self.path("missing"), self.path("x.gz")), 7),
+            (lambda: zuv.gunzip(self.path("plain.txt"), self.path("x")), 9),
+            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), level=10), 5004),
+        ]
+        for run, code in cases:
+            with self.subTest(code=code), self.assertRaises(zuv.Error) as raised:
+                run()
+            self.assertEqual(raised.exception.code, code)
+
+    def test_a_cut_gzip_file_raises_damaged_data(self):
+        import gzip as gzip_module
+        with open(self.path("cut.gz"), "wb") as file:
+            file.write(gzip_module.compress(bytes(1 << 20))[:-8])
+        with self.assertRaises(zuv.Error) as raised:
+            zuv.gunzip(self.path("cut.gz"), self.path("out"))
+        self.assertEqual(raised.exception.code, 3)
+
+    def test_a_job_can_be_paused_and_cancelled(self):
+        with open(self.path("big.bin"), "wb") as file:
+            file.write(os.urandom(4 << 20))
+        job = zuv.start_gzip(self.path("big.bin"), self.path("big.gz"))
+        job.pause()
+        job.cancel()
+        job.wait()
+        self.assertFalse(job.running)
+        self.assertLess(os.path.getsize(self.path("big.gz")), 4 << 20)
+
+
+class LibraryTest(unittest.TestCase):
+    def test_version_is_the_library_version(self):
+        version = zuv.version()
+        self.assertRegex(version, r"^\d+\.\d+\.\d+$")
+        expected = os.environ.get("ZUV_EXPECTED_VERSION")
+        if expected:
+            self.assertEqual(version, expected)
+
+    def test_zuv_library_names_the_file_to_load(self):
+        # A file that is no library is tried, and the failure says so.
+        with tempfile.NamedTemporaryFile(suffix=".so") as not_a_library:
+            result = subprocess.run([sys.executable, "-c", "import zuv"], capture_output=True, text=True, timeout=60,
+                                    env={**os.environ, "ZUV_LIBRARY": not_a_library.name})
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(not_a_library.name, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

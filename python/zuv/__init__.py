@@ -1,0 +1,280 @@
+"""ZUVStringCompress from Python: ZUV containers of byte strings and of text.
+
+    import zuv
+    container = zuv.compress(b"abc")       # b"ZUV3,24A0126,x\\x9cKLJ\\x06\\x00\\x02M\\x01'"
+    zuv.uncompress(container)              # b"abc"
+    packed = zuv.compress_text("Grüße")    # the container in text form, a str
+    zuv.uncompress_text(packed)            # "Grüße"
+
+A container holds "ZUV", the data's length, a checksum and a zlib stream. Text is stored
+as Windows-1252, one byte per character: a character outside that code page comes back
+as "?". A container made by compress_text is read back by uncompress_text, one made by
+compress by uncompress.
+
+Every failure raises zuv.Error, whose .code is the control's result code (1 empty text,
+2 not a container, 3 damaged data, 4 checksum mismatch, 5 empty byte string, 255
+unexpected) or the number of an error the control raised (5001: the compression engine
+could not be prepared), and whose .message is the control's own text for it.
+
+The module is pure Python over the control library's C interface (zuv/zuv.h) through
+ctypes. It loads libzuvstringcompress.so from the environment variable ZUV_LIBRARY when
+that names a file, else from the library folder of the build or installation the module
+belongs to, else through the system's library search. The library carries the engine and
+copies it on first use to a cache file (ZUVSoftware/zuvstring110.zuv in $XDG_RUNTIME_DIR,
+else $TMPDIR, else /tmp).
+
+The functions may be called from several threads at once: each thread uses a control of
+its own.
+
+gzip files, as background jobs of the engine (one at a time in the process):
+
+    zuv.gzip("data.csv", "data.csv.gz", level=9, progress=lambda percent: print(percent))
+    job = zuv.start_gunzip("data.csv.gz", "data.csv")   # returns at once
+    job.pause(); job.resume(); job.cancel()             # cancel keeps what was written
+    job.wait()                                          # raises zuv.Error on failure
+
+A job that fails raises zuv.Error with the job's result code (7 to 12, zuv/job_results.h)
+or, for gunzip, code 3 when the gzip data was damaged or cut short (the destination holds
+what came before); a job the engine did not start raises 5004.
+"""
+
+import ctypes
+import os
+import threading
+import time
+import weakref
+
+from . import _library
+
+__all__ = ["Error", "compress", "uncompress", "compress_text", "uncompress_text", "version",
+           "Job", "start_gzip", "start_gunzip", "gzip", "gunzip"]
+
+# The answer of an operation that raised an error (zuv_error_number tells which).
+_RAISED = -1
+
+
+class Error(Exception):
+    """A failed operation: .code is the result code or raised error number, .message its text."""
+
+    def __init__(self, code, message):
+        super().__init__(code, message)
+        self.code = code
+        self.message = message
+
+    def __str__(self):
+        return f"{self.message} (code {self.code})"
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
+
+
+def _library_path():
+    """The file to load: ZUV_LIBRARY, then the library folder beside the module, then the name."""
+    override = os.environ.get("ZUV_LIBRARY")
+    if override and os.path.isfile(override):
+        return override
+    here = os.path.dirname(os.path.abspath(__file__))
+    beside = os.path.normpath(os.path.join(here, _library.FOLDER, _library.NAME))
+    return beside if os.path.isfile(beside) else _library.NAME
+
+
+def _load():
+    library = ctypes.CDLL(_library_path())
+    control = ctypes.c_void_p
+    data = ctypes.c_char_p
+    size = ctypes.c_size_t
+    signatures = {
+        "zuv_version": (ctypes.c_char_p, []),
+        "zuv_create": (control, []),
+        "zuv_destroy": (None, [control]),
+        "zuv_set_error_handler": (None, [control, _ERROR_HANDLER, ctypes.c_void_p]),
+        "zuv_byte_compress": (ctypes.c_int32, [control, data, size]),
+        "zuv_byte_uncompress": (ctypes.c_int32, [control, data, size]),
+        "zuv_string_compress": (ctypes.c_int32, [control, data, size]),
+        "zuv_string_uncompress": (ctypes.c_int32, [control, data, size]),
+        "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
+        "zuv_error_number": (ctypes.c_int32, [control]),
+        "zuv_error_description": (ctypes.c_char_p, [control]),
+        "zuv_gzip_start": (ctypes.c_void_p, [data, data, ctypes.c_int32]),
+        "zuv_gunzip_start": (ctypes.c_void_p, [data, data]),
+        "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_pause": (None, [ctypes.c_void_p]),
+        "zuv_job_resume": (None, [ctypes.c_void_p]),
+        "zuv_job_cancel": (None, [ctypes.c_void_p]),
+        "zuv_job_result": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_damaged": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_trailing_garbage": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_free": (None, [ctypes.c_void_p]),
+        "zuv_job_result_meaning": (ctypes.c_char_p, [ctypes.c_int32]),
+    }
+    for name, (result, arguments) in signatures.items():
+        function = getattr(library, name)
+        function.restype = result
+        function.argtypes = arguments
+    return library
+
+
+_native = _load()
+
+
+def _text_of(raw):
+    return raw.decode("utf-8", errors="replace") if raw else ""
+
+
+class _Control:
+    """One control of the C interface, with the last failure its error handler reported."""
+
+    def __init__(self):
+        handle = _native.zuv_create()
+        if not handle:
+            raise MemoryError("zuv_create failed")
+        self._handle = handle
+        self._reported = None
+        # The callback object must live as long as the control that calls it.
+        self._handler = _ERROR_HANDLER(self._on_error)
+        _native.zuv_set_error_handler(handle, self._handler, None)
+        weakref.finalize(self, _native.zuv_destroy, handle)
+
+    def _on_error(self, _context, number, description):
+        self._reported = (number, _text_of(description))
+
+    def run(self, operation, data):
+        self._reported = None
+        code = operation(self._handle, data, len(data))
+        if code == _RAISED:
+            raise Error(_native.zuv_error_number(self._handle),
+                        _text_of(_native.zuv_error_description(self._handle)))
+        if code != 0:
+            message = self._reported[1] if self._reported else f"result code {code}"
+            raise Error(code, message)
+        size = ctypes.c_size_t()
+        output = _native.zuv_output(self._handle, ctypes.byref(size))
+        return ctypes.string_at(output, size.value)
+
+
+_controls = threading.local()
+
+
+def _control():
+    control = getattr(_controls, "control", None)
+    if control is None:
+        control = _controls.control = _Control()
+    return control
+
+
+def _bytes_of(data, name):
+    if isinstance(data, str):
+        raise TypeError(f"{name}() takes bytes, not str (use {name}_text for text)")
+    return bytes(memoryview(data))
+
+
+def _utf8_of(text, name):
+    if not isinstance(text, str):
+        raise TypeError(f"{name}_text() takes str, not {type(text).__name__}")
+    return text.encode("utf-8")
+
+
+def compress(data):
+    """The ZUV container (bytes) of data (bytes or another bytes-like object)."""
+    return _control().run(_native.zuv_byte_compress, _bytes_of(data, "compress"))
+
+
+def uncompress(container):
+    """The bytes held by a container that compress made."""
+    return _control().run(_native.zuv_byte_uncompress, _bytes_of(container, "uncompress"))
+
+
+def compress_text(text):
+    """The ZUV container of text, in text form (str)."""
+    return _control().run(_native.zuv_string_compress, _utf8_of(text, "compress")).decode("utf-8")
+
+
+def uncompress_text(text):
+    """The text held by a container in text form that compress_text made."""
+    return _control().run(_native.zuv_string_uncompress, _utf8_of(text, "uncompress")).decode("utf-8")
+
+
+def version():
+    """The loaded control library's version, "MAJOR.MINOR.PATCH"."""
+    return _native.zuv_version().decode("ascii")
+
+
+# The result code a damaged or cut-short gunzip reports, as the control's "damaged data".
+_DAMAGED = 3
+
+
+class Job:
+    """A running gzip or gunzip job: progress, pause, resume, cancel, wait."""
+
+    def __init__(self, handle):
+        self._handle = handle
+        weakref.finalize(self, _native.zuv_job_free, handle)
+
+    @property
+    def running(self):
+        return bool(_native.zuv_job_running(self._handle))
+
+    @property
+    def percent(self):
+        return _native.zuv_job_percent(self._handle)
+
+    def pause(self):
+        _native.zuv_job_pause(self._handle)
+
+    def resume(self):
+        _native.zuv_job_resume(self._handle)
+
+    def cancel(self):
+        """Stops the job at its next step; the destination keeps what was written."""
+        _native.zuv_job_cancel(self._handle)
+
+    @property
+    def trailing_garbage(self):
+        """gunzip: bytes that start no gzip member followed complete data (ignored)."""
+        return bool(_native.zuv_job_trailing_garbage(self._handle))
+
+    def wait(self, progress=None, interval=0.05):
+        """Waits for the end, calling progress(percent) meanwhile; raises Error on failure."""
+        while self.running:
+            if progress:
+                progress(self.percent)
+            time.sleep(interval)
+        if progress:
+            progress(self.percent)
+        result = _native.zuv_job_result(self._handle)
+        if result != 0:
+            meaning = _text_of(_native.zuv_job_result_meaning(result)) or f"ended with result {result}"
+            raise Error(result, f"the job's file {meaning}")
+        if _native.zuv_job_damaged(self._handle):
+            raise Error(_DAMAGED, "the gzip data is damaged or cut short")
+
+
+def _started(handle):
+    if not handle:
+        raise Error(_native.zuv_error_number(None), _text_of(_native.zuv_error_description(None)))
+    return Job(handle)
+
+
+def _path(path):
+    return os.fsencode(path)
+
+
+def start_gzip(source, destination, level=6):
+    """Starts compressing the file source into the gzip file destination; returns the Job."""
+    return _started(_native.zuv_gzip_start(_path(source), _path(destination), level))
+
+
+def start_gunzip(source, destination):
+    """Starts decompressing the gzip file source into destination; returns the Job."""
+    return _started(_native.zuv_gunzip_start(_path(source), _path(destination)))
+
+
+def gzip(source, destination, level=6, progress=None):
+    """Compresses source into the gzip file destination, calling progress(percent)."""
+    start_gzip(source, destination, level).wait(progress)
+
+
+def gunzip(source, destination, progress=None):
+    """Decompresses the gzip file source into destination, calling progress(percent)."""
+    start_gunzip(source, destination).wait(progress)

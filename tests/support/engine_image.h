@@ -1,0 +1,14 @@
+// The engine library the build made, as bytes: what the control carries as its engine
+// image and the engine host writes into the cache file. For suites that link
+// zuv_test_engine_image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zuv::testing {
+
+// The built engine file's bytes, read once (a failed gtest expectation when it cannot be).
+const std::vector<std::uint8_t>& EngineImage();
+
+}  // namespace zuv::testing
