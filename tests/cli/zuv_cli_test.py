@@ -23,6 +23,7 @@ import unittest
 import zlib
 
 ZUV = None
+MANUAL_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "zuv.1")
 
 TRAILING_GARBAGE, TOO_LARGE = 6, 27
 USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE = 64, 65, 66, 70, 73
@@ -669,6 +670,12 @@ class InfoCommandsTest(ZuvTestCase):
     @staticmethod
     def help_statuses(text):
         return [int(status) for status in re.findall(rb"\n  (\d+) ", text.split(b"Exit status")[1])]
+
+    def test_the_manual_page_has_the_exit_statuses_of_the_help(self):
+        with open(MANUAL_PAGE, encoding="utf-8") as page:
+            section = page.read().split(".SH EXIT STATUS")[1].split("\n.SH ")[0]
+        documented = [int(status) for status in re.findall(r"^\.B (\d+)$", section, re.MULTILINE)]
+        self.assertEqual(documented, self.help_statuses(self.zuv("--help").stdout))
 
     def test_about_without_display_shows_its_texts_on_stderr(self):
         result = self.zuv("about")
