@@ -79,7 +79,7 @@ def main():
         restored = os.path.join(work, "restored")
         with open(by_gzip, "wb") as out:
             subprocess.run(["gzip", "-6", "-n", "-c", source], check=True, stdout=out)
-        subprocess.run([zuv, "gzip", "--no-progress", source, by_zuv], env=env, check=True)  # fills the cache
+        subprocess.run([zuv, "gzip", "--no-progress", "-f", "-o", by_zuv, source], env=env, check=True)  # fills the cache
 
         def gzip_compress():
             with open(by_gzip, "wb") as out:
@@ -90,9 +90,9 @@ def main():
                 return timed(["gzip", "-d", "-c", by_gzip], env, out)
 
         pairs = {
-            "compress": (gzip_compress, lambda: timed([zuv, "gzip", "--no-progress", source, by_zuv], env)),
+            "compress": (gzip_compress, lambda: timed([zuv, "gzip", "--no-progress", "-f", "-o", by_zuv, source], env)),
             "decompress": (gzip_decompress,
-                           lambda: timed([zuv, "gunzip", "--no-progress", by_gzip, restored], env)),
+                           lambda: timed([zuv, "gunzip", "--no-progress", "-f", "-o", restored, by_gzip], env)),
         }
         times = {name: ([], []) for name in pairs}
         for round_number in range(options.rounds):
@@ -123,9 +123,9 @@ def main():
             scratch = os.path.join(work, "scratch")
             commands = [
                 ("gzip -6", ["gzip", "-6", "-n", "-c", source]),
-                ("zuv gzip", [zuv, "gzip", "--no-progress", source, by_zuv]),
+                ("zuv gzip", [zuv, "gzip", "--no-progress", "-f", "-o", by_zuv, source]),
                 ("gzip -d", ["gzip", "-d", "-c", by_gzip]),
-                ("zuv gunzip", [zuv, "gunzip", "--no-progress", by_gzip, restored]),
+                ("zuv gunzip", [zuv, "gunzip", "--no-progress", "-f", "-o", restored, by_gzip]),
             ]
             for label, command in commands:
                 reads, writes = syscalls(command, env, scratch)

@@ -14,7 +14,7 @@ std::string JobResultLines() {
   for (const JobResultText& result : kJobResults) {
     if (result.code == ZUV_JOB_DONE) continue;
     char line[160];
-    std::snprintf(line, sizeof line, "  %-9d%s %s\n", result.code, JobResultNamesSource(result.code) ? "SOURCE" : "DEST",
+    std::snprintf(line, sizeof line, "  %-9d%s %s\n", result.code, JobResultNamesSource(result.code) ? "FILE" : "OUT",
                   result.meaning);
     lines += line;
   }
@@ -25,36 +25,48 @@ std::string JobResultLines() {
 
 std::string GeneralHelpFooter() {
   return R"(Examples:
-  zuv compress -o notes.zuv notes.txt        byte container of a file
-  zuv uncompress notes.zuv > notes.txt       and back
+  zuv compress notes.txt                     byte container notes.txt.zuv (notes.txt stays)
+  zuv uncompress -c notes.txt.zuv            and back, to standard output
   echo 'Grüße' | zuv compress --text         text container of UTF-8 text
-  zuv gzip --level 9 data.csv data.csv.gz    gzip file job with a progress bar
-  zuv gunzip data.csv.gz data.csv            Ctrl-C cancels and keeps the part written
+  zuv gzip -9 data.csv                       gzip file data.csv.gz, with a progress bar
+  zuv gunzip -o copy.csv data.csv.gz         and back, into an output of its own name
+  zuv test data.csv.gz notes.txt.zuv         check them, writing nothing
+  zuv list data.csv.gz notes.txt.zuv         declared length, stored size, ratio, checksum
   zuv cpuinfo                                processor speed, vendor and brand
   zuv about                                  the About box
+  zuv help gzip                              the options of one command
 
+Each FILE gives FILE.zuv or FILE.gz (and back without the suffix); no FILE or "-" is
+standard input, and its result goes to standard output. An existing output is replaced
+only with -f. The output keeps FILE's permission bits and modification time. It is written
+under a temporary name beside it and renamed into place, so on failure or on Ctrl-C it is
+neither created nor changed.
 Text mode stores each character as one Windows-1252 byte; characters outside that code
-page become "?". A container written with --text is read back with --text.
-On failure OUT is neither created nor changed.
+page become "?", and zuv says how many. A container written with --text is read back
+with --text.
 
-Exit status:
+Exit status (with several FILEs, the first failure's):
   0        success
   1        empty input (--text)
-  2        INPUT is not a ZUV container
-  3        damaged compressed data (also a damaged or truncated gzip SOURCE)
+  2        not a ZUV container (test, list: neither a container nor a gzip file)
+  3        damaged compressed data (also damaged or truncated gzip data; gunzip keeps
+           the part before the damage)
   4        checksum mismatch
   5        empty input (byte mode)
-  6        gunzip: DEST holds all the data; bytes after the gzip data were ignored
+  6        gunzip, test: all the data is there; bytes after the gzip data were ignored
 )" + JobResultLines() +
-         R"(  64       usage error, a SOURCE or DEST path longer than 255 bytes, or SOURCE and DEST
-           that are one file
+         R"(  27       FILE is too large for a container (more than 2147483647 bytes)
+  64       usage error; also FILE without the suffix to remove, compressed data to or
+           from a terminal (without -f), a path longer than 255 bytes for a gzip job,
+           and OUT that is FILE
   65       --text input that is not valid UTF-8
-  66       INPUT cannot be read
+  66       FILE cannot be read
   70       the compression engine is unavailable (control error 5001)
-  73       OUT cannot be written
+  73       OUT cannot be written, exists already (without -f), or is not an ordinary file
   75       the engine did not start the job
-  130      interrupted: the job was cancelled, DEST holds the part written
-  255      unexpected error)";
+  255      unexpected error
+Ctrl-C or SIGTERM ends zuv by that signal (the shell shows 130 or 143), after removing
+the unfinished output.)";
 }
 
 }  // namespace zuv::cli

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "cli_error.h"
 #include "exit_status.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_session.h"
@@ -31,6 +34,21 @@ int ShowAbout() {
   return kExitSuccess;
 }
 
+int ShowHelp(const CLI::App& app, const std::string& topic) {
+  if (topic.empty()) {
+    // Not app.help(): while a subcommand runs, that would describe the subcommand.
+    std::fputs(app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal).c_str(), stdout);
+    return kExitSuccess;
+  }
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == topic) {
+      std::fputs(command->help(app.get_name()).c_str(), stdout);
+      return kExitSuccess;
+    }
+  }
+  throw CliError(kExitUsage, "no command is called " + topic + "; see zuv help");
+}
+
 }  // namespace
 
 void AddInfoCommands(CLI::App& app, int& exitStatus) {
@@ -41,6 +59,12 @@ void AddInfoCommands(CLI::App& app, int& exitStatus) {
   CLI::App* about = app.add_subcommand("about", "Show the About box (its texts on standard error without a display)");
   about->footer("Example:\n  zuv about");
   about->callback([&exitStatus] { exitStatus = ShowAbout(); });
+
+  auto topic = std::make_shared<std::string>();
+  CLI::App* help = app.add_subcommand("help", "Show how to use zuv, or one of its commands");
+  help->add_option("COMMAND", *topic, "The command to explain")->type_name("");
+  help->footer("Example:\n  zuv help gzip");
+  help->callback([&app, topic, &exitStatus] { exitStatus = ShowHelp(app, *topic); });
 }
 
 std::string VersionText() { return ZUVStringCompress().ControlName(); }

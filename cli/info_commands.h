@@ -1,4 +1,4 @@
-// zuv cpuinfo / zuv about, and the text of zuv --version.
+// zuv cpuinfo / zuv about / zuv help, and the text of zuv --version.
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@ class App;
 
 namespace zuv::cli {
 
-// Adds the two subcommands; the one that runs stores its exit status in exitStatus.
+// Adds the three subcommands; the one that runs stores its exit status in exitStatus.
 void AddInfoCommands(CLI::App& app, int& exitStatus);
 
 // The control's title, such as "ZUVStringCompress 1.3".

@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
-#include <random>
+#include <span>
 
 #include "cli_error.h"
 #include "exit_status.h"
@@ -16,129 +14,78 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-bool IsStandardStream(const std::string& path) { return path.empty() || path == "-"; }
-
-std::string ErrnoText() { return std::strerror(errno); }
-
-std::string ReadAll(std::FILE* file, const std::string& name) {
-  std::string data;
-  char chunk[65536];
-  std::size_t count;
-  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.append(chunk, count);
-  if (std::ferror(file)) throw CliError(kExitNoInput, "cannot read " + name + ": " + ErrnoText());
-  return data;
-}
-
-void WriteToStandardOutput(std::string_view data) {
-  platform::UseBinaryMode(platform::StandardStream::Output);
-  const bool written = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
-  if (!written || std::fflush(stdout) != 0) {
-    throw CliError(kExitCannotWrite, "cannot write to standard output: " + ErrnoText());
-  }
-}
-
-// A file beside the destination that is removed again unless it has been moved into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const fs::path& destination) {
-    const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
-    std::random_device random;
-    for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-      // GCC 12 at -O3 reports an overlapping copy inside std::string's concatenation that
-      // cannot happen (its -Wrestrict false positive on string assignment and concatenation).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-      path_ = folder / ("." + destination.filename().string() + ".zuv-" + std::to_string(random()));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-      // "x": create the file, never open one that is already there.
-      file_.reset(std::fopen(path_.string().c_str(), "wbx"));
-      if (!file_ && errno != EEXIST) break;
-    }
-    if (!file_) throw CliError(kExitCannotWrite, "cannot create a file in " + folder.string() + ": " + ErrnoText());
-  }
-  ~TemporaryFile() {
-    file_.reset();
-    if (!moved_) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  // True when every byte reached the file and it closed cleanly.
-  bool WriteAndClose(std::string_view data) {
-    const bool written = std::fwrite(data.data(), 1, data.size(), file_.get()) == data.size();
-    return std::fclose(file_.release()) == 0 && written;
-  }
-
-  void MoveTo(const fs::path& destination, std::error_code& error) {
-    fs::rename(path_, destination, error);
-    moved_ = !error;
-  }
-
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-  FileHandle file_;
-  bool moved_ = false;
-};
+std::string LastErrorText() { return std::error_code(errno, std::generic_category()).message(); }
 
 // A symbolic link stays a link: the file it points to is the one replaced.
-fs::path ReplacementTarget(const fs::path& path) {
+std::string ReplacementTarget(const std::string& path) {
   std::error_code error;
   if (!fs::is_symlink(path, error)) return path;
-  fs::path target = fs::canonical(path, error);
-  return error ? path : target;
-}
-
-// A replaced file keeps its permissions.
-void CopyPermissions(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  const fs::file_status status = fs::status(from, error);
-  if (!error && fs::exists(status)) fs::permissions(to, status.permissions(), error);
-}
-
-void ReplaceFile(const std::string& path, std::string_view data) {
-  const fs::path destination = ReplacementTarget(path);
-  TemporaryFile temporary(destination);
-  if (!temporary.WriteAndClose(data)) {
-    throw CliError(kExitCannotWrite, "cannot write " + temporary.Path().string() + ": " + ErrnoText());
-  }
-  CopyPermissions(destination, temporary.Path());
-  std::error_code error;
-  temporary.MoveTo(destination, error);
-  if (error) throw CliError(kExitCannotWrite, "cannot replace " + path + ": " + error.message());
+  const fs::path target = fs::canonical(path, error);
+  return error ? path : target.string();
 }
 
 }  // namespace
 
-std::string ReadInput(const std::string& path) {
-  if (IsStandardStream(path)) {
+Input::Input(const Operand& operand) : name_(operand.SourceName()) {
+  if (operand.source.empty()) {
     platform::UseBinaryMode(platform::StandardStream::Input);
-    return ReadAll(stdin, "standard input");
+    return;
   }
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw CliError(kExitNoInput, "cannot open " + path + ": " + ErrnoText());
-  return ReadAll(file.get(), path);
+  if (!file_.Open(operand.source.c_str(), "rb")) throw CliError(kExitNoInput, name_ + ": " + LastErrorText());
+  size_ = file_.Size();
 }
 
-void WriteOutput(const std::string& path, std::string_view data) {
-  if (IsStandardStream(path)) {
-    WriteToStandardOutput(data);
-  } else {
-    ReplaceFile(path, data);
+std::size_t Input::Read(char* buffer, std::size_t size) {
+  const std::size_t count = file_.IsOpen() ? file_.Read(buffer, size) : std::fread(buffer, 1, size, stdin);
+  const bool failed = file_.IsOpen() ? file_.Failed() : std::ferror(stdin) != 0;
+  if (failed) throw CliError(kExitNoInput, name_ + ": " + LastErrorText());
+  return count;
+}
+
+std::string Input::ReadAll() {
+  std::string data;
+  if (size_) data.reserve(static_cast<std::size_t>(*size_));
+  char chunk[65536];
+  while (const std::size_t count = Read(chunk, sizeof chunk)) data.append(chunk, count);
+  return data;
+}
+
+Output::Output(const Operand& operand, OutputStatuses statuses, std::size_t longestPath)
+    : name_(operand.OutputName()), statuses_(statuses) {
+  if (operand.output.empty()) {
+    platform::UseBinaryMode(platform::StandardStream::Output);
+    return;
   }
+  replacement_ = std::make_unique<platform::FileReplacement>();
+  if (const std::error_code error = replacement_->Create(ReplacementTarget(operand.output), longestPath)) {
+    Fail(statuses_.cannotCreate, error);
+  }
+}
+
+void Output::Fail(int status, const std::error_code& error) const {
+  throw CliError(status, name_ + ": " + error.message());
+}
+
+std::uint64_t Output::Size() const { return replacement_ ? replacement_->Size().value_or(0) : 0; }
+
+void Output::Write(std::string_view data) {
+  if (replacement_) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    if (const std::error_code error = replacement_->Write(std::span(bytes, data.size()))) {
+      Fail(statuses_.cannotWrite, error);
+    }
+    return;
+  }
+  const bool written = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
+  if (!written || std::fflush(stdout) != 0) Fail(statuses_.cannotWrite, std::error_code(errno, std::generic_category()));
+}
+
+void Output::Commit(const Operand& operand) {
+  if (!replacement_) return;
+  const std::error_code attributes = operand.source.empty() ? replacement_->UseDestinationPermissions()
+                                                            : replacement_->CopyAttributesFrom(operand.source);
+  if (attributes) Fail(statuses_.cannotWrite, attributes);
+  if (const std::error_code error = replacement_->Commit()) Fail(statuses_.cannotWrite, error);
 }
 
 }  // namespace zuv::cli

@@ -1,17 +1,72 @@
-// Input and output of the codec commands. Failures throw CliError.
+// The input and the output of one FILE of a data command. Failures throw CliError with
+// the file's name and the system's reason.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "file_operands.h"
+#include "platform/file_stream.h"
+#include "platform/file_replacement.h"
+
 namespace zuv::cli {
 
-// The whole content of the file at path, or of standard input when path is empty or "-".
-std::string ReadInput(const std::string& path);
+class Input {
+ public:
+  // Opens the operand's source, standard input when it has none (66 when it cannot be
+  // opened).
+  explicit Input(const Operand& operand);
+  // The size of an ordinary file; nothing for standard input, a pipe or a device.
+  std::optional<std::uint64_t> Size() const { return size_; }
+  // Up to size bytes, fewer only at the end (66 on a read error).
+  std::size_t Read(char* buffer, std::size_t size);
+  // The whole content (66 on a read error).
+  std::string ReadAll();
 
-// Writes data to standard output when path is empty or "-". Otherwise the data go to a
-// temporary file in the same folder, which then replaces path in one step: path is
-// either left as it was or holds all of data, never a part.
-void WriteOutput(const std::string& path, std::string_view data);
+ private:
+  std::string name_;
+  platform::FileStream file_;
+  std::optional<std::uint64_t> size_;
+};
+
+// The exit statuses of an output that cannot be created, and of one that cannot be
+// written or put in place.
+struct OutputStatuses {
+  int cannotCreate;
+  int cannotWrite;
+};
+
+class Output {
+ public:
+  // Standard output when the operand has no output; otherwise a temporary file beside
+  // OUT (private to the user while it is written), which Commit moves over OUT. A symbolic
+  // link OUT stays a link: the file it points to is the one replaced. A temporary path
+  // longer than longestPath bytes is not used (ENAMETOOLONG).
+  Output(const Operand& operand, OutputStatuses statuses,
+         std::size_t longestPath = std::numeric_limits<std::size_t>::max());
+
+  bool IsStandardOutput() const { return !replacement_; }
+  // Where another part of the program may write the file's content by path.
+  const std::string& TemporaryPath() const { return replacement_->TemporaryPath(); }
+  // What the temporary file holds so far (0 for standard output).
+  std::uint64_t Size() const;
+
+  void Write(std::string_view data);
+  // The output takes the permission bits and times of the operand's source when that is
+  // an ordinary file (else OUT's permission bits, or a new file's), and then replaces OUT.
+  void Commit(const Operand& operand);
+
+ private:
+  [[noreturn]] void Fail(int status, const std::error_code& error) const;
+
+  std::string name_;
+  OutputStatuses statuses_;
+  std::unique_ptr<platform::FileReplacement> replacement_;
+};
 
 }  // namespace zuv::cli

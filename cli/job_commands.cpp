@@ -1,184 +1,116 @@
 #include "job_commands.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 #include "cli_error.h"
 #include "exit_status.h"
-#include "platform/file_identity.h"
-#include "platform/interrupt.h"
-#include "platform/terminal.h"
-#include "progress_bar.h"
-#include "zuv/engine_session.h"
-#include "zuv/job_results.h"
+#include "file_operands.h"
+#include "gzip_job.h"
+#include "io.h"
 
 namespace zuv::cli {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 enum class JobKind { Compress, Uncompress };
+
+constexpr const char* kGzipSuffix = ".gz";
+constexpr int kDefaultLevel = 6;
 
 struct JobOptions {
   JobKind kind = JobKind::Compress;
-  int level = 6;
+  int level = kDefaultLevel;
   bool noProgress = false;
-  std::string source;
-  std::string destination;
+  FileOptions files;
 };
 
-struct JobOutcome {
-  std::int32_t result = 0;
-  bool damaged = false;          // the gzip reader met damaged or truncated data
-  bool trailingGarbage = false;  // the gzip data was whole, and bytes that start no member followed it
-  bool cancelled = false;        // Ctrl-C stopped the job
-};
-
-// The engine keeps each path in 255 bytes and a terminator.
-constexpr std::size_t kLongestEnginePath = 255;
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
-
-void RequireEnginePath(const std::string& path, const std::string& role) {
-  if (path.size() > kLongestEnginePath) {
-    throw CliError(kExitUsage, role + " is longer than 255 bytes: " + path);
-  }
+OutputNaming NamingFor(JobKind kind) {
+  const bool compress = kind == JobKind::Compress;
+  return OutputNaming{kGzipSuffix, compress, compress, !compress};
 }
 
-std::uint64_t FileSizeOrZero(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : size;
+// The status of an output the job's kind cannot create: the job's own result code for it.
+OutputStatuses OutputStatusesFor(JobKind kind) {
+  return OutputStatuses{kind == JobKind::Compress ? ZUV_JOB_GZIP_DESTINATION_UNWRITABLE : ZUV_JOB_DESTINATION_UNWRITABLE,
+                        ZUV_JOB_WRITE_INCOMPLETE};
 }
 
-void StartJob(EngineSession& engine, const JobOptions& options) {
-  if (options.kind == JobKind::Compress && engine.Call("compressionlevel", options.level) != 0) {
-    throw CliError(kExitUsage, "the compression level must be 0 to 9");
-  }
-  engine.Call("setfinished", 0);
-  const char* command = options.kind == JobKind::Compress ? "compress" : "uncompress";
-  if (engine.CallWithTexts(command, options.source, options.destination) != 0) {
-    // The engine refuses a job whose destination is its source; say so as a usage error.
-    if (platform::IsSameFile(options.source.c_str(), options.destination.c_str())) {
-      throw CliError(kExitUsage, "SOURCE " + options.source + " and DEST " + options.destination + " are the same file");
-    }
-    throw CliError(kExitJobRefused,
-                   "the engine did not start the job (a job is already running, or no worker thread could be created)");
-  }
+std::string DamageMessage(const Operand& operand, std::uint64_t restored) {
+  std::string message = operand.SourceName() + " holds damaged or truncated gzip data";
+  if (operand.output.empty()) return message + "; the data before the damage was written";
+  return message + "; " + operand.output + " holds the " + std::to_string(restored) +
+         " bytes restored before the damage";
 }
 
-class JobWatch {
- public:
-  JobWatch(EngineSession& engine, const JobOptions& options)
-      : engine_(engine),
-        options_(options),
-        sourceSize_(FileSizeOrZero(options.source)),
-        start_(Clock::now()),
-        bar_(!options.noProgress && platform::IsTerminal(platform::StandardStream::Error),
-             options.kind == JobKind::Compress ? "gzip  " : "gunzip") {}
+int RunJobOn(const std::string& file, const JobOptions& options) {
+  const bool compress = options.kind == JobKind::Compress;
+  const Operand operand = NameOperand(file, options.files, NamingFor(options.kind));
+  const JobSource source = ExamineJobSource(operand);
+  RequireJobPath(operand.output, "OUT");
+  RequireFreeOutput(operand, options.files.force);
+  Output output(operand, OutputStatusesFor(options.kind), kLongestJobPath);
 
-  // Polls until the job is done; Ctrl-C cancels it and waits for it to stop.
-  JobOutcome WaitForEnd() {
-    bool cancelled = false;
-    while (engine_.Call("status") != 0) {
-      if (platform::InterruptRequested()) {
-        if (!cancelled) {
-          bar_.Clear();
-          ReportError("interrupted: cancelling the job");
-        }
-        cancelled = true;
-        // Sent at every poll: a request that reaches the job before it begins is cleared there.
-        engine_.Call("cancel");
-      } else {
-        bar_.Show(Current(engine_.Call("getporcentagem")));
-      }
-      std::this_thread::sleep_for(kPollInterval);
-    }
-    JobOutcome outcome;
-    outcome.result = engine_.Call("getintret");
-    outcome.damaged = options_.kind == JobKind::Uncompress && engine_.Call("readerror") == 1;
-    outcome.trailingGarbage = options_.kind == JobKind::Uncompress && engine_.Call("trailinggarbage") == 1;
-    outcome.cancelled = cancelled;
-    if (outcome.result == 0 && !outcome.damaged && !cancelled) {
-      bar_.Finish(Current(100));
-    } else {
-      bar_.Clear();
-    }
-    return outcome;
-  }
+  platform::StandardStreamRelay relay;
+  OpenRelay(relay, source.standardInput, output.IsStandardOutput());
+  JobRequest request;
+  request.compress = compress;
+  request.level = options.level;
+  request.progress = !options.noProgress;
+  request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
+  request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
+  request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.TemporaryPath();
+  request.writtenBytes = [&output, &relay] { return output.IsStandardOutput() ? relay.OutputBytes() : output.Size(); };
+  const JobOutcome outcome = RunGzipJob(request, source, relay);
 
- private:
-  // Compression counts the part of SOURCE read; decompression what DEST holds, since the
-  // engine's percentage of a decompression compares the output with the compressed size.
-  Progress Current(int percent) const {
-    Progress progress;
-    progress.percent = percent;
-    progress.bytes = options_.kind == JobKind::Compress
-                         ? sourceSize_ * static_cast<std::uint64_t>(std::clamp(percent, 0, 100)) / 100
-                         : FileSizeOrZero(options_.destination);
-    progress.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    return progress;
-  }
-
-  EngineSession& engine_;
-  const JobOptions& options_;
-  std::uint64_t sourceSize_;
-  Clock::time_point start_;
-  ProgressBar bar_;
-};
-
-// "FILE: meaning", naming the file the result speaks of.
-std::string FailureMessage(std::int32_t result, const JobOptions& options) {
-  const char* meaning = JobResultMeaning(result);
-  if (!meaning) return "the job ended with result code " + std::to_string(result);
-  return (JobResultNamesSource(result) ? options.source : options.destination) + ": " + meaning;
-}
-
-std::string CancelMessage(const JobOptions& options) {
-  const std::string size = std::to_string(FileSizeOrZero(options.destination)) + " bytes";
-  return options.kind == JobKind::Compress
-             ? "cancelled: " + options.destination + " holds a complete gzip file of the first part of " +
-                   options.source + " (" + size + ")"
-             : "cancelled: " + options.destination + " holds the first " + size + " of the uncompressed data";
-}
-
-std::string DamageMessage(const JobOptions& options) {
-  return options.source + " holds damaged or truncated gzip data; " + options.destination + " holds the " +
-         std::to_string(FileSizeOrZero(options.destination)) + " bytes restored before the damage";
-}
-
-int Conclude(const JobOutcome& outcome, const JobOptions& options) {
   if (outcome.result != ZUV_JOB_DONE) {
-    ReportError(FailureMessage(outcome.result, options));
+    ReportError(JobFailureMessage(outcome.result, operand));
     return outcome.result > 0 && outcome.result <= 255 ? static_cast<int>(outcome.result) : 255;
   }
-  if (outcome.cancelled) {
-    ReportError(CancelMessage(options));
-    return kExitInterrupted;
-  }
+  // The output is complete, or (damaged data) holds what came before the damage.
+  const std::uint64_t restored = output.Size();
+  output.Commit(operand);
   if (outcome.damaged) {
-    ReportError(DamageMessage(options));
+    ReportError(DamageMessage(operand, restored));
     return kExitDamagedData;
   }
   if (outcome.trailingGarbage) {
-    ReportError(options.source + ": decompression OK, trailing garbage ignored");
+    ReportError(operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;
   }
   return kExitSuccess;
 }
 
-int RunJob(const JobOptions& options) {
-  RequireEnginePath(options.source, "SOURCE");
-  RequireEnginePath(options.destination, "DEST");
-  platform::WatchForInterrupt();
-  EngineSession engine;
-  StartJob(engine, options);
-  return Conclude(JobWatch(engine, options).WaitForEnd(), options);
+int RunJobs(const JobOptions& options) {
+  RequireOneOutputChoice(options.files);
+  return ForEachFile(options.files.files, [&options](const std::string& file) { return RunJobOn(file, options); });
+}
+
+// -1 ... -9, --fast and --best, and --level N: the one given last counts.
+void AddLevelOptions(CLI::App& command, JobOptions& options) {
+  auto levels = std::make_shared<std::vector<std::pair<CLI::Option*, int>>>();
+  CLI::Option* levelOption =
+      command.add_option("--level", options.level, "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -1 ... -9")
+          ->check(CLI::Range(0, 9))
+          ->option_text("N")
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  for (int level = 1; level <= 9; ++level) {
+    levels->emplace_back(command.add_flag("-" + std::to_string(level))->group(""), level);
+  }
+  levels->emplace_back(command.add_flag("--fast")->group(""), 1);
+  levels->emplace_back(command.add_flag("--best")->group(""), 9);
+  command.preparse_callback([&options](std::size_t) { options.level = kDefaultLevel; });
+  command.parse_complete_callback([&command, &options, levels, levelOption] {
+    for (const CLI::Option* given : command.parse_order()) {
+      if (given == levelOption) options.level = levelOption->as<int>();
+      for (const auto& [flag, level] : *levels) {
+        if (given == flag) options.level = level;
+      }
+    }
+  });
 }
 
 void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
@@ -188,18 +120,15 @@ void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
 
   CLI::App* command = app.add_subcommand(
       compress ? "gzip" : "gunzip",
-      compress ? "Compress the file SOURCE into the gzip file DEST" : "Decompress the gzip file SOURCE into DEST");
-  if (compress) {
-    command->add_option("--level", options->level, "Deflate level, 0 (store) to 9 (smallest); 6 if not given")
-        ->check(CLI::Range(0, 9))
-        ->option_text("N");
-  }
+      compress ? "Compress each FILE into the gzip file FILE.gz" : "Decompress each gzip file FILE.gz into FILE");
+  if (compress) AddLevelOptions(*command, *options);
   command->add_flag("--no-progress", options->noProgress, "Show no progress bar");
-  command->add_option("SOURCE", options->source, "File to read")->required()->type_name("");
-  command->add_option("DEST", options->destination, "File to write (replaced if it exists)")->required()->type_name("");
-  command->footer(compress ? "Example:\n  zuv gzip --level 9 report.csv report.csv.gz"
-                           : "Example:\n  zuv gunzip report.csv.gz report.csv");
-  command->callback([options, &exitStatus] { exitStatus = RunJob(*options); });
+  AddFileOptions(*command, options->files, true);
+  command->footer(compress ? "Example:\n  zuv gzip -9 report.csv                  writes report.csv.gz\n"
+                             "  tar c docs | zuv gzip > docs.tar.gz     standard input to standard output"
+                           : "Example:\n  zuv gunzip report.csv.gz                writes report.csv\n"
+                             "  zuv gunzip -c docs.tar.gz | tar t       to standard output");
+  command->callback([options, &exitStatus] { exitStatus = RunJobs(*options); });
 }
 
 }  // namespace

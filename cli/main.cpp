@@ -4,12 +4,14 @@
 #include <exception>
 #include <string>
 
+#include "check_commands.h"
 #include "cli_error.h"
 #include "codec_commands.h"
 #include "exit_status.h"
 #include "help_text.h"
 #include "info_commands.h"
 #include "job_commands.h"
+#include "platform/file_replacement.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {
@@ -20,11 +22,23 @@ void ReportMessageBoxes() {
       [](const std::string&, const std::string& text) { zuv::cli::ReportError(text); });
 }
 
+int ReportControlError(const zuv::ControlError& error) {
+  const std::string what = error.Number() == zuv::kErrorEngineUnavailable
+                               ? "the compression engine could not be prepared"
+                               : "the control failed";
+  zuv::cli::ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
+  // 5001's description is a fixed text; the reason says what the user can act on.
+  if (!error.Reason().empty()) zuv::cli::ReportError(error.Reason());
+  return zuv::cli::kExitControlError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zuv::cli;
   ReportMessageBoxes();
+  // Ctrl-C and SIGTERM remove an output that is not finished, then end zuv by the signal.
+  platform::RemoveReplacementsOnTermination();
 
   CLI::App app("Compresses data into ZUV containers and files into gzip files.", "zuv");
   app.set_version_flag("--version", VersionText, "Print the version and exit");
@@ -34,6 +48,7 @@ int main(int argc, char** argv) {
   int exitStatus = kExitSuccess;
   AddCodecCommands(app, exitStatus);
   AddJobCommands(app, exitStatus);
+  AddCheckCommands(app, exitStatus);
   AddInfoCommands(app, exitStatus);
 
   try {
@@ -45,13 +60,7 @@ int main(int argc, char** argv) {
     ReportError(error.what());
     return error.ExitStatus();
   } catch (const zuv::ControlError& error) {
-    const std::string what = error.Number() == zuv::kErrorEngineUnavailable
-                                 ? "the compression engine could not be prepared"
-                                 : "the control failed";
-    ReportError(what + " (error " + std::to_string(error.Number()) + "): " + error.Description());
-    // 5001's description is a fixed text; the reason says what the user can act on.
-    if (!error.Reason().empty()) ReportError(error.Reason());
-    return kExitControlError;
+    return ReportControlError(error);
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
     return kExitControlError;

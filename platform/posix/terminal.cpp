@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -17,6 +18,12 @@ int DescriptorOf(StandardStream stream) {
 }  // namespace
 
 bool IsTerminal(StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
+
+std::optional<int> TerminalColumns(StandardStream stream) {
+  struct winsize size {};
+  if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return size.ws_col;
+}
 
 // POSIX streams never translate line endings.
 void UseBinaryMode(StandardStream) {}

@@ -1,26 +1,48 @@
 #!/usr/bin/env python3
-"""Runs the built zuv tool: codec round trips and failures, gzip file jobs, info commands.
+"""Runs the built zuv tool: codec round trips and failures, gzip file jobs, the FILE
+operands shared by the data commands, test and list, signals, info commands.
 
 Usage: zuv_cli_test.py --zuv PATH [unittest arguments, e.g. a test class name]
 Every test gets its own work folder and its own cache folder (XDG_RUNTIME_DIR, mode 0700).
 """
 import argparse
+import fcntl
 import os
 import pty
+import re
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
+import zlib
 
 ZUV = None
+MANUAL_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "zuv.1")
 
-TRAILING_GARBAGE, USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE, INTERRUPTED = 6, 64, 65, 66, 70, 73, 130
+TRAILING_GARBAGE, TOO_LARGE = 6, 27
+USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE = 64, 65, 66, 70, 73
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
 SAMPLE_TEXT = "Grüße, € — naïve café ™ «quotes» ÿ\n" * 50
+LINES = b"".join(b"line %d of a compressible file\n" % i for i in range(20000))
+
+# Each data command: the suffix its output gets or loses, and its inverse.
+SUFFIX = {"gzip": ".gz", "compress": ".zuv"}
+INVERSE = {"gzip": "gunzip", "gunzip": "gzip", "compress": "uncompress", "uncompress": "compress"}
+
+
+def gzip_bytes(data, *options):
+    return subprocess.run(["gzip", "-n", "-c", *options], input=data, capture_output=True, check=True).stdout
+
+
+def temporary_files(folder):
+    return [name for name in os.listdir(folder) if ".zuv-" in name]
 
 
 class ZuvTestCase(unittest.TestCase):
@@ -58,6 +80,11 @@ class ZuvTestCase(unittest.TestCase):
         with open(self.path(name), "rb") as file:
             return file.read()
 
+    def remove(self, *names):
+        for name in names:
+            if os.path.lexists(self.path(name)):
+                os.remove(self.path(name))
+
     def assertExit(self, result, status):
         self.assertEqual(result.returncode, status, result.stderr.decode(errors="replace"))
 
@@ -73,12 +100,36 @@ class ZuvTestCase(unittest.TestCase):
         self.assertExit(result, 0)
         return result.stdout
 
+    def run_on_terminal(self, *args, streams=("stderr",), columns=80, stdin=subprocess.DEVNULL):
+        """Runs zuv with the named streams on a pseudo-terminal of the given width; answers
+        (exit status, what the terminal showed)."""
+        controller, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        attached = {name: terminal for name in streams}
+        job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(),
+                               stdin=attached.get("stdin", stdin),
+                               stdout=attached.get("stdout", subprocess.DEVNULL),
+                               stderr=attached.get("stderr", subprocess.DEVNULL))
+        os.close(terminal)
+        shown = bytearray()
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:  # the terminal's other side is closed
+                break
+            if not chunk:
+                break
+            shown.extend(chunk)
+        os.close(controller)
+        return job.wait(timeout=60), bytes(shown)
+
 
 class CodecCommandsTest(ZuvTestCase):
     def test_round_trips_through_files_and_pipes(self):
         cases = [([], SAMPLE_BYTES), ([], b"x"), (["--text"], SAMPLE_TEXT.encode()), (["--text"], b"a")]
         for mode, data in cases:
             with self.subTest(mode=mode, size=len(data)):
+                self.remove("in", "in.zuv", "packed", "out")
                 self.write("in", data)
                 self.assertExit(self.zuv("compress", *mode, "-o", "packed", "in"), 0)
                 packed = self.read("packed")
@@ -99,6 +150,9 @@ class CodecCommandsTest(ZuvTestCase):
         packed = self.container(b"hello hello hello hello")
         header, checksum, payload = packed.split(b",", 2)
         declared = int(header[3:])
+        # A file one byte longer than a container can declare, without its bytes on disk.
+        with open(self.path("huge"), "wb") as huge:
+            huge.truncate(2147483648)
         cases = [
             # (name, arguments before "-o OUT", standard input, exit status, extra environment)
             ("not a container", ["uncompress"], b"hello world", 2, None),
@@ -112,24 +166,25 @@ class CodecCommandsTest(ZuvTestCase):
             ("empty text to uncompress", ["uncompress", "--text"], b"", 1, None),
             ("byte container as text", ["uncompress", "--text"], packed, INVALID_TEXT, None),
             ("Latin-1 bytes as text", ["compress", "--text"], b"caf\xe9", INVALID_TEXT, None),
+            ("input too large", ["compress", "huge"], b"", TOO_LARGE, None),
             ("unknown option", ["compress", "--fast"], b"data", USAGE, None),
-            ("two inputs", ["compress", "a", "b"], b"data", USAGE, None),
+            ("-o with two files", ["compress", "in", "in"], b"data", USAGE, None),
             ("missing input", ["compress", "no-such-file"], b"", NO_INPUT, None),
             ("engine unavailable", ["compress"], b"data", CONTROL_ERROR, "unusable"),
         ]
+        self.write("in", b"data")
         for name, args, stdin, status, environment in cases:
             for existing in (b"previous content\n", None):
                 with self.subTest(name, existing=existing is not None):
                     out = self.path("OUT")
                     if existing is None:
-                        if os.path.exists(out):
-                            os.remove(out)
+                        self.remove("OUT")
                     else:
                         self.write("OUT", existing)
                         os.chmod(out, 0o640)
                     before = sorted(os.listdir(self.work))
                     env = self.unusable_runtime() if environment else None
-                    result = self.zuv(*args, "-o", "OUT", stdin=stdin, env=env)
+                    result = self.zuv(*args, "-f", "-o", "OUT", stdin=stdin, env=env)
                     self.assertExit(result, status)
                     self.assertEqual(result.stdout, b"")
                     self.assertNotEqual(result.stderr, b"")
@@ -149,10 +204,24 @@ class CodecCommandsTest(ZuvTestCase):
         self.assertIn("(error 5001): Unexpected error , please contact the developer ", lines[0])
         self.assertEqual(lines[1], "zuv: cache folder %s is writable by group or others" % folder)
 
-    def test_result_messages_name_the_failure(self):
-        self.assertIn(b"zuv: Invalid compressed string", self.zuv("uncompress", stdin=b"hello world").stderr)
-        self.assertIn(b"zuv: Input byte array is empty", self.zuv("compress").stderr)
-        self.assertIn(b"UTF-8", self.zuv("compress", "--text", stdin=b"\xff").stderr)
+    def test_messages_name_the_file_and_the_reason(self):
+        self.write("notes.zuv", b"hello world")
+        cases = [
+            # (arguments, standard input, the message)
+            (["uncompress", "-c", "notes.zuv"], b"", b"zuv: notes.zuv: Invalid compressed string\n"),
+            (["uncompress"], b"", b"zuv: stdin: Input byte array is empty\n"),
+            (["compress", "notes.txt"], b"", b"zuv: notes.txt: No such file or directory\n"),
+            (["compress", "-o", "missing/OUT"], b"data", b"zuv: missing/OUT: No such file or directory\n"),
+            (["compress", "--text", "-"], b"a\xff", b"zuv: stdin: --text: the input is not valid UTF-8 (byte 1); "
+                                                   b"leave out --text for binary data\n"),
+            (["compress", "-c", "huge"], b"", b"zuv: huge: too large for a container: 2147483648 bytes; "
+                                              b"a container holds at most 2147483647\n"),
+        ]
+        with open(self.path("huge"), "wb") as huge:
+            huge.truncate(2147483648)
+        for args, stdin, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.zuv(*args, stdin=stdin).stderr, message)
 
     def test_text_mode_accepts_only_well_formed_utf8(self):
         malformed = [b"\xc0\xaf", b"\xe0\x80\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xe2\x82", b"\x80",
@@ -164,190 +233,412 @@ class CodecCommandsTest(ZuvTestCase):
             with self.subTest(data=data):
                 self.assertExit(self.zuv("compress", "--text", stdin=data), 0)
 
+    def test_text_outside_the_code_page_is_counted(self):
+        cases = [(SAMPLE_TEXT, None), ("why? what?", None), ("Ω?", 1), ("日本語 and ☃, € stays", 4)]
+        for text, lost in cases:
+            with self.subTest(text=text):
+                result = self.zuv("compress", "--text", stdin=text.encode())
+                self.assertExit(result, 0)
+                if lost is None:
+                    self.assertEqual(result.stderr, b"")
+                else:
+                    message = "zuv: stdin: %d character%s outside Windows-1252 stored as \"?\"\n" % (
+                        lost, "" if lost == 1 else "s")
+                    self.assertEqual(result.stderr.decode(), message)
+                    restored = self.zuv("uncompress", "--text", stdin=result.stdout).stdout.decode()
+                    self.assertEqual(restored.count("?") - text.count("?"), lost)
+
     def test_replacing_out_keeps_its_permissions_and_links(self):
         self.write("target", b"old")
         os.chmod(self.path("target"), 0o600)
         os.symlink("target", self.path("link"))
-        self.assertExit(self.zuv("compress", "-o", "link", stdin=b"new data"), 0)
+        self.assertExit(self.zuv("compress", "-f", "-o", "link", stdin=b"new data"), 0)
         self.assertTrue(os.path.islink(self.path("link")))
         self.assertEqual(self.read("target"), self.container(b"new data"))
         self.assertEqual(stat.S_IMODE(os.stat(self.path("target")).st_mode), 0o600)
         self.assertEqual(sorted(os.listdir(self.work)), ["link", "target"])
 
-    def test_out_in_a_missing_folder_cannot_be_written(self):
-        result = self.zuv("compress", "-o", "missing/OUT", stdin=b"data")
-        self.assertExit(result, CANNOT_WRITE)
-        self.assertEqual(os.listdir(self.work), [])
-
 
 class JobCommandsTest(ZuvTestCase):
-    DATA = b"".join(b"line %d of a compressible file\n" % i for i in range(20000))
-
     def gzip_dc(self, name):
         return subprocess.run(["gzip", "-dc", self.path(name)], capture_output=True, check=True).stdout
 
     def test_round_trip_interoperates_with_gzip(self):
-        self.write("source", self.DATA)
-        for level in ([], ["--level", "0"], ["--level", "9"]):
+        self.write("source", LINES)
+        stored = len(LINES) + 1000
+        cases = [([], None), (["--level", "0"], stored), (["-9"], None), (["--best"], None),
+                 (["-1", "--level", "0"], stored), (["--level", "0", "-1"], None)]
+        for level, size_at_least in cases:
             with self.subTest(level=level):
                 # Standard error is a pipe here: no progress bar even without --no-progress.
-                result = self.zuv("gzip", *level, "source", "packed.gz")
+                result = self.zuv("gzip", "-f", *level, "-o", "packed.gz", "source")
                 self.assertExit(result, 0)
                 self.assertEqual(result.stderr, b"")
-                self.assertEqual(self.gzip_dc("packed.gz"), self.DATA)
+                self.assertEqual(self.gzip_dc("packed.gz"), LINES)
                 size = os.path.getsize(self.path("packed.gz"))
-                if level == ["--level", "0"]:
-                    self.assertGreater(size, len(self.DATA))  # stored, not deflated
+                if size_at_least:
+                    self.assertGreater(size, len(LINES))  # stored, not deflated
                 else:
-                    self.assertLess(size, len(self.DATA) // 4)
-        subprocess.run(["gzip", "-kf", self.path("source")], check=True)
+                    self.assertLess(size, len(LINES) // 4)
+        self.write("source.gz", gzip_bytes(LINES))
         for name in ("packed.gz", "source.gz"):
             with self.subTest(name=name):
-                result = self.zuv("gunzip", "--no-progress", name, "restored")
+                result = self.zuv("gunzip", "--no-progress", "-o", "restored", name)
                 self.assertExit(result, 0)
                 self.assertEqual(result.stderr, b"")
-                self.assertEqual(self.read("restored"), self.DATA)
+                self.assertEqual(self.read("restored"), LINES)
+                self.remove("restored")
 
     def test_failures_exit_with_their_code(self):
-        self.write("source", self.DATA)
-        subprocess.run(["gzip", "-kf", self.path("source")], check=True)
-        packed = self.read("source.gz")
+        self.write("source", LINES)
+        packed = gzip_bytes(LINES)
+        self.write("source.gz", packed)
         self.write("truncated.gz", packed[: len(packed) // 2])
         # Cut where zlib's reader used to stop without a word: inside the deflate data of a
         # file of zeros, and just before the trailer of a file of exactly 16 KiB.
-        zeros = subprocess.run(["gzip", "-6", "-n", "-c"], input=bytes(4 << 20), capture_output=True, check=True)
-        self.write("zeros-cut.gz", zeros.stdout[:41])
-        block = subprocess.run(["gzip", "-n", "-c"], input=self.DATA[:16384], capture_output=True, check=True)
-        self.write("no-trailer.gz", block.stdout[:-8])
-        self.write("plain.txt", self.DATA)
+        self.write("zeros-cut.gz", gzip_bytes(bytes(4 << 20), "-6")[:41])
+        self.write("no-trailer.gz", gzip_bytes(LINES[:16384])[:-8])
+        self.write("plain.gz", LINES)
+        os.mkdir(self.path("folder"))
         long_path = "d/" * 128  # 256 bytes
         cases = [
             # (name, arguments, exit status, what DEST must hold afterwards: "kept" or "absent")
-            ("missing source", ["gzip", "no-such-file", "DEST"], 7, "kept"),
-            ("gzip into a missing folder", ["gzip", "source", "missing/DEST"], 8, None),
-            ("not a gzip file", ["gunzip", "plain.txt", "DEST"], 9, "absent"),
-            ("gunzip into a missing folder", ["gunzip", "source.gz", "missing/DEST"], 11, None),
-            ("truncated gzip file", ["gunzip", "truncated.gz", "DEST"], 3, None),
-            ("gzip file cut inside its data", ["gunzip", "zeros-cut.gz", "DEST"], 3, None),
-            ("gzip file without its trailer", ["gunzip", "no-trailer.gz", "DEST"], 3, None),
-            ("source path too long", ["gzip", long_path, "DEST"], USAGE, "kept"),
-            ("destination path too long", ["gunzip", "source.gz", long_path], USAGE, None),
-            ("level out of range", ["gzip", "--level", "10", "source", "DEST"], USAGE, "kept"),
-            ("destination missing", ["gunzip", "source.gz"], USAGE, None),
-            ("engine unavailable", ["gzip", "source", "DEST"], CONTROL_ERROR, "kept"),
+            ("missing source", ["gzip", "-o", "DEST", "no-such-file"], 7, "kept"),
+            ("source is a folder", ["gzip", "-o", "DEST", "folder"], 7, "kept"),
+            ("gzip into a missing folder", ["gzip", "-o", "missing/DEST", "source"], 8, None),
+            ("not a gzip file", ["gunzip", "-o", "DEST", "plain.gz"], 9, "kept"),
+            ("gunzip into a missing folder", ["gunzip", "-o", "missing/DEST", "source.gz"], 11, None),
+            ("truncated gzip file", ["gunzip", "-o", "DEST", "truncated.gz"], 3, None),
+            ("gzip file cut inside its data", ["gunzip", "-o", "DEST", "zeros-cut.gz"], 3, None),
+            ("gzip file without its trailer", ["gunzip", "-o", "DEST", "no-trailer.gz"], 3, None),
+            ("source path too long", ["gzip", "-o", "DEST", long_path], USAGE, "kept"),
+            ("destination path too long", ["gunzip", "-o", long_path, "source.gz"], USAGE, None),
+            ("level out of range", ["gzip", "--level", "10", "-o", "DEST", "source"], USAGE, "kept"),
+            ("engine unavailable", ["gzip", "-o", "DEST", "source"], CONTROL_ERROR, "kept"),
         ]
         for name, args, status, dest in cases:
             with self.subTest(name):
-                if dest == "kept":
-                    self.write("DEST", b"previous content")
-                elif os.path.exists(self.path("DEST")):
-                    os.remove(self.path("DEST"))
+                self.write("DEST", b"previous content")
                 env = self.unusable_runtime() if name == "engine unavailable" else None
-                result = self.zuv(*args[:1], "--no-progress", *args[1:], env=env)
+                result = self.zuv(*args[:1], "--no-progress", "-f", *args[1:], env=env)
                 self.assertExit(result, status)
                 self.assertNotEqual(result.stderr, b"")
+                self.assertEqual(temporary_files(self.work), [])
                 if dest == "kept":
                     self.assertEqual(self.read("DEST"), b"previous content")
-                elif dest == "absent":
-                    self.assertFalse(os.path.exists(self.path("DEST")))
         # What a truncated source leaves behind is the start of the data.
-        restored = self.zuv("gunzip", "--no-progress", "truncated.gz", "DEST")
-        self.assertIn(b"damaged or truncated", restored.stderr)
-        self.assertTrue(self.DATA.startswith(self.read("DEST")))
+        restored = self.zuv("gunzip", "--no-progress", "-f", "-o", "DEST", "truncated.gz")
+        size = len(self.read("DEST"))
+        self.assertEqual(restored.stderr, b"zuv: truncated.gz holds damaged or truncated gzip data; DEST holds the "
+                                          b"%d bytes restored before the damage\n" % size)
+        self.assertTrue(LINES.startswith(self.read("DEST")))
+        self.assertGreater(size, 0)
 
-    def test_source_and_dest_that_are_one_file_are_refused(self):
-        self.write("data", self.DATA)
-        subprocess.run(["gzip", "-kf", self.path("data")], check=True)
-        packed = self.read("data.gz")
+    def test_source_and_output_that_are_one_file_are_refused(self):
+        self.write("data", LINES)
+        packed = gzip_bytes(LINES)
+        self.write("data.gz", packed)
         os.symlink("data", self.path("link"))
         os.link(self.path("data.gz"), self.path("hard.gz"))
         cases = [["gzip", "data", "data"], ["gunzip", "data.gz", "data.gz"], ["gzip", "data", "./data"],
-                 ["gzip", "data", "link"], ["gzip", "link", "data"], ["gunzip", "hard.gz", "data.gz"]]
-        for command, source, dest in cases:
-            with self.subTest(command=command, source=source, dest=dest):
-                result = self.zuv(command, "--no-progress", source, dest)
+                 ["gzip", "data", "link"], ["gzip", "link", "data"], ["gunzip", "hard.gz", "data.gz"],
+                 ["compress", "data", "link"]]
+        for command, source, output in cases:
+            with self.subTest(command=command, source=source, output=output):
+                result = self.zuv(command, "-f", "-o", output, source)
                 self.assertExit(result, USAGE)
-                self.assertEqual(result.stderr,
-                                 b"zuv: SOURCE %s and DEST %s are the same file\n" % (source.encode(), dest.encode()))
-                self.assertEqual((self.read("data"), self.read("data.gz")), (self.DATA, packed))
+                self.assertEqual(result.stderr, b"zuv: %s and %s are the same file\n" % (source.encode(), output.encode()))
+                self.assertEqual((self.read("data"), self.read("data.gz")), (LINES, packed))
 
     def test_trailing_garbage_is_ignored_with_a_warning(self):
-        packed = subprocess.run(["gzip", "-n", "-c"], input=self.DATA, capture_output=True, check=True).stdout
+        packed = gzip_bytes(LINES)
         self.write("two.gz", packed + packed)
         self.write("followed.gz", packed + b"\0\0 not gzip")
-        result = self.zuv("gunzip", "--no-progress", "two.gz", "restored")
+        result = self.zuv("gunzip", "two.gz")
         self.assertExit(result, 0)
-        self.assertEqual((result.stderr, self.read("restored")), (b"", self.DATA + self.DATA))
-        result = self.zuv("gunzip", "--no-progress", "followed.gz", "restored")
+        self.assertEqual((result.stderr, self.read("two")), (b"", LINES + LINES))
+        result = self.zuv("gunzip", "followed.gz")
         self.assertExit(result, TRAILING_GARBAGE)
         self.assertEqual(result.stderr, b"zuv: followed.gz: decompression OK, trailing garbage ignored\n")
-        self.assertEqual(self.read("restored"), self.DATA)
+        self.assertEqual(self.read("followed"), LINES)
 
-    def test_ctrl_c_cancels_the_job_and_keeps_the_part_written(self):
-        # A FIFO as source keeps the job running until the test stops feeding it. Opened
+    def test_standard_streams_of_any_kind(self):
+        """The jobs read standard input and write standard output through pipes of their own,
+        so a file opened for appending, or data that comes in pieces, works as a file does."""
+        self.write("source", LINES)
+        with open(self.path("appended.gz"), "wb") as out:
+            out.write(gzip_bytes(b"first part\n"))
+            out.flush()
+            with open(self.path("appended.gz"), "ab") as append:
+                self.assertExit(subprocess.run([ZUV, "gzip", "-c", "source"], stdout=append, cwd=self.work,
+                                               env=self.env(), stderr=subprocess.PIPE), 0)
+        self.assertEqual(self.gzip_dc("appended.gz"), b"first part\n" + LINES)
+        # A gzip stream that arrives in pieces, its header split.
+        packed = gzip_bytes(LINES)
+        job = subprocess.Popen([ZUV, "gunzip"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=self.work,
+                               env=self.env())
+        job.stdin.write(packed[:5])
+        job.stdin.flush()
+        time.sleep(0.2)
+        job.stdin.write(packed[5:])
+        job.stdin.close()
+        self.assertEqual(job.stdout.read(), LINES)
+        job.stdout.close()
+        self.assertEqual(job.wait(timeout=60), 0)
+        # A named pipe as FILE: read as it comes, and its output gets a new file's mode.
+        os.mkfifo(self.path("pipe"))
+        def feed_pipe():
+            with open(self.path("pipe"), "wb") as pipe:
+                pipe.write(LINES)
+
+        writer = threading.Thread(target=feed_pipe)
+        writer.start()
+        result = self.zuv("gzip", "pipe")
+        writer.join()
+        self.assertExit(result, 0)
+        self.assertEqual(self.gzip_dc("pipe.gz"), LINES)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("pipe.gz")).st_mode), 0o666 & ~current_umask())
+
+    def test_progress_bar_fits_the_terminal_and_shows_only_there(self):
+        self.write("source", LINES * 20)
+        cases = [
+            # (arguments, standard input, width, expects a percentage)
+            (["gzip", "-f", "source"], subprocess.DEVNULL, 80, True),
+            (["gzip", "-f", "source"], subprocess.DEVNULL, 30, True),
+            (["gzip", "-f", "-o", "piped.gz"], "source", 50, False),
+        ]
+        for args, stdin, columns, percentage in cases:
+            with self.subTest(args=args, columns=columns):
+                with open(self.path(stdin), "rb") if isinstance(stdin, str) else open(os.devnull, "rb") as source:
+                    status, shown = self.run_on_terminal(*args, columns=columns, stdin=source)
+                self.assertEqual(status, 0, shown)
+                self.assertTrue(shown.endswith(b"\r\n"), shown)
+                lines = [re.sub(rb"\x1b\[K", b"", line) for line in shown.rstrip(b"\r\n").split(b"\r") if line]
+                self.assertNotEqual(lines, [])
+                for line in lines:
+                    self.assertLess(len(line.decode()), columns, line)
+                self.assertEqual(b"100%" in lines[-1], percentage, lines[-1])
+        status, shown = self.run_on_terminal("gzip", "-f", "--no-progress", "source")
+        self.assertEqual((status, shown), (0, b""))
+
+
+class FileOperandsTest(ZuvTestCase):
+    """What the four data commands share: output names, several files, standard streams,
+    existing outputs, terminals, and what the output keeps of its source."""
+    DATA = {"gzip": LINES, "compress": SAMPLE_BYTES}
+
+    def inputs(self):
+        """(command, input name, its data, the output's name, the output's data)."""
+        gz, zuv = gzip_bytes(LINES), self.container(SAMPLE_BYTES)
+        return [("gzip", "f", LINES, "f.gz", None), ("gunzip", "f.gz", gz, "f", LINES),
+                ("compress", "f", SAMPLE_BYTES, "f.zuv", zuv), ("uncompress", "f.zuv", zuv, "f", SAMPLE_BYTES)]
+
+    def check_output(self, command, name, data):
+        if data is not None:
+            self.assertEqual(self.read(name), data)
+        else:
+            self.assertEqual(gzip_bytes(self.read(name), "-d"), LINES)
+
+    def test_outputs_are_named_after_each_file_and_keep_its_mode_and_time(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.remove("f", "f.gz", "f.zuv", "g", "g.gz", "g.zuv")
+                self.write(source, data)
+                os.chmod(self.path(source), 0o604)
+                os.utime(self.path(source), (1_000_000_000, 1_234_567_890))
+                second = source.replace("f", "g")
+                self.write(second, data)
+                result = self.zuv(command, "-k", source, second)
+                self.assertExit(result, 0)
+                self.assertEqual(result.stderr, b"")
+                self.check_output(command, output, expected)
+                self.check_output(command, output.replace("f", "g"), expected)
+                self.assertEqual(self.read(source), data)  # the source stays
+                info = os.stat(self.path(output))
+                self.assertEqual((stat.S_IMODE(info.st_mode), info.st_mtime), (0o604, 1_234_567_890))
+                self.assertEqual(temporary_files(self.work), [])
+
+    def test_standard_input_and_output(self):
+        for command, source, data, output, expected in self.inputs():
+            for args, stdin in [([], data), (["-"], data), (["-c", source], b""), (["-o", "-", source], b"")]:
+                with self.subTest(command=command, args=args):
+                    self.write(source, data)
+                    self.remove(output)
+                    result = self.zuv(command, *args, stdin=stdin)
+                    self.assertExit(result, 0)
+                    self.assertFalse(os.path.exists(self.path(output)))
+                    self.write("streamed", result.stdout)
+                    self.check_output(command, "streamed", expected)
+            with self.subTest(command=command, args="-o OUT from standard input"):
+                self.assertExit(self.zuv(command, "-f", "-o", "OUT", stdin=data), 0)
+                self.check_output(command, "OUT", expected)
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("OUT")).st_mode), 0o666 & ~current_umask())
+
+    def test_an_existing_output_is_replaced_only_with_force(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.write(source, data)
+                self.write(output, b"precious")
+                result = self.zuv(command, source)
+                self.assertExit(result, CANNOT_WRITE)
+                self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % output.encode())
+                self.assertEqual(self.read(output), b"precious")
+                self.assertExit(self.zuv(command, "-f", source), 0)
+                self.check_output(command, output, expected)
+                # Not even -f replaces what is not an ordinary file.
+                self.remove(output)
+                os.mkfifo(self.path(output))
+                result = self.zuv(command, "-f", source)
+                self.assertExit(result, CANNOT_WRITE)
+                self.assertEqual(result.stderr, b"zuv: %s is not a regular file; not overwritten\n" % output.encode())
+                self.assertTrue(stat.S_ISFIFO(os.lstat(self.path(output)).st_mode))
+                self.remove(output)
+
+    def test_unknown_suffix_and_missing_files_end_only_that_file(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.remove(output)
+                self.write(source, data)
+                self.write("notes.txt", b"text")
+                result = self.zuv(command, "missing" + SUFFIX.get(command, SUFFIX.get(INVERSE[command])), source)
+                self.assertExit(result, 7 if command in ("gzip", "gunzip") else NO_INPUT)
+                self.assertIn(b": No such file or directory\n", result.stderr)
+                self.check_output(command, output, expected)
+                if command in ("gunzip", "uncompress"):
+                    result = self.zuv(command, "notes.txt")
+                    self.assertExit(result, USAGE)
+                    self.assertEqual(result.stderr, b"zuv: notes.txt: unknown suffix -- ignored\n")
+
+    def test_compressed_data_and_terminals(self):
+        self.write("f", LINES)
+        self.write("f.gz", gzip_bytes(LINES))
+        cases = [
+            # (arguments, streams on the terminal, exit status)
+            (["gzip", "-c", "f"], ("stdout",), USAGE),
+            (["compress", "f", "-c"], ("stdout",), USAGE),
+            (["gunzip"], ("stdin",), USAGE),
+            (["gzip", "-c", "-f", "f"], ("stdout",), 0),
+            (["compress", "--text", "-c", "f"], ("stdout",), 0),
+            (["gunzip", "-c", "f.gz"], ("stdout",), 0),
+        ]
+        for args, streams, status in cases:
+            with self.subTest(args=args):
+                result, shown = self.run_on_terminal(*args, streams=(*streams, "stderr"))
+                self.assertEqual(result, status, shown)
+                if status == USAGE:
+                    self.assertIn(b"compressed data not", shown)
+
+
+class SignalsTest(ZuvTestCase):
+    def wait_for_temporary_file(self, job, feed):
+        deadline = time.monotonic() + 30
+        while not temporary_files(self.work) and time.monotonic() < deadline and job.poll() is None:
+            feed()
+            time.sleep(0.02)
+        self.assertNotEqual(temporary_files(self.work), [], "no temporary file appeared")
+        # The temporary file is private from the start.
+        self.assertEqual(stat.S_IMODE(os.stat(self.path(temporary_files(self.work)[0])).st_mode), 0o600)
+
+    def test_a_termination_signal_removes_the_unfinished_output_and_ends_zuv(self):
+        # A FIFO as the job's source keeps it running until the test stops feeding it. Opened
         # read-write, it never blocks and never reports the end of the data.
         fifo = self.path("source")
         os.mkfifo(fifo)
         feed = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
-        written = bytearray()
-        job = None
 
-        def feed_some():
-            chunk = b"%08d" % len(written) * 512
+        def feed_fifo():
             try:
-                written.extend(chunk[: os.write(feed, chunk)])
+                os.write(feed, b"%08d" % time.monotonic_ns() * 512)
             except BlockingIOError:
                 pass
 
+        cases = [(["gzip", "--no-progress", "-o", "DEST", "source"], subprocess.DEVNULL),
+                 (["compress", "-o", "DEST"], subprocess.PIPE)]
         try:
-            job = subprocess.Popen([ZUV, "gzip", "--no-progress", "source", "DEST"], cwd=self.work, env=self.env(),
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            deadline = time.monotonic() + 30
-            while not os.path.exists(self.path("DEST")) and time.monotonic() < deadline:
-                feed_some()
-                time.sleep(0.02)
-            job.send_signal(signal.SIGINT)
-            while job.poll() is None and time.monotonic() < deadline:
-                feed_some()
-                time.sleep(0.02)
-            _, stderr = job.communicate(timeout=10)
+            for args, stdin in cases:
+                for sig in (signal.SIGINT, signal.SIGTERM):
+                    with self.subTest(args=args, signal=sig.name):
+                        job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(), stdin=stdin,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                        try:
+                            self.wait_for_temporary_file(job, feed_fifo)
+                            job.send_signal(sig)
+                            _, stderr = job.communicate(timeout=30)
+                        finally:
+                            if job.poll() is None:
+                                job.kill()
+                                job.wait()
+                        self.assertEqual(job.returncode, -sig, stderr.decode(errors="replace"))
+                        self.assertEqual(sorted(os.listdir(self.work)), ["source"])
         finally:
-            if job and job.poll() is None:
-                job.kill()
-                job.wait()
             os.close(feed)
-        self.assertEqual(job.returncode, INTERRUPTED, stderr.decode(errors="replace"))
-        self.assertIn(b"cancelled", stderr)
-        self.assertTrue(bytes(written).startswith(self.gzip_dc("DEST")))
 
-    def run_on_terminal(self, *args):
-        """Runs zuv with standard error on a pseudo-terminal; answers (exit status, what it showed)."""
-        controller, terminal = pty.openpty()
-        job = subprocess.Popen([ZUV, *args], cwd=self.work, env=self.env(), stdout=subprocess.DEVNULL,
-                               stderr=terminal)
-        os.close(terminal)
-        shown = bytearray()
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:  # the terminal's other side is closed
-                break
-            if not chunk:
-                break
-            shown.extend(chunk)
-        os.close(controller)
-        return job.wait(timeout=60), bytes(shown)
 
-    def test_progress_bar_only_on_a_terminal_and_without_no_progress(self):
-        self.write("source", self.DATA)
-        status, shown = self.run_on_terminal("gzip", "source", "packed.gz")
-        self.assertEqual(status, 0)
-        self.assertIn(b"100%", shown)
-        status, shown = self.run_on_terminal("gzip", "--no-progress", "source", "packed.gz")
-        self.assertEqual((status, shown), (0, b""))
+class CheckCommandsTest(ZuvTestCase):
+    def setUp(self):
+        super().setUp()
+        self.packed = gzip_bytes(LINES)
+        self.files = {
+            "good.gz": self.packed,
+            "two.gz": self.packed + gzip_bytes(b"tail\n"),
+            "bytes.zuv": self.container(SAMPLE_BYTES),
+            "text.zuv": self.container(SAMPLE_TEXT.encode(), "--text"),
+            "cut.gz": self.packed[:-4],
+            "garbage.gz": self.packed + b"junk",
+            "cut.zuv": self.container(SAMPLE_BYTES)[:-3],
+            "plain.txt": b"just text\n",
+        }
+        for name, data in self.files.items():
+            self.write(name, data)
+
+    def test_test_checks_without_writing(self):
+        cases = [("good.gz", 0), ("two.gz", 0), ("bytes.zuv", 0), ("text.zuv", 0), ("cut.gz", 3),
+                 ("garbage.gz", TRAILING_GARBAGE), ("cut.zuv", 3), ("plain.txt", 2), ("missing", NO_INPUT)]
+        before = sorted(os.listdir(self.work))
+        for name, status in cases:
+            for stdin in (False, True):
+                if stdin and name == "missing":
+                    continue
+                with self.subTest(name, stdin=stdin):
+                    result = self.zuv("test", "-", stdin=self.files[name]) if stdin else self.zuv("test", name)
+                    self.assertExit(result, status)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr == b"", status == 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+        # Several files: each is tested, the first failure gives the status.
+        result = self.zuv("test", "good.gz", "cut.zuv", "plain.txt", "text.zuv")
+        self.assertExit(result, 3)
+        self.assertEqual(len(result.stderr.splitlines()), 2)
+
+    def test_list_shows_lengths_ratios_and_checksums(self):
+        result = self.zuv("list", "good.gz", "plain.txt", "bytes.zuv", "text.zuv")
+        self.assertExit(result, 2)
+        self.assertEqual(result.stderr, b"zuv: plain.txt: is neither a ZUV container nor a gzip file\n")
+        rows = [line.split() for line in result.stdout.decode().splitlines()]
+        self.assertEqual(rows[0], ["declared", "stored", "ratio", "checksum", "format", "name"])
+        zuv_header = [part.decode() for part in self.files["bytes.zuv"].split(b",")[:2]]
+        text_header = [part.decode() for part in self.files["text.zuv"].split(b",")[:2]]
+        stored = {name: str(len(data)) for name, data in self.files.items()}
+        self.assertEqual(rows[1], [str(len(LINES)), stored["good.gz"],
+                                   "%.1f%%" % (100 * (1 - len(self.packed) / len(LINES))),
+                                   "%08x" % zlib.crc32(LINES), "gzip", "good.gz"])
+        self.assertEqual(rows[2][:2] + rows[2][3:], [zuv_header[0][3:], stored["bytes.zuv"], zuv_header[1], "zuv",
+                                                     "bytes.zuv"])
+        self.assertEqual(rows[3][:2] + rows[3][3:], [text_header[0][3:], stored["text.zuv"], text_header[1], "zuv",
+                                                     "text.zuv"])
+        total_declared = len(LINES) + int(zuv_header[0][3:]) + int(text_header[0][3:])
+        self.assertEqual(rows[4][:2] + rows[4][3:], [str(total_declared), str(sum(
+            len(self.files[name]) for name in ("good.gz", "bytes.zuv", "text.zuv"))), "(totals)"])
+        # The last member's trailer, also from standard input.
+        piped = self.zuv("list", stdin=self.files["two.gz"])
+        self.assertExit(piped, 0)
+        self.assertEqual(piped.stdout.decode().splitlines()[1].split()[::3],
+                         ["5", "%08x" % zlib.crc32(b"tail\n")])
 
 
 class InfoCommandsTest(ZuvTestCase):
+    COMMANDS = ("compress", "uncompress", "gzip", "gunzip", "test", "list", "cpuinfo", "about", "help")
+
     def test_cpuinfo_prints_three_texts(self):
         result = self.zuv("cpuinfo")
         self.assertExit(result, 0)
@@ -361,16 +652,30 @@ class InfoCommandsTest(ZuvTestCase):
         self.assertExit(result, 0)
         self.assertEqual(result.stdout, b"ZUVStringCompress 1.3\n")
 
-    def test_help_shows_an_example_of_every_subcommand(self):
+    def test_help_shows_an_example_of_every_command_and_the_exit_statuses(self):
         general = self.zuv("--help")
         self.assertExit(general, 0)
-        self.assertIn(b"Exit status", general.stdout)
-        for command in ("compress", "uncompress", "gzip", "gunzip", "cpuinfo", "about"):
+        self.assertEqual(self.zuv("help").stdout, general.stdout)
+        self.assertEqual(self.help_statuses(general.stdout),
+                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 66, 70, 73, 75, 255])
+        for command in self.COMMANDS:
             with self.subTest(command):
                 self.assertIn(b"\n  zuv %s " % command.encode(), general.stdout)
                 own = self.zuv(command, "--help")
                 self.assertExit(own, 0)
                 self.assertIn(b"Example:\n  zuv %s" % command.encode(), own.stdout)
+                self.assertEqual(self.zuv("help", command).stdout, own.stdout)
+        self.assertExit(self.zuv("help", "nothing"), USAGE)
+
+    @staticmethod
+    def help_statuses(text):
+        return [int(status) for status in re.findall(rb"\n  (\d+) ", text.split(b"Exit status")[1])]
+
+    def test_the_manual_page_has_the_exit_statuses_of_the_help(self):
+        with open(MANUAL_PAGE, encoding="utf-8") as page:
+            section = page.read().split(".SH EXIT STATUS")[1].split("\n.SH ")[0]
+        documented = [int(status) for status in re.findall(r"^\.B (\d+)$", section, re.MULTILINE)]
+        self.assertEqual(documented, self.help_statuses(self.zuv("--help").stdout))
 
     def test_about_without_display_shows_its_texts_on_stderr(self):
         result = self.zuv("about")
@@ -379,6 +684,12 @@ class InfoCommandsTest(ZuvTestCase):
 
     def test_no_subcommand_is_a_usage_error(self):
         self.assertExit(self.zuv(), USAGE)
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 if __name__ == "__main__":

@@ -1,0 +1,108 @@
+#include "file_operands.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "cli_error.h"
+#include "exit_status.h"
+#include "platform/file_identity.h"
+#include "platform/terminal.h"
+
+namespace zuv::cli {
+namespace {
+
+bool IsStandardStream(const std::string& file) { return file.empty() || file == "-"; }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string DerivedOutput(const std::string& source, const OutputNaming& naming) {
+  if (naming.addsSuffix) return source + naming.suffix;
+  if (!EndsWith(source, naming.suffix)) throw CliError(kExitUsage, source + ": unknown suffix -- ignored");
+  return source.substr(0, source.size() - std::char_traits<char>::length(naming.suffix));
+}
+
+}  // namespace
+
+void RefuseTerminals(const Operand& operand, bool force, const OutputNaming& naming) {
+  if (force) return;
+  if (naming.binaryOutput && operand.output.empty() && platform::IsTerminal(platform::StandardStream::Output)) {
+    throw CliError(kExitUsage, "compressed data not written to a terminal; use -f to force it, or -o OUT");
+  }
+  if (naming.binaryInput && operand.source.empty() && platform::IsTerminal(platform::StandardStream::Input)) {
+    throw CliError(kExitUsage, "compressed data not read from a terminal; use -f to force it");
+  }
+}
+
+void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {
+  if (outputs) {
+    command.add_flag("-c,--stdout", options.toStandardOutput, "Write the results to standard output");
+    command.add_option("-o,--output", options.output, "Write the result of the one FILE to OUT (\"-\": standard output)")
+        ->option_text("OUT");
+    command.add_flag("-f,--force", options.force,
+                     "Replace an existing output; write or read compressed data on a terminal");
+    command.add_flag("-k,--keep", options.keep, "Keep FILE (always done: FILE is never removed)");
+  }
+  command.add_option("FILE", options.files, "Files to read (none or \"-\": standard input)")->type_name("");
+}
+
+void RequireOneOutputChoice(const FileOptions& options) {
+  if (!options.output.empty() && options.files.size() > 1) {
+    throw CliError(kExitUsage, "-o OUT takes a single FILE; leave it out to name each output after its FILE");
+  }
+  if (!options.output.empty() && options.toStandardOutput && options.output != "-") {
+    throw CliError(kExitUsage, "-c and -o OUT both say where the output goes; give one of them");
+  }
+}
+
+Operand NameOperand(const std::string& file, const FileOptions& options, const OutputNaming& naming) {
+  Operand operand;
+  if (!IsStandardStream(file)) operand.source = file;
+  if (!options.toStandardOutput && options.output != "-") {
+    if (!options.output.empty()) {
+      operand.output = options.output;
+    } else if (!operand.source.empty()) {
+      operand.output = DerivedOutput(operand.source, naming);
+    }
+  }
+  RefuseTerminals(operand, options.force, naming);
+  return operand;
+}
+
+void RequireFreeOutput(const Operand& operand, bool force) {
+  if (operand.output.empty()) return;
+  if (!operand.source.empty() && platform::IsSameFile(operand.source.c_str(), operand.output.c_str())) {
+    throw CliError(kExitUsage, operand.source + " and " + operand.output + " are the same file");
+  }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // Only an ordinary file is replaced, also with -f: not a device (renamed over, /dev/null
+  // would become a file), a pipe or a folder.
+  const fs::file_status target = fs::status(operand.output, error);
+  if (fs::exists(target) && !fs::is_regular_file(target)) {
+    throw CliError(kExitCannotWrite, operand.output + " is not a regular file; not overwritten");
+  }
+  // A symbolic link counts as there, even when what it points to is missing.
+  if (!force && fs::exists(fs::symlink_status(operand.output, error))) {
+    throw CliError(kExitCannotWrite, operand.output + " already exists; not overwritten");
+  }
+}
+
+int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run) {
+  const std::vector<std::string> operands = files.empty() ? std::vector<std::string>{"-"} : files;
+  int status = kExitSuccess;
+  for (const std::string& file : operands) {
+    int fileStatus;
+    try {
+      fileStatus = run(file);
+    } catch (const CliError& error) {
+      ReportError(error.what());
+      fileStatus = error.ExitStatus();
+    }
+    if (status == kExitSuccess) status = fileStatus;
+  }
+  return status;
+}
+
+}  // namespace zuv::cli

@@ -1,0 +1,64 @@
+// The FILE operands of zuv's data commands and where each one's result goes, in gzip's
+// manner: FILE.gz or FILE.zuv by default, FILE again without the suffix on the way back,
+// standard input and output for "-" (or no FILE at all), -c for standard output, -o OUT
+// for one file's explicit output, and no existing output replaced without -f.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace zuv::cli {
+
+struct FileOptions {
+  std::vector<std::string> files;  // none: standard input
+  std::string output;              // -o OUT ("-": standard output)
+  bool toStandardOutput = false;   // -c
+  bool force = false;              // -f
+  bool keep = false;               // -k: accepted; the source is always kept
+};
+
+// How a command names its output after its input, and which side carries binary data
+// that a terminal must not show or be asked for.
+struct OutputNaming {
+  const char* suffix;  // ".gz" or ".zuv"
+  bool addsSuffix;     // compression: FILE + suffix; else FILE without it
+  bool binaryOutput;
+  bool binaryInput;
+};
+
+// One FILE and where its result goes.
+struct Operand {
+  std::string source;  // empty: standard input
+  std::string output;  // empty: standard output
+  std::string SourceName() const { return source.empty() ? "stdin" : source; }
+  std::string OutputName() const { return output.empty() ? "stdout" : output; }
+};
+
+// Adds FILE... and, when outputs is true, -c, -o, -f and -k.
+void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
+
+// Throws CliError (64) for -o with several files, or -c with -o OUT.
+void RequireOneOutputChoice(const FileOptions& options);
+
+// FILE's source and output. Throws CliError (64) for a name without the suffix to
+// remove, and for a terminal where binary data would go or come from.
+Operand NameOperand(const std::string& file, const FileOptions& options, const OutputNaming& naming);
+
+// Throws CliError (64) for a terminal where binary data would go or come from, unless
+// force is true.
+void RefuseTerminals(const Operand& operand, bool force, const OutputNaming& naming);
+
+// Throws CliError when the output is the source (64), when it exists and force is false
+// (73), and when it is not an ordinary file (73).
+void RequireFreeOutput(const Operand& operand, bool force);
+
+// Runs each FILE in turn (standard input when there is none). A CliError ends only that
+// file, after its message. Answers the first status that was not success.
+int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run);
+
+}  // namespace zuv::cli

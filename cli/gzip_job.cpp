@@ -1,0 +1,132 @@
+#include "gzip_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "cli_error.h"
+#include "exit_status.h"
+#include "platform/readable_file.h"
+#include "platform/terminal.h"
+#include "progress_bar.h"
+#include "zuv/file_job.h"
+
+namespace zuv::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long each look at the job waits for the standard streams.
+constexpr std::chrono::milliseconds kPollInterval(20);
+
+FileJob StartJob(const JobRequest& request) {
+  try {
+    return request.compress ? FileJob::Gzip(request.sourcePath, request.destinationPath, request.level)
+                            : FileJob::Gunzip(request.sourcePath, request.destinationPath);
+  } catch (const ControlError& error) {
+    if (error.Number() != kErrorJobNotStarted) throw;
+    throw CliError(kExitJobRefused,
+                   "the engine did not start the job (a job is already running, or no worker thread could be created)");
+  }
+}
+
+// Where the job stands: the part of the source read, with its percentage when the source
+// is a file of known size.
+class JobProgress {
+ public:
+  JobProgress(const JobRequest& request, const JobSource& source, const platform::StandardStreamRelay& relay)
+      : request_(request), source_(source), relay_(relay), start_(Clock::now()) {}
+
+  Progress At(int percent) const {
+    Progress progress;
+    progress.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    if (source_.regular) {
+      progress.percent = std::clamp(percent, 0, 100);
+      progress.bytes = source_.size * static_cast<std::uint64_t>(*progress.percent) / 100;
+    } else if (source_.standardInput) {
+      progress.bytes = relay_.InputBytes();
+    } else {
+      progress.bytes = request_.writtenBytes ? request_.writtenBytes() : 0;
+    }
+    return progress;
+  }
+
+ private:
+  const JobRequest& request_;
+  const JobSource& source_;
+  const platform::StandardStreamRelay& relay_;
+  Clock::time_point start_;
+};
+
+}  // namespace
+
+void RequireJobPath(const std::string& path, const std::string& role) {
+  if (path.size() > kLongestJobPath) throw CliError(kExitUsage, role + " is longer than 255 bytes: " + path);
+}
+
+JobSource ExamineJobSource(const Operand& operand) {
+  JobSource source;
+  if (operand.source.empty()) {
+    source.standardInput = true;
+    return source;
+  }
+  RequireJobPath(operand.source, "FILE");
+  platform::ReadableFile file;
+  std::error_code error = platform::ExamineReadableFile(operand.source, file);
+  if (!error && file.folder) error = std::make_error_code(std::errc::is_a_directory);
+  if (error) throw CliError(ZUV_JOB_SOURCE_UNREADABLE, operand.source + ": " + error.message());
+  source.regular = file.regular;
+  source.size = file.size;
+  return source;
+}
+
+void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput) {
+  if (const std::error_code error = relay.Open(fromStandardInput, toStandardOutput)) {
+    throw CliError(kExitControlError, "cannot make a pipe for the standard streams: " + error.message());
+  }
+}
+
+JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay) {
+  FileJob job = StartJob(request);
+  const JobProgress progress(request, source, relay);
+  ProgressBar bar(request.progress && platform::IsTerminal(platform::StandardStream::Error), request.label);
+  std::error_code inputError;
+  std::error_code outputError;
+  job.Wait(
+      [&](int percent) {
+        // Waits for the standard streams instead of sleeping between two looks.
+        if (const std::error_code error = relay.Pump(kPollInterval)) {
+          if (relay.OutputFailed()) {
+            if (!outputError) job.Cancel();
+            outputError = error;
+          } else {
+            inputError = error;
+          }
+        }
+        bar.Show(progress.At(percent));
+      },
+      std::chrono::milliseconds(0));
+  if (const std::error_code error = relay.Finish(); error && !outputError) outputError = error;
+
+  JobOutcome outcome;
+  outcome.result = static_cast<std::int32_t>(job.Result());
+  outcome.damaged = job.DataDamaged();
+  outcome.trailingGarbage = job.TrailingGarbage();
+  const bool complete = outcome.result == ZUV_JOB_DONE && !outcome.damaged && !inputError && !outputError;
+  if (complete) {
+    bar.Finish(progress.At(100));
+  } else {
+    bar.Clear();
+  }
+  if (inputError) throw CliError(ZUV_JOB_SOURCE_UNREADABLE, "stdin: " + inputError.message());
+  if (outputError) throw CliError(ZUV_JOB_WRITE_INCOMPLETE, "stdout: " + outputError.message());
+  return outcome;
+}
+
+std::string JobFailureMessage(std::int32_t result, const Operand& operand) {
+  const char* meaning = JobResultMeaning(result);
+  if (!meaning) return "the job ended with result code " + std::to_string(result);
+  return (JobResultNamesSource(result) ? operand.SourceName() : operand.OutputName()) + ": " + meaning;
+}
+
+}  // namespace zuv::cli

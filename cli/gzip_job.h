@@ -1,0 +1,61 @@
+// One engine gzip job for a FILE operand (zuv gzip, zuv gunzip, zuv test): its source
+// examined first, standard input and output passed through pipes, a progress bar, and
+// how it ended. Failures throw CliError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "file_operands.h"
+#include "platform/stream_relay.h"
+#include "zuv/job_results.h"
+
+namespace zuv::cli {
+
+// The engine keeps each path in 255 bytes and a terminator.
+inline constexpr std::size_t kLongestJobPath = 255;
+
+// Throws CliError (64) when path is longer than the engine takes; role names it.
+void RequireJobPath(const std::string& path, const std::string& role);
+
+struct JobSource {
+  bool standardInput = false;
+  bool regular = false;  // an ordinary file, whose size gives the job a percentage
+  std::uint64_t size = 0;
+};
+
+// The operand's source as the job will read it. Throws CliError 64 for a path too long for
+// the engine, and 7 (the job's code for a source that cannot be read) with the system's
+// reason for one that cannot be opened or is a folder.
+JobSource ExamineJobSource(const Operand& operand);
+
+// Makes the pipes that stand for standard input and output (70 when it cannot).
+void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput);
+
+struct JobRequest {
+  bool compress = true;
+  int level = 6;
+  bool progress = true;  // a bar on standard error when it is a terminal
+  std::string label;     // the bar's label
+  std::string sourcePath;
+  std::string destinationPath;
+  std::function<std::uint64_t()> writtenBytes;  // what the destination holds so far
+};
+
+struct JobOutcome {
+  std::int32_t result = ZUV_JOB_DONE;
+  bool damaged = false;          // the gzip data was damaged or cut short
+  bool trailingGarbage = false;  // the gzip data was whole, and bytes that start no member followed it
+};
+
+// Runs the job to its end, pumping the relay meanwhile. Throws CliError 75 when the
+// engine does not start it, 7 when standard input cannot be read and 12 when standard
+// output cannot be written (the job is then cancelled).
+JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay);
+
+// "FILE: meaning" for a job's failing result, naming the source or the output.
+std::string JobFailureMessage(std::int32_t result, const Operand& operand);
+
+}  // namespace zuv::cli

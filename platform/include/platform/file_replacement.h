@@ -1,0 +1,75 @@
+// A file written under a temporary name beside its destination and then moved over it in
+// one step, so that the destination either keeps what it held or holds the whole new
+// content, never a part (POSIX: posix/file_replacement.cpp).
+//
+// The temporary file is private to the user from its creation on (mode 0600: nobody else
+// can read it while it is written). It is removed when its FileReplacement goes without
+// having been committed, and, once RemoveReplacementsOnTermination has been called, also
+// when a signal ends the program. A FileReplacement is used from one thread at a time;
+// different ones may be used on different threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  // Removes the temporary file unless it was committed.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the temporary file in destination's folder, named ".NAME.zuv-XXXXXX" after
+  // destination's NAME, or ".zuv-XXXXXX" when that path would be longer than longestPath
+  // bytes (ENAMETOOLONG when both would be). The system's reason on failure.
+  std::error_code Create(const std::string& destination,
+                         std::size_t longestPath = std::numeric_limits<std::size_t>::max());
+
+  const std::string& TemporaryPath() const { return temporary_; }
+  const std::string& Destination() const { return destination_; }
+
+  // Appends bytes to the temporary file (another part of the program may also write it
+  // by its path).
+  std::error_code Write(std::span<const std::uint8_t> bytes);
+  // Waits until the content is on the disk.
+  std::error_code Sync();
+  // The temporary file's size now; nothing when the system cannot tell.
+  std::optional<std::uint64_t> Size() const;
+
+  // Gives the temporary file the permission bits and the access and modification times of
+  // the file at path; call it once the content is complete (a later write would change the
+  // times). For a path that is no regular file (a pipe, a device) this does what
+  // UseDestinationPermissions does.
+  std::error_code CopyAttributesFrom(const std::string& path);
+  // Gives the temporary file the permission bits of the destination when it exists, else
+  // those a new file gets (0666 less the process's file-creation mask). Without this or
+  // CopyAttributesFrom the file keeps mode 0600.
+  std::error_code UseDestinationPermissions();
+
+  // Closes the temporary file and moves it over the destination (a symbolic link there is
+  // itself replaced). Once this succeeds the FileReplacement leaves the file alone.
+  std::error_code Commit();
+
+ private:
+  void Discard();
+
+  std::string destination_;
+  std::string temporary_;
+  int descriptor_ = -1;
+  int slot_ = -1;  // its place in the table of files removed on termination, or -1
+};
+
+// From now on SIGINT, SIGTERM and SIGHUP first remove the temporary file of every
+// FileReplacement that has not been committed, then end the program by the same signal,
+// as its default action would have (a shell sees the program ended by that signal).
+void RemoveReplacementsOnTermination();
+
+}  // namespace platform
