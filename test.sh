@@ -36,9 +36,11 @@ run_suite() {
 
 run_suite "native" build
 # The optimizer's own warnings (errors here) and the tests as a release build runs them.
-run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release
+run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_BENCH=OFF
 run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined
-run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread -- -L jobs
+# Only the job tests need ThreadSanitizer's tree: the engine's worker thread is all it checks.
+ZUV_BUILD_TARGETS="engine_jobs_test engine_jobs_posix_test" \
+  run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread -- -L jobs
 
 echo "=== fuzzing ==="
 if scripts/run-fuzzers.sh; then

@@ -1,5 +1,6 @@
 # Sourced by run.sh and test.sh.
 #   zuv_build DIR [CMAKE OPTIONS...]   configures (once) and builds the tree in DIR
+#   (only the targets in ZUV_BUILD_TARGETS, when that is set)
 
 zuv_jobs() { nproc 2>/dev/null || echo 2; }
 
@@ -11,5 +12,7 @@ zuv_build() {
     cat "$dir/configure.log" >&2
     return 1
   }
-  cmake --build "$dir" -j "$(zuv_jobs)"
+  local targets=()
+  for target in ${ZUV_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+  cmake --build "$dir" -j "$(zuv_jobs)" "${targets[@]}"
 }
