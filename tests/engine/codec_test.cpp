@@ -15,6 +15,7 @@
 #include "codec.h"
 #include "command_table.h"
 #include "compression_level.h"
+#include "deflate_stream.h"
 
 namespace zuv::engine {
 namespace {
@@ -52,23 +53,6 @@ Bytes SampleText(std::size_t n) {
   }
   bytes.resize(n);
   return bytes;
-}
-
-// A complete deflate stream made by zlib itself: zlib format for windowBits 15, gzip for
-// 31, with a preset dictionary when one is given.
-Bytes DeflateStream(const Bytes& data, int windowBits, const Bytes& dictionary = {}) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  if (!dictionary.empty()) deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary.size()));
-  Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-  stream.next_in = const_cast<Bytef*>(data.data());
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  const bool complete = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return complete ? out : Bytes{};
 }
 
 // What a codec command left: its status, DestLength afterwards and the whole destination.
@@ -212,7 +196,7 @@ TEST(Codec, CompressIntoBufferUsesTheCapacitySetByDestlen) {
 TEST(Codec, UncompressStatuses) {
   const Bytes data = SampleText(5000);
   const std::size_t n = data.size();
-  const Bytes stream = DeflateStream(data, 15);
+  const Bytes stream = DeflateStream(data);
   const std::size_t m = stream.size();
   ASSERT_GT(m, 0u);
 
@@ -222,8 +206,8 @@ TEST(Codec, UncompressStatuses) {
   adlerChanged[m - 1] ^= 0x01;
   Bytes badBlockType = stream;
   badBlockType[2] = 0xFF;  // final block of the reserved type 3
-  const Bytes gzip = DeflateStream(data, 31);
-  const Bytes withDictionary = DeflateStream(data, 15, SampleText(300));
+  const Bytes gzip = DeflateStream(data, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, 31);
+  const Bytes withDictionary = DeflateStream(data, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, 15, SampleText(300));
   ASSERT_EQ(gzip.at(0), 0x1F);
   ASSERT_EQ(gzip.at(1), 0x8B);
   ASSERT_FALSE(withDictionary.empty());

@@ -15,6 +15,7 @@
 
 #if ZUV_HAVE_LIBDEFLATE
 #include <libdeflate.h>
+#include "deflate_stream.h"
 #endif
 
 namespace zuv::engine {
@@ -42,24 +43,6 @@ Bytes SampleText(std::size_t n) {
   }
   bytes.resize(n);
   return bytes;
-}
-
-// A stream made by zlib itself: zlib format for windowBits 15, gzip for 31, with a preset
-// dictionary when one is given.
-Bytes DeflateStream(const Bytes& data, int level = Z_DEFAULT_COMPRESSION, int strategy = Z_DEFAULT_STRATEGY,
-                    int windowBits = 15, const Bytes& dictionary = {}) {
-  z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, strategy) != Z_OK) return {};
-  if (!dictionary.empty()) deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary.size()));
-  Bytes out(deflateBound(&stream, static_cast<uLong>(data.size())));
-  stream.next_in = const_cast<Bytef*>(data.data());
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  const bool complete = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return complete ? out : Bytes{};
 }
 
 struct Outcome {
