@@ -15,34 +15,13 @@
 #include <vector>
 
 #include "gui_test_support.h"
+#include "pipe.h"
 
 extern char** environ;
 
 namespace zuv::test {
 
-class Pipe {
- public:
-  Pipe() {
-    if (pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int Read() const { return ends_[0]; }
-  int Write() const { return ends_[1]; }
-  void CloseRead() { CloseEnd(0); }
-  void CloseWrite() { CloseEnd(1); }
-
- private:
-  void CloseEnd(int end) {
-    if (ends_[end] >= 0) close(ends_[end]);
-    ends_[end] = -1;
-  }
-  int ends_[2];
-};
+using zuv::testing::Pipe;
 
 // The next line from fd, waiting at most the wait limit (poll's unit: milliseconds).
 inline std::optional<std::string> ReadLine(int fd, std::string& buffer, int waitMilliseconds) {

@@ -20,34 +20,14 @@
 #include <vector>
 
 #include "host_test_support.h"
+#include "pipe.h"
 
 namespace zuv_host_test {
 namespace {
 
 constexpr int kProcesses = 40;
 
-// A pipe whose ends close when it goes.
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(pipe(ends_), 0); }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int Read() const { return ends_[0]; }
-  int Write() const { return ends_[1]; }
-  void CloseRead() { Close(ends_[0]); }
-  void CloseWrite() { Close(ends_[1]); }
-
- private:
-  static void Close(int& end) {
-    if (end >= 0) close(end);
-    end = -1;
-  }
-  int ends_[2] = {-1, -1};
-};
+using zuv::testing::Pipe;
 
 // The helper program and the engine file, opened once: a child in a fresh /tmp reaches them
 // through these descriptors even when the build tree itself lies below /tmp.
