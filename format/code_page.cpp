@@ -18,12 +18,22 @@ char32_t CharacterOf(std::uint8_t byte) {
   return byte;  // the rest of the code page is Latin-1
 }
 
+// Every character of bytes 0x80..0x9F lies below U+2123: their bytes by character, made
+// once, so that a character is found at once rather than searched for.
+constexpr char32_t kHighestHighControl = 0x2122;
+
+std::array<std::uint8_t, kHighestHighControl + 1> MakeHighControlBytes() {
+  std::array<std::uint8_t, kHighestHighControl + 1> bytes{};  // 0: not in the code page
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) bytes[kHighControls[i]] = static_cast<std::uint8_t>(0x80 + i);
+  return bytes;
+}
+
 std::optional<std::uint8_t> ByteOf(char32_t character) {
   if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return static_cast<std::uint8_t>(character);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == character) return static_cast<std::uint8_t>(0x80 + i);
-  }
-  return std::nullopt;
+  if (character > kHighestHighControl) return std::nullopt;
+  static const std::array<std::uint8_t, kHighestHighControl + 1> bytes = MakeHighControlBytes();
+  const std::uint8_t byte = bytes[character];
+  return byte != 0 ? std::optional<std::uint8_t>(byte) : std::nullopt;
 }
 
 // Each byte's character as UTF-8, made once: at most 3 bytes, and its length.
