@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "corpus.h"
 #include "zuv/ZUVStringCompress.h"
 
@@ -25,13 +26,9 @@ zuv::ZUVStringCompress& Control() {
   return control;
 }
 
-// Text input: the corpus with every byte above 0x7F folded into ASCII, so that it is
-// valid UTF-8 and one byte per character, as most text handed to the control is.
-std::string TextOf(const Bytes& bytes) {
-  std::string text(bytes.begin(), bytes.end());
-  for (char& c : text) c = static_cast<char>(c & 0x7F);
-  return text;
-}
+// Text input whose code-page bytes are the corpus itself, so that the string forms do the
+// same compression work as the byte forms and the ratio shows the conversions alone.
+std::string TextOf(const Bytes& bytes) { return zuv::format::CodePageToUtf8(bytes); }
 
 void SetBytes(benchmark::State& state, std::size_t size) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));

@@ -134,40 +134,47 @@ const std::uint8_t* BytesOf(std::string_view text) { return reinterpret_cast<con
 }  // namespace
 
 std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size());
+  // One byte per character, never more than the text's bytes: written in place, then cut.
+  std::vector<std::uint8_t> bytes(text.size());
+  const std::uint8_t* in = BytesOf(text);
+  std::size_t written = 0;
   for (std::size_t at = 0; at < text.size();) {
     // Runs of ASCII go across in one piece; other characters one by one.
-    const std::size_t run = AsciiRun(BytesOf(text) + at, text.size() - at);
-    bytes.insert(bytes.end(), BytesOf(text) + at, BytesOf(text) + at + run);
-    at += run;
-    if (at == text.size()) break;
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    if ((lead == 0xC2 || lead == 0xC3) && at + 1 < text.size() && (static_cast<std::uint8_t>(text[at + 1]) & 0xC0) == 0x80) {
-      const std::optional<std::uint8_t> byte = ByteOfLatin1Pair(lead, static_cast<std::uint8_t>(text[at + 1]));
-      bytes.push_back(byte ? *byte : static_cast<std::uint8_t>('?'));
-      at += 2;
-      continue;
+    const std::size_t run = AsciiRun(in + at, text.size() - at);
+    if (run > 0) {
+      std::memcpy(bytes.data() + written, in + at, run);
+      written += run;
+      at += run;
+      if (at == text.size()) break;
     }
-    const std::optional<char32_t> character = DecodeUtf8(text, at);
-    const std::optional<std::uint8_t> byte = character ? ByteOf(*character) : std::nullopt;
-    bytes.push_back(byte ? *byte : static_cast<std::uint8_t>('?'));
+    std::optional<std::uint8_t> byte;
+    const std::uint8_t lead = in[at];
+    if ((lead == 0xC2 || lead == 0xC3) && at + 1 < text.size() && (in[at + 1] & 0xC0) == 0x80) {
+      byte = ByteOfLatin1Pair(lead, in[at + 1]);
+      at += 2;
+    } else {
+      const std::optional<char32_t> character = DecodeUtf8(text, at);
+      if (character) byte = ByteOf(*character);
+    }
+    bytes[written++] = byte ? *byte : static_cast<std::uint8_t>('?');
   }
+  bytes.resize(written);
   return bytes;
 }
 
 std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 2);
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t run = AsciiRun(bytes.data() + at, bytes.size() - at);
-    text.append(reinterpret_cast<const char*>(bytes.data() + at), run);
-    at += run;
-    if (at < bytes.size()) {
-      const Utf8Of& encoded = Utf8Table()[bytes[at++]];
-      text.append(encoded.bytes, encoded.length);
-    }
+  const std::array<Utf8Of, 256>& table = Utf8Table();
+  std::size_t length = 0;
+  for (const std::uint8_t byte : bytes) length += table[byte].length;
+  // Each character's three table bytes are copied whole, its length then kept: two bytes
+  // of room past the end take the last one's unused bytes.
+  std::string text(length + 2, '\0');
+  char* out = text.data();
+  for (const std::uint8_t byte : bytes) {
+    std::memcpy(out, table[byte].bytes, sizeof table[byte].bytes);
+    out += table[byte].length;
   }
+  text.resize(length);
   return text;
 }
 
