@@ -35,8 +35,9 @@ run_suite() {
 }
 
 run_suite "native" build
-# The optimizer's own warnings (errors here) and the tests as a release build runs them.
-run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_BENCH=OFF
+# The optimizer's own warnings on the product's code (errors here): the libraries and the
+# tool as a Release build makes them. Its code runs in the other trees' tests.
+run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF
 run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined
 # Only the job tests need ThreadSanitizer's tree: the engine's worker thread is all it checks.
 ZUV_BUILD_TARGETS="engine_jobs_test engine_jobs_posix_test" \
