@@ -170,9 +170,16 @@ std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
   // of room past the end take the last one's unused bytes.
   std::string text(length + 2, '\0');
   char* out = text.data();
-  for (const std::uint8_t byte : bytes) {
-    std::memcpy(out, table[byte].bytes, sizeof table[byte].bytes);
-    out += table[byte].length;
+  for (std::size_t at = 0; at < bytes.size();) {
+    // Runs of ASCII go across in one piece.
+    const std::size_t run = AsciiRun(bytes.data() + at, bytes.size() - at);
+    std::memcpy(out, bytes.data() + at, run);
+    out += run;
+    at += run;
+    if (at == bytes.size()) break;
+    const Utf8Of& encoded = table[bytes[at++]];
+    std::memcpy(out, encoded.bytes, sizeof encoded.bytes);
+    out += encoded.length;
   }
   text.resize(length);
   return text;
