@@ -150,10 +150,12 @@ GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
 // Inflates every member of the source into the output, one step of at most kStepSize
 // output bytes at a time. Only Z_STREAM_END at the end of the last member, with nothing
 // after it, is a complete file: zlib checks each member's CRC-32 and length before it.
+// Once the file has no more bytes, inflate still runs until it has nothing more to give:
+// the bytes it has taken in may hold more data than the last step had room for.
 GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& output) {
   JobState& job = Job();
   while (!ShouldStopBeforeStep()) {
-    if (input.Size() == 0 && !input.Refill()) return GzipEnding::Damaged;
+    const bool inputLeft = input.Size() > 0 || input.Refill();
     stream.next_out = output.Room();
     const std::size_t room = output.RoomSize(kStepSize);
     stream.avail_out = static_cast<uInt>(room);
@@ -168,6 +170,8 @@ GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& ou
       if (next != GzipEnding::NextMember) return next;
     } else if (status == Z_MEM_ERROR) {
       return GzipEnding::NoMemory;
+    } else if (status == Z_BUF_ERROR && !inputLeft) {
+      return GzipEnding::Damaged;  // the file ends inside a member
     } else if (status != Z_OK && status != Z_BUF_ERROR) {
       return GzipEnding::Damaged;
     }

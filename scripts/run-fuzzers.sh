@@ -28,7 +28,9 @@ for target in "${targets[@]}"; do
   mkdir -p "$dir/fuzz-corpus/$target"
   seeds=()
   [ -d "tests/fuzz/corpus/$target" ] && seeds=("tests/fuzz/corpus/$target")
-  "$dir/bin/$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+  # Inputs of up to 4 KiB, and 1 GiB of memory a target (one allocation above that is a
+  # failure too), so that all of them can run at once on a small machine.
+  "$dir/bin/$target" -max_total_time="$seconds" -timeout=60 -max_len=4096 -rss_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="$dir/fuzz-artifacts/$target-" "$dir/fuzz-corpus/$target" "${seeds[@]}" \
     >"$dir/fuzz-logs/$target.log" 2>&1 &
   pids[$target]=$!

@@ -287,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Every way of cutting a gzip file short, and of changing one of its bytes, on data of
 // different shapes: a job may restore data and report success (result 0, "readerror" 0)
 // only when what it wrote is the original. A cut file is never a success, and what it
-// leaves in the destination is the start of the original. The job body runs directly,
+// leaves in the destination is the start of the original: all of what zlib restores from
+// the bytes that are left, none of it held back. The job body runs directly,
 // without a worker, so that the hundreds of cases stay quick.
 struct ProbeCase {
   friend void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
@@ -333,21 +334,25 @@ class DamageProbe : public JobTest, public testing::WithParamInterface<ProbeCase
   const std::string dest_ = folder_.Path("probe");
 };
 
-TEST_P(DamageProbe, CutFileIsNeverASuccessAndLeavesAPrefix) {
+TEST_P(DamageProbe, CutFileIsNeverASuccessAndLeavesWhatItsBytesRestore) {
   const std::string original = GetParam().content();
   const std::string gzip = GzipBytes(original);
   ASSERT_TRUE(Restore(gzip).Success());
 
-  std::vector<std::size_t> reportedSuccess, notAPrefix;
+  std::vector<std::size_t> reportedSuccess, notAPrefix, notAllRestored;
   for (const std::size_t length : ProbeOffsets(gzip.size())) {
-    const Outcome outcome = Restore(gzip.substr(0, length));
+    const std::string cut = gzip.substr(0, length);
+    const Outcome outcome = Restore(cut);
     if (outcome.Success()) reportedSuccess.push_back(length);
     if (outcome.result == 0 && original.compare(0, outcome.written.size(), outcome.written) != 0) {
       notAPrefix.push_back(length);
     }
+    // Files of fewer than 20 bytes are refused before anything is restored.
+    if (outcome.result == 0 && outcome.written != Gunzip(cut).data) notAllRestored.push_back(length);
   }
   EXPECT_TRUE(reportedSuccess.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(reportedSuccess);
   EXPECT_TRUE(notAPrefix.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(notAPrefix);
+  EXPECT_TRUE(notAllRestored.empty()) << "of " << gzip.size() << " bytes, cut to:" << Listed(notAllRestored);
 }
 
 TEST_P(DamageProbe, ChangedByteIsASuccessOnlyWhenTheDataIsIntact) {
