@@ -8,9 +8,15 @@
 // engine cannot be prepared (its Reason() names the path and the check that failed), and
 // 5002 ("The system's ANSI code page is not a single-byte code page; ...") from every
 // operation, before anything else, on a Windows system whose ANSI code page has
-// characters of more than one byte.
+// characters of more than one byte; 6 for input longer than a container can declare
+// (2,147,483,647 bytes).
 //
-// Text and how it is stored: zuv/text.h.
+// Threads: one control is used by one thread at a time; controls on different threads may
+// work at the same time (the engine's length registers are per thread). The ErrorCode
+// handler runs on the thread of the operation, before it returns. SetMessageBoxHandler
+// may be called from any thread; the boxes are shown on the thread that met the failure.
+//
+// Text and how it is stored: zuv/text.h. Gzip file jobs: zuv/file_job.h.
 #pragma once
 
 #include <cstdint>
