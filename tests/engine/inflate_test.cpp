@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "deflate_stream.h"
 #include "inflate.h"
 #include "zlib_stream_scan.h"
 
 #if ZUV_HAVE_LIBDEFLATE
 #include <libdeflate.h>
-#include "deflate_stream.h"
 #endif
 
 namespace zuv::engine {
