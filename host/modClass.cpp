@@ -1,7 +1,9 @@
 #include "modClass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "checksum.h"
 #include "code_page.h"
@@ -88,8 +90,9 @@ void modClass::PrepareCacheAndLoad() {
 }
 
 // A rewrite renames a new file over the old one, so the file is never missing for other
-// processes. One that fails may have met another process's rewrite (Windows refuses to
-// replace a file in use): the host then looks once more.
+// processes. One that fails may have met another process's or thread's rewrite (Windows
+// refuses to replace a file in use, and several may be at it at once): the host then looks
+// again, a little later, a few times.
 platform::CacheFile modClass::CacheFileHoldingTheImage(const platform::CacheFolder& folder, const EngineImage& image) {
   std::string why;
   for (int look = 0; look < kLooksAtTheCacheFile; ++look) {
@@ -102,6 +105,7 @@ platform::CacheFile modClass::CacheFileHoldingTheImage(const platform::CacheFold
     } catch (const platform::CacheError& error) {
       why = error.what();
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 << look));
   }
   FailToFindTheEngine(why);
 }

@@ -70,7 +70,7 @@ class modClass {
   const std::string& CachePath() const { return CachePath_; }
 
  private:
-  static constexpr int kLooksAtTheCacheFile = 2;
+  static constexpr int kLooksAtTheCacheFile = 5;
 
   void PrepareCacheAndLoad();
   // The cache file, open, holding the image: as found, or rewritten.
