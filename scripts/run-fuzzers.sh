@@ -23,6 +23,9 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && mapfile -t targets <"$dir/fuzzers.txt"
 mkdir -p "$dir/fuzz-logs" "$dir/fuzz-artifacts"
 
+# A smaller quarantine than AddressSanitizer's 256 MB halves each target's memory; options
+# of the caller's own come after, and win.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 declare -A pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$dir/fuzz-corpus/$target"

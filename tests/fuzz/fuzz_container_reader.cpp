@@ -63,10 +63,14 @@ class FuzzEnvironment : public zuv::host::HostEnvironment {
 // The control, made once, counting its ErrorCode events.
 struct Control {
   Control() {
-    control->OnErrorCode([this](std::int32_t&, std::string&) { ++events; });
+    control->OnErrorCode([this](std::int32_t& number, std::string&) {
+      ++events;
+      lastNumber = number;
+    });
   }
   std::unique_ptr<zuv::ZUVStringCompress> control = zuv::control::MakeControl({std::make_shared<FuzzEnvironment>()});
   int events = 0;  // since the last operation began
+  std::int32_t lastNumber = 0;
 };
 
 Control& TheControl() {
@@ -169,8 +173,11 @@ std::int32_t Expected(std::span<const std::uint8_t> container, Bytes& output) {
   std::abort();
 }
 
+// A failure raises one ErrorCode event carrying its code (all of them below 6), success none.
 void CheckEvents(const char* operation, const Control& c, std::int32_t code) {
-  if (c.events != (code == 0 ? 0 : 1)) Fail(operation, "not one ErrorCode event for a failure, none for success", code, code);
+  if (c.events != (code == 0 ? 0 : 1) || (code != 0 && c.lastNumber != code)) {
+    Fail(operation, "not one ErrorCode event with the code for a failure, or not none for success", code, code);
+  }
 }
 
 }  // namespace
