@@ -17,6 +17,7 @@
 
 #include "checksum.h"
 #include "checksum_sums.h"
+#include "reference_checksum.h"
 
 namespace {
 
@@ -24,21 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kLongestData = std::size_t{64} << 10;
 constexpr std::size_t kLongestPadding = std::size_t{256} << 10;
 
-// The definition: low = high = 0; for each byte x, low += x, high += low, then low is
-// reduced mod 65531 when above 65531 and high mod 32761 when above 32761. Left out of the
-// coverage: its comparisons, traced for every byte, would take most of the time and guide
-// nothing.
-__attribute__((no_sanitize("coverage"))) std::int32_t ReferenceChecksum(std::span<const std::uint8_t> bytes) {
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  for (const std::uint8_t x : bytes) {
-    low += x;
-    high += low;
-    if (low > 65531) low %= 65531;
-    if (high > 32761) high %= 32761;
-  }
-  return static_cast<std::int32_t>((high << 16) | low);
-}
+using zuv::fuzz::ReferenceChecksum;
 
 Bytes Expand(std::span<const std::uint8_t> runs) {
   Bytes bytes;

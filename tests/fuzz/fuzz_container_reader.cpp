@@ -35,6 +35,7 @@
 #include "platform/resources.h"
 #include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
+#include "reference_checksum.h"
 
 namespace {
 
@@ -135,17 +136,9 @@ std::optional<Bytes> InflateInto(std::span<const std::uint8_t> payload, std::siz
   return out;
 }
 
-// Left out of the coverage, as a loop over every byte whose traced comparisons guide nothing.
-__attribute__((no_sanitize("coverage"))) std::string ChecksumTextOf(std::span<const std::uint8_t> bytes) {
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  for (const std::uint8_t x : bytes) {
-    low += x;
-    high += low;
-    if (low > 65531) low %= 65531;
-    if (high > 32761) high %= 32761;
-  }
-  const std::uint32_t value = (high << 16) | low;
+// Upper-case hexadecimal without leading zeros, as containers store it.
+std::string ChecksumTextOf(std::span<const std::uint8_t> bytes) {
+  const auto value = static_cast<std::uint32_t>(zuv::fuzz::ReferenceChecksum(bytes));
   if (value == 0) return "0";
   std::string text;
   for (std::uint32_t rest = value; rest != 0; rest >>= 4) text.insert(text.begin(), "0123456789ABCDEF"[rest & 15]);
