@@ -1,6 +1,8 @@
 #include "command_table.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "codec.h"
 #include "compression_level.h"
@@ -66,7 +68,7 @@ std::int32_t CompressBytesIntoBuffer(Arguments a) { return StringCompressIntoBuf
 std::int32_t UncompressBytes(Arguments a) { return StringUncompress(AsBytes(a.a1), AsBuffer(a.a2)); }
 
 struct Command {
-  const char* name;
+  std::string_view name;
   std::int32_t (*run)(Arguments);
 };
 
@@ -100,21 +102,21 @@ constexpr Command kCommands[] = {
     {"trailinggarbage", TrailingGarbage},
 };
 
-}  // namespace
-
-bool NameMatches(const char* name, const char* row) {
-  // Compares up to and including the row's terminator, stopping at the first difference,
-  // so the caller's name is never read past its own terminator.
-  for (std::size_t i = 0;; ++i) {
-    if (name[i] != row[i]) return false;
-    if (row[i] == '\0') return true;
-  }
+// The longest name in the table: a caller's name is read no further than one byte past it.
+constexpr std::size_t LongestName() {
+  std::size_t longest = 0;
+  for (const Command& command : kCommands) longest = std::max(longest, command.name.size());
+  return longest;
 }
+
+}  // namespace
 
 std::int32_t Dispatch(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t /*a3*/) {
   if (!name) return 0;
+  // The name's length first, so that each row is told apart by its length before its bytes.
+  const std::string_view given(name, strnlen(name, LongestName() + 1));
   for (const Command& command : kCommands) {
-    if (NameMatches(name, command.name)) return command.run(Arguments{a1, a2});
+    if (command.name == given) return command.run(Arguments{a1, a2});
   }
   return 0;
 }

@@ -6,11 +6,8 @@
 namespace zuv::engine {
 
 // Runs the command named by the zero-terminated text at name with arguments a1, a2, a3
-// and answers its result; a name that matches no row answers 0 and changes nothing.
+// and answers its result; a name that matches no row answers 0 and changes nothing. The
+// name is never read beyond its own terminator.
 std::int32_t Dispatch(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3);
-
-// Exact match: the bytes of name and row, the row's terminator included, are all equal.
-// Never reads name beyond its own terminator.
-bool NameMatches(const char* name, const char* row);
 
 }  // namespace zuv::engine
