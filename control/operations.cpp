@@ -20,6 +20,15 @@ using format::kInvalidCompressedString;
 using format::kNoError;
 
 constexpr std::uint8_t kBlank = 0x20;
+
+// The engine commands the operations send, each name made once rather than on every call
+// (three of them are too long for a string's own small buffer and would be allocated).
+const std::string kSourceLen = "sourcelen";
+const std::string kDestLen = "destlen";
+const std::string kStringUncompress = "stringuncompress";
+const std::string kStringCompressLen = "stringcompresslen";
+const std::string kStringCompressBuf = "stringcompressbuf";
+const std::string kStringCompressLen2 = "stringcompresslen2";
 // zlib's greatest expansion: deflate turns one bit pair into 258 bytes at best, so a
 // payload of p bytes can never inflate to more than 1032 × p bytes.
 constexpr std::uint64_t kLargestInflationRatio = 1032;
@@ -67,20 +76,20 @@ std::optional<std::vector<std::uint8_t>> InflateGrowing(host::modClass& host, st
     // A failing stream leaves written what it wrote, from the start: a last byte still
     // holding its blank (checked once more with another byte, for data that ends in a
     // blank) means the stream ran out before the buffer did.
-    host.CallWindowLONG("sourcelen", static_cast<std::int32_t>(payload.size()), 0, 0);
-    host.CallWindowLONG("destlen", AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
-    const std::int32_t status = host.CallWindowDirect("stringuncompress", payload, buffer);
+    host.CallWindowLONG(kSourceLen, static_cast<std::int32_t>(payload.size()), 0, 0);
+    host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
+    const std::int32_t status = host.CallWindowDirect(kStringUncompress, payload, buffer);
     if (status == 0) break;
     if (status != kZlibBufferError || capacity == largest) return std::nullopt;
     if (buffer.back() == kBlank) {
       buffer.back() = static_cast<std::uint8_t>(~kBlank);
-      host.CallWindowLONG("destlen", AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
-      host.CallWindowDirect("stringuncompress", payload, buffer);
+      host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
+      host.CallWindowDirect(kStringUncompress, payload, buffer);
       if (buffer.back() == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
     }
     capacity = std::min(largest, capacity * kCapacityGrowth);
   }
-  buffer.resize(static_cast<std::uint32_t>(host.CallWindowLONG("stringcompresslen2", 0, 0, 0)));
+  buffer.resize(static_cast<std::uint32_t>(host.CallWindowLONG(kStringCompressLen2, 0, 0, 0)));
   return buffer;
 }
 
@@ -113,10 +122,10 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& hos
   std::copy(header.begin(), header.end(), container.begin());
   const std::span<std::uint8_t> payload = std::span<std::uint8_t>(container).subspan(header.size());
 
-  host.CallWindowLONG("stringcompresslen", AsArgument(n), 0, 0);
-  host.CallWindowLONG("destlen", AsArgument(capacity), 0, 0);
-  if (host.CallWindowDirect("stringcompressbuf", input, payload) != 0) return std::nullopt;
-  const auto m = static_cast<std::uint32_t>(host.CallWindowLONG("stringcompresslen2", AsArgument(n), 0, 0));
+  host.CallWindowLONG(kStringCompressLen, AsArgument(n), 0, 0);
+  host.CallWindowLONG(kDestLen, AsArgument(capacity), 0, 0);
+  if (host.CallWindowDirect(kStringCompressBuf, input, payload) != 0) return std::nullopt;
+  const auto m = static_cast<std::uint32_t>(host.CallWindowLONG(kStringCompressLen2, AsArgument(n), 0, 0));
   if (m == 0 || m > capacity) return std::nullopt;
   container.resize(header.size() + m);
   return container;
