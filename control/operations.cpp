@@ -56,10 +56,12 @@ std::uint32_t DeclarableLength(std::size_t n) {
 }
 
 // The first capacity tried for a stream: enough for the declared length of almost every
-// real container (text rarely shrinks more than 16 times), without taking the declared
-// length on trust: a small payload that declares a huge length gets a small buffer.
+// real container (text rarely shrinks more than 16 times, and up to 64 MiB any length its
+// payload can reach is taken whole, so repeated lines or zeros inflate once, not in steps
+// that each start again), without taking the declared length on trust: a small payload
+// that declares a huge length gets a buffer of at most 64 MiB or 16 × its size.
 constexpr std::size_t kFirstCapacityFactor = 16;
-constexpr std::size_t kSmallestFirstCapacity = std::size_t{1} << 20;
+constexpr std::size_t kSmallestFirstCapacity = std::size_t{64} << 20;
 constexpr std::size_t kCapacityGrowth = 4;
 constexpr std::int32_t kZlibBufferError = -5;  // output full, or the stream cut short
 
