@@ -56,23 +56,52 @@ bool InflateWithLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, c
 }
 #endif
 
+// The calling thread's zlib inflate state, made on first use and reset for each stream:
+// making and freeing it on every call, as a one-shot uncompress does, costs a good part of
+// a short stream's inflate. Freed when the thread ends.
+class ZlibInflater {
+ public:
+  ZlibInflater() = default;
+  ZlibInflater(const ZlibInflater&) = delete;
+  ZlibInflater& operator=(const ZlibInflater&) = delete;
+  ~ZlibInflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+
+  // A fresh stream at stream, or the status of the failed inflateInit (tried again next time).
+  int Prepare(z_stream*& stream) {
+    const int status = ready_ ? inflateReset(&stream_) : inflateInit(&stream_);
+    ready_ = status == Z_OK;
+    if (!ready_) stream_ = z_stream{};
+    stream = &stream_;
+    return status;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+ZlibInflater& ThreadInflater() {
+  thread_local ZlibInflater inflater;
+  return inflater;
+}
+
 }  // namespace
 
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength) {
   if (!source || !destination) return Z_STREAM_ERROR;
-  z_stream stream{};
-  stream.next_in = const_cast<Bytef*>(source);
-  stream.avail_in = sourceLength;
-  const int init = inflateInit(&stream);
+  z_stream* stream = nullptr;
+  const int init = ThreadInflater().Prepare(stream);
   if (init != Z_OK) return init;
-  stream.next_out = destination;
-  stream.avail_out = capacity;
-  const int status = inflate(&stream, Z_FINISH);
-  const uLong produced = stream.total_out;
-  inflateEnd(&stream);
+  stream->next_in = const_cast<Bytef*>(source);
+  stream->avail_in = sourceLength;
+  stream->next_out = destination;
+  stream->avail_out = capacity;
+  const int status = inflate(stream, Z_FINISH);
   if (status == Z_STREAM_END) {
-    capacity = static_cast<std::uint32_t>(produced);
+    capacity = static_cast<std::uint32_t>(stream->total_out);
     return Z_OK;
   }
   return status == Z_OK ? Z_BUF_ERROR : status;

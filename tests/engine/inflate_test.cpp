@@ -165,6 +165,28 @@ TEST(Inflate, FailingStreamsLeaveWhatZlibLeaves) {
   }
 }
 
+// The thread keeps one inflate state from stream to stream: a stream that fails (damaged,
+// cut, too long for its room, with a dictionary) leaves nothing behind for the next, whose
+// outcome is still zlib's own one-shot uncompress's.
+TEST(Inflate, EachStreamStartsAfreshAfterAnyFailure) {
+  const Bytes data = SampleText(3000);
+  const Bytes stream = DeflateStream(data);
+  Bytes damaged = stream;
+  damaged[stream.size() / 2] ^= 0x04;
+  const Bytes failing[] = {damaged, Cut(stream, stream.size() / 2),
+                           DeflateStream(data, 6, Z_DEFAULT_STRATEGY, 15, SampleText(300)), stream};
+  for (const Bytes& first : failing) {
+    Decode(InflateWithZlib, first, data.size() / 2);  // too little room for any of them
+    Bytes expected(data.size());
+    uLongf expectedLength = static_cast<uLongf>(expected.size());
+    ASSERT_EQ(uncompress(expected.data(), &expectedLength, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+    const Outcome next = Decode(InflateWithZlib, stream, data.size());
+    EXPECT_EQ(next.status, Z_OK);
+    EXPECT_EQ(next.destLength, expectedLength);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), next.destination.begin()));
+  }
+}
+
 TEST(Inflate, NullAddressesAreRefusedAsZlibRefusesThem) {
   const Bytes stream = DeflateStream(SampleText(10));
   Bytes destination(10, kUntouched);
