@@ -186,7 +186,7 @@ Listing ListingOf(const Ends& ends, const Operand& operand) {
   }
   format::ContainerFields fields;
   if (!format::ParseContainer(ends.head, fields)) ThrowNeither(operand);
-  return Listing{"zuv", static_cast<std::uint64_t>(fields.declaredLength), ends.size, fields.checksumText};
+  return Listing{"zuv", static_cast<std::uint64_t>(fields.declaredLength), ends.size, std::string(fields.checksumText)};
 }
 
 // As gzip's list: the part of the declared length that the stored size saves.

@@ -68,7 +68,7 @@ bool ParseContainer(std::span<const std::uint8_t> container, ContainerFields& fi
   if (*length <= 0 || secondComma + 1 == text.size()) return false;
 
   fields.declaredLength = *length;
-  fields.checksumText = std::string(text.substr(firstComma + 1, secondComma - firstComma - 1));
+  fields.checksumText = text.substr(firstComma + 1, secondComma - firstComma - 1);
   fields.payload = container.subspan(secondComma + 1);
   return true;
 }

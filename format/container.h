@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zuv::format {
@@ -20,9 +21,10 @@ std::string ContainerHeader(std::uint32_t length, std::int32_t checksum);
 std::vector<std::uint8_t> AssembleContainer(std::uint32_t length, std::int32_t checksum,
                                             std::span<const std::uint8_t> payload);
 
+// The checksum text and the payload lie within the parsed container.
 struct ContainerFields {
   std::int32_t declaredLength = 0;
-  std::string checksumText;  // as stored, compared later character by character
+  std::string_view checksumText;  // as stored, compared later character by character
   std::span<const std::uint8_t> payload;
 };
 
