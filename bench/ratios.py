@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""Turns the control benchmark's JSON into ratios of medians: ByteCompress / compress2,
-ByteUncompress / uncompress, StringCompress / ByteCompress, StringUncompress /
-ByteUncompress, for each input kind and size (lower is better; 1.00 is the anchor)."""
+"""Turns a benchmark's JSON into ratios of medians.
+
+  ratios.py CONTROL.json            ByteCompress / compress2, ByteUncompress / uncompress,
+                                    StringCompress / ByteCompress, StringUncompress /
+                                    ByteUncompress, per input kind and size (lower is better)
+  ratios.py --checksum CHECKSUM.json  the container checksum's throughput over zlib's adler32
+                                    (and libdeflate's where built), per size and input (higher
+                                    is better)
+"""
 import json
 import sys
 
@@ -10,7 +16,27 @@ PAIRS = [("ByteCompress", "zlib_compress2"), ("ByteUncompress", "zlib_uncompress
          ("ByteCompress_threads8", "zlib_compress2_threads8")]
 
 
+CHECKSUM_INPUTS = {"0": "text", "1": "all 0xFF"}
+
+
+def checksum_table(path):
+    medians = {}
+    for run in json.load(open(path))["benchmarks"]:
+        if run.get("aggregate_name") == "median":
+            name, size, kind = run["run_name"].split("/")[:3]
+            medians[(name.removeprefix("BM_Checksum_"), CHECKSUM_INPUTS.get(kind, kind), int(size))] = run["real_time"]
+    anchors = [a for a in ("ZlibAdler32", "LibdeflateAdler32") if any(k[0] == a for k in medians)]
+    print("| input | " + " | ".join(f"checksum throughput / {a}" for a in anchors) + " |")
+    print("|---|" + "---|" * len(anchors))
+    for kind, size in sorted({(k, s) for (_, k, s) in medians}):
+        cells = [f"{medians[(a, kind, size)] / medians[('Zuv', kind, size)]:.2f}" for a in anchors]
+        print(f"| {kind} {size} B | " + " | ".join(cells) + " |")
+
+
 def main():
+    if sys.argv[1] == "--checksum":
+        checksum_table(sys.argv[2])
+        return
     medians = {}
     for run in json.load(open(sys.argv[1]))["benchmarks"]:
         if run.get("aggregate_name") == "median":
