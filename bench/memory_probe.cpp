@@ -3,12 +3,19 @@
 // its compressed form) is ready. bench/run.sh runs each operation in a process of its own
 // and prints the ratios.
 //   memory_probe compress2|ByteCompress|uncompress|ByteUncompress [SIZE]
+// With a FILE instead of a size, the control's operation runs on that file's content (for
+// the uncompress operations a container, as `zuv compress` writes it) and the probe prints
+// the whole process's peak, input included: the figure bench/cli_memory.sh sets the zuv
+// tool's peak against.
+//   memory_probe ByteCompress|ByteUncompress|StringCompress|StringUncompress FILE
 #include <malloc.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,11 +30,52 @@ long PeakKilobytes() {
   return usage.ru_maxrss;
 }
 
+bool IsSize(const char* text) {
+  const std::string digits = text;
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The file's content in a buffer of exactly its size, as a caller of the control holds it.
+template <typename Buffer>
+bool ReadFile(const char* path, Buffer& content) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  content.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size())));
+}
+
+// The control's operation on FILE, in a process that holds nothing else: the process's
+// peak in kilobytes, or 64 for an unknown operation, 66 for an unreadable file.
+int ProbeFile(const std::string& operation, const char* path) {
+  zuv::ZUVStringCompress control;
+  const bool bytes = operation == "ByteCompress" || operation == "ByteUncompress";
+  const bool text = operation == "StringCompress" || operation == "StringUncompress";
+  if (!bytes && !text) return 64;
+  std::int32_t code;
+  if (bytes) {
+    std::vector<std::uint8_t> input;
+    if (!ReadFile(path, input)) return 66;
+    zuv::ByteArray output;
+    code = operation == "ByteCompress" ? control.ByteCompress(input, output) : control.ByteUncompress(input, output);
+  } else {
+    std::string input;
+    if (!ReadFile(path, input)) return 66;
+    zuv::Text output;
+    code = operation == "StringCompress" ? control.StringCompress(input, output)
+                                         : control.StringUncompress(input, output);
+  }
+  if (code != 0) return 65;
+  std::printf("%ld\n", PeakKilobytes());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 64;
   const std::string operation = argv[1];
+  if (argc > 2 && !IsSize(argv[2])) return ProbeFile(operation, argv[2]);
   const std::size_t size = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20u << 20;
   const std::vector<std::uint8_t> input = zuv::bench::CorpusOf(zuv::bench::CorpusKind::Text, size);
   zuv::ZUVStringCompress control;
