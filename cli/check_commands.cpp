@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_error.h"
@@ -53,7 +54,7 @@ bool StartsWithGzipMagic(std::span<const std::uint8_t> head) {
   return head.size() >= kGzipMagic.size() && std::equal(kGzipMagic.begin(), kGzipMagic.end(), head.begin());
 }
 
-std::span<const std::uint8_t> BytesOf(const std::string& data) {
+std::span<const std::uint8_t> BytesOf(std::string_view data) {
   return std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
 }
 
@@ -63,7 +64,7 @@ std::span<const std::uint8_t> BytesOf(const std::string& data) {
 
 // --- zuv test ---
 
-std::int32_t UncompressAs(bool text, const std::string& data) {
+std::int32_t UncompressAs(bool text, std::string_view data) {
   ZUVStringCompress control;
   if (text) {
     std::string restored;
@@ -75,7 +76,7 @@ std::int32_t UncompressAs(bool text, const std::string& data) {
 
 // A container in text form is UTF-8 text, one in byte form almost never is; the other
 // form is tried too before the data counts as failing.
-int TestContainer(const std::string& data, const Operand& operand) {
+int TestContainer(std::string_view data, const Operand& operand) {
   const bool looksLikeText = !format::FirstInvalidUtf8Byte(data);
   const std::int32_t code = UncompressAs(looksLikeText, data);
   if (code == 0 || UncompressAs(!looksLikeText, data) == 0) return kExitSuccess;
@@ -128,7 +129,7 @@ int TestOne(const std::string& file) {
     platform::StandardStreamRelay unused;
     return TestGzip(source, operand, unused);
   }
-  return TestContainer(std::string(head, count) + input.ReadAll(), operand);
+  return TestContainer(input.ReadAll(std::string_view(head, count)).Text(), operand);
 }
 
 // --- zuv list ---

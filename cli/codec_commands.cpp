@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cli_error.h"
 #include "code_page.h"
@@ -36,11 +37,7 @@ OutputNaming NamingFor(const CodecOptions& options) {
   return OutputNaming{kContainerSuffix, compress, compress && !options.text, !compress && !options.text};
 }
 
-std::span<const std::uint8_t> BytesOf(const std::string& data) {
-  return std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-}
-
-void RequireUtf8(const std::string& input, const Operand& operand) {
+void RequireUtf8(std::string_view input, const Operand& operand) {
   if (const auto offset = format::FirstInvalidUtf8Byte(input)) {
     throw CliError(kExitInvalidText, operand.SourceName() + ": --text: the input is not valid UTF-8 (byte " +
                                          std::to_string(*offset) + "); leave out --text for binary data");
@@ -53,27 +50,53 @@ void RequireUtf8(const std::string& input, const Operand& operand) {
                                          std::to_string(format::kLargestDeclaredLength));
 }
 
-// How many characters of UTF-8 text the code page has no byte for: each becomes a '?'
-// where the text had none.
-std::size_t CharactersOutsideCodePage(const std::string& text) {
-  const std::vector<std::uint8_t> bytes = format::Utf8ToCodePage(text);
+// The well-formed UTF-8 text up to about size bytes, cut before a character's first byte.
+std::string_view LeadingCharacters(std::string_view text, std::size_t size) {
+  if (size >= text.size()) return text;
+  const auto isContinuation = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; };
+  while (size > 0 && isContinuation(text[size])) --size;
+  return text.substr(0, size);
+}
+
+// How many characters of well-formed UTF-8 text the code page has no byte for: each
+// becomes a '?' where the text had none. Converted a piece at a time, so that the text's
+// code-page form never needs memory of the text's size.
+std::size_t CharactersOutsideCodePage(std::string_view text) {
+  constexpr std::size_t kPieceSize = std::size_t{1} << 20;
   const auto questionMarks = [](const auto& range) {
     return static_cast<std::size_t>(std::count(range.begin(), range.end(), '?'));
   };
-  return questionMarks(bytes) - questionMarks(text);
+  std::size_t lost = 0;
+  while (!text.empty()) {
+    const std::string_view piece = LeadingCharacters(text, kPieceSize);
+    lost += questionMarks(format::Utf8ToCodePage(piece)) - questionMarks(piece);
+    text.remove_prefix(piece.size());
+  }
+  return lost;
 }
 
-std::int32_t RunText(ZUVStringCompress& control, Direction direction, const std::string& input, std::string& output) {
-  return direction == Direction::Compress ? control.StringCompress(input, output)
-                                          : control.StringUncompress(input, output);
+// The control's result: text (UTF-8) or bytes, written from where the control left it.
+struct CodecResult {
+  std::string text;
+  ByteArray bytes;
+  void WriteTo(Output& output) const {
+    if (bytes) {
+      output.Write(std::span<const std::uint8_t>(*bytes));
+    } else {
+      output.Write(text);
+    }
+  }
+};
+
+std::int32_t RunText(ZUVStringCompress& control, Direction direction, std::string_view input, CodecResult& result) {
+  return direction == Direction::Compress ? control.StringCompress(input, result.text)
+                                          : control.StringUncompress(input, result.text);
 }
 
-std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, const std::string& input, std::string& output) {
-  ByteArray result;
-  const std::int32_t code = direction == Direction::Compress ? control.ByteCompress(BytesOf(input), result)
-                                                             : control.ByteUncompress(BytesOf(input), result);
-  if (code == 0 && result) output.assign(result->begin(), result->end());
-  return code;
+std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, std::span<const std::uint8_t> input,
+                      CodecResult& result) {
+  return direction == Direction::Compress ? control.ByteCompress(input, result.bytes)
+                                          : control.ByteUncompress(input, result.bytes);
 }
 
 int RunCodecOn(const std::string& file, const CodecOptions& options) {
@@ -85,30 +108,31 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   RequireFreeOutput(operand, options.files.force);
   // Created before the input is read, as the place the result will take.
   Output output(operand, kCodecOutputStatuses);
-  const std::string data = input.ReadAll();
+  WholeInput data = input.ReadAll();
 
-  if (options.text) RequireUtf8(data, operand);
+  if (options.text) RequireUtf8(data.Text(), operand);
   ZUVStringCompress control;
-  std::string result;
+  CodecResult result;
   std::int32_t code;
   try {
-    code = options.text ? RunText(control, options.direction, data, result)
-                        : RunBytes(control, options.direction, data, result);
+    code = options.text ? RunText(control, options.direction, data.Text(), result)
+                        : RunBytes(control, options.direction, data.Bytes(), result);
   } catch (const ControlError& error) {
-    if (error.Number() == kErrorOverflow) ThrowTooLarge(operand, data.size());
+    if (error.Number() == kErrorOverflow) ThrowTooLarge(operand, data.Size());
     throw;
   }
   if (code != 0) {
     ReportError(operand.SourceName() + ": " + ResultMessage(code));
     return static_cast<int>(format::ReportedNumber(code));
   }
-  output.Write(result);
+  // Counted now and reported once the output is in place; the input is not needed after.
+  const std::size_t lost = options.text && compress ? CharactersOutsideCodePage(data.Text()) : 0;
+  data.Release();
+  result.WriteTo(output);
   output.Commit(operand);
-  if (options.text && compress) {
-    if (const std::size_t lost = CharactersOutsideCodePage(data)) {
-      ReportError(operand.SourceName() + ": " + std::to_string(lost) +
-                  (lost == 1 ? " character" : " characters") + " outside Windows-1252 stored as \"?\"");
-    }
+  if (lost != 0) {
+    ReportError(operand.SourceName() + ": " + std::to_string(lost) + (lost == 1 ? " character" : " characters") +
+                " outside Windows-1252 stored as \"?\"");
   }
   return kExitSuccess;
 }

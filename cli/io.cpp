@@ -1,8 +1,11 @@
 #include "io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <span>
 
 #include "cli_error.h"
@@ -13,6 +16,9 @@ namespace zuv::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A pipe's data comes in a block of this size first, which then doubles while it fills.
+constexpr std::size_t kFirstPipeBlock = std::size_t{1} << 20;
 
 std::string LastErrorText() { return std::error_code(errno, std::generic_category()).message(); }
 
@@ -25,6 +31,34 @@ std::string ReplacementTarget(const std::string& path) {
 }
 
 }  // namespace
+
+void WholeInput::Free::operator()(std::uint8_t* data) const { std::free(data); }
+
+std::span<const std::uint8_t> WholeInput::Bytes() const { return {data_.get(), size_}; }
+
+std::string_view WholeInput::Text() const { return {reinterpret_cast<const char*>(data_.get()), size_}; }
+
+void WholeInput::Release() {
+  data_.reset();
+  size_ = 0;
+  capacity_ = 0;
+}
+
+void WholeInput::Reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  // On failure realloc keeps the old block, which data_ still owns.
+  void* grown = std::realloc(data_.get(), capacity);
+  if (!grown) throw std::bad_alloc();
+  static_cast<void>(data_.release());
+  data_.reset(static_cast<std::uint8_t*>(grown));
+  capacity_ = capacity;
+}
+
+void WholeInput::Append(std::string_view data) {
+  Reserve(size_ + data.size());
+  std::copy(data.begin(), data.end(), Spare().begin());
+  Grew(data.size());
+}
 
 Input::Input(const Operand& operand) : name_(operand.SourceName()) {
   if (operand.source.empty()) {
@@ -42,12 +76,21 @@ std::size_t Input::Read(char* buffer, std::size_t size) {
   return count;
 }
 
-std::string Input::ReadAll() {
-  std::string data;
-  if (size_) data.reserve(static_cast<std::size_t>(*size_));
-  char chunk[65536];
-  while (const std::size_t count = Read(chunk, sizeof chunk)) data.append(chunk, count);
-  return data;
+WholeInput Input::ReadAll(std::string_view head) {
+  WholeInput content;
+  // One byte more than the file holds: the read that finds the end needs room too.
+  const std::size_t expected =
+      size_ ? static_cast<std::size_t>(std::max<std::uint64_t>(*size_, head.size())) + 1 : kFirstPipeBlock;
+  content.Reserve(expected);
+  content.Append(head);
+  for (;;) {
+    if (content.Spare().empty()) content.Reserve(content.capacity_ * 2);
+    const std::span<std::uint8_t> spare = content.Spare();
+    const std::size_t count = Read(reinterpret_cast<char*>(spare.data()), spare.size());
+    if (count == 0) break;
+    content.Grew(count);
+  }
+  return content;
 }
 
 Output::Output(const Operand& operand, OutputStatuses statuses, std::size_t longestPath)
@@ -69,11 +112,12 @@ void Output::Fail(int status, const std::error_code& error) const {
 std::uint64_t Output::Size() const { return replacement_ ? replacement_->Size().value_or(0) : 0; }
 
 void Output::Write(std::string_view data) {
+  Write(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+void Output::Write(std::span<const std::uint8_t> data) {
   if (replacement_) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-    if (const std::error_code error = replacement_->Write(std::span(bytes, data.size()))) {
-      Fail(statuses_.cannotWrite, error);
-    }
+    if (const std::error_code error = replacement_->Write(data)) Fail(statuses_.cannotWrite, error);
     return;
   }
   const bool written = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,33 @@
 #include "platform/file_replacement.h"
 
 namespace zuv::cli {
+
+// The whole content of an input, in one block of memory that the control reads where it
+// is. The block grows with realloc, which for large blocks moves the pages instead of
+// copying them, and only the pages that hold data take memory.
+class WholeInput {
+ public:
+  std::span<const std::uint8_t> Bytes() const;
+  std::string_view Text() const;
+  std::size_t Size() const { return size_; }
+  // Gives the memory back; the content is empty afterwards.
+  void Release();
+
+ private:
+  friend class Input;
+  // Room for at least capacity bytes in all (std::bad_alloc when there is none).
+  void Reserve(std::size_t capacity);
+  void Append(std::string_view data);
+  std::span<std::uint8_t> Spare() { return {data_.get() + size_, capacity_ - size_}; }
+  void Grew(std::size_t count) { size_ += count; }
+
+  struct Free {
+    void operator()(std::uint8_t* data) const;
+  };
+  std::unique_ptr<std::uint8_t, Free> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 class Input {
  public:
@@ -25,8 +53,10 @@ class Input {
   std::optional<std::uint64_t> Size() const { return size_; }
   // Up to size bytes, fewer only at the end (66 on a read error).
   std::size_t Read(char* buffer, std::size_t size);
-  // The whole content (66 on a read error).
-  std::string ReadAll();
+  // head (what was read before) and the rest of the content (66 on a read error). An
+  // ordinary file's content is read into a block of its size; one that turns out longer
+  // while it is read, and a pipe's, into a block that grows as the data comes.
+  WholeInput ReadAll(std::string_view head = {});
 
  private:
   std::string name_;
@@ -56,6 +86,7 @@ class Output {
   // What the temporary file holds so far (0 for standard output).
   std::uint64_t Size() const;
 
+  void Write(std::span<const std::uint8_t> data);
   void Write(std::string_view data);
   // The output takes the permission bits and times of the operand's source when that is
   // an ordinary file (else OUT's permission bits, or a new file's), and then replaces OUT.

@@ -9,6 +9,7 @@ import argparse
 import fcntl
 import os
 import pty
+import random
 import re
 import signal
 import stat
@@ -39,6 +40,10 @@ INVERSE = {"gzip": "gunzip", "gunzip": "gzip", "compress": "uncompress", "uncomp
 
 def gzip_bytes(data, *options):
     return subprocess.run(["gzip", "-n", "-c", *options], input=data, capture_output=True, check=True).stdout
+
+
+def random_bytes(size, seed=20261222):
+    return random.Random(seed).randbytes(size)
 
 
 def temporary_files(folder):
@@ -146,6 +151,47 @@ class CodecCommandsTest(ZuvTestCase):
                 if mode:
                     piped.stdout.decode("utf-8")  # the text container is UTF-8 text
 
+    def run_reading(self, source, command, data):
+        """zuv COMMAND -c with data coming from an ordinary file, a pipe or a named pipe."""
+        if source == "pipe":
+            return self.zuv(command, "-c", stdin=data)
+        self.remove("source")
+        if source == "ordinary file":
+            self.write("source", data)
+            return self.zuv(command, "-c", "source")
+        os.mkfifo(self.path("source"))
+        writer = threading.Thread(target=self.write, args=("source", data))
+        writer.start()
+        try:
+            return self.zuv(command, "-c", "source")
+        finally:
+            writer.join()
+
+    def test_reads_the_whole_input_from_every_kind_of_source(self):
+        # Larger than the first block a pipe is read into.
+        data = random_bytes(1 << 16) * 40 + b"end"
+        packed = self.container(data)
+        for source in ("ordinary file", "pipe", "named pipe"):
+            for command, given, expected in (("compress", data, packed), ("uncompress", packed, data)):
+                with self.subTest(source, command=command):
+                    result = self.run_reading(source, command, given)
+                    self.assertExit(result, 0)
+                    self.assertEqual(result.stdout, expected)
+        # A file whose size says 0 bytes though it holds some.
+        with open("/proc/version", "rb") as proc:
+            version = proc.read()
+        result = self.zuv("compress", "-c", "/proc/version")
+        self.assertExit(result, 0)
+        self.assertEqual(self.zuv("uncompress", stdin=result.stdout).stdout, version)
+
+    def test_text_counts_characters_across_the_whole_input(self):
+        # Over two megabytes of three-byte characters: the count does not depend on where
+        # the text is cut into pieces.
+        text = "why? " + "日" * 700001 + " ☃?"
+        result = self.zuv("compress", "--text", stdin=text.encode())
+        self.assertExit(result, 0)
+        self.assertEqual(result.stderr, b"zuv: stdin: 700002 characters outside Windows-1252 stored as \"?\"\n")
+
     def test_failures_exit_with_their_code_and_leave_out_alone(self):
         packed = self.container(b"hello hello hello hello")
         header, checksum, payload = packed.split(b",", 2)
@@ -162,6 +208,7 @@ class CodecCommandsTest(ZuvTestCase):
              b"ZUV%d,%s,%s" % (declared + 1, checksum, payload), 4, None),
             ("empty bytes to compress", ["compress"], b"", 5, None),
             ("empty bytes to uncompress", ["uncompress"], b"", 5, None),
+            ("empty file to compress", ["compress", "empty"], b"", 5, None),
             ("empty text to compress", ["compress", "--text"], b"", 1, None),
             ("empty text to uncompress", ["uncompress", "--text"], b"", 1, None),
             ("byte container as text", ["uncompress", "--text"], packed, INVALID_TEXT, None),
@@ -173,6 +220,7 @@ class CodecCommandsTest(ZuvTestCase):
             ("engine unavailable", ["compress"], b"data", CONTROL_ERROR, "unusable"),
         ]
         self.write("in", b"data")
+        self.write("empty", b"")
         for name, args, stdin, status, environment in cases:
             for existing in (b"previous content\n", None):
                 with self.subTest(name, existing=existing is not None):
