@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "file_operands.h"
 #include "platform/file_stream.h"
@@ -18,10 +19,20 @@
 namespace zuv::cli {
 
 // The whole content of an input, in one block of memory that the control reads where it
-// is. The block grows with realloc, which for large blocks moves the pages instead of
-// copying them, and only the pages that hold data take memory.
+// is. The block grows with realloc, which on Linux moves a large block's pages instead of
+// copying them; only the pages that hold data take memory.
 class WholeInput {
  public:
+  WholeInput() = default;
+  // The content moves; the one moved from is empty.
+  WholeInput(WholeInput&& other) noexcept { *this = std::move(other); }
+  WholeInput& operator=(WholeInput&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
   std::span<const std::uint8_t> Bytes() const;
   std::string_view Text() const;
   std::size_t Size() const { return size_; }
