@@ -9,6 +9,7 @@
 #include "cpu_info.h"
 #include "file_jobs.h"
 #include "job_state.h"
+#include "job_threads.h"
 
 namespace zuv::engine {
 namespace {
@@ -54,6 +55,7 @@ std::int32_t Cancel(Arguments) {
 }
 std::int32_t GetResult(Arguments) { return Job().Result.load(); }
 std::int32_t SetLevel(Arguments a) { return SetCompressionLevelCommand(AsUnsigned(a.a1)); }
+std::int32_t SetThreads(Arguments a) { return SetJobThreadsCommand(AsSigned(a.a1)); }
 std::int32_t Status(Arguments) { return Job().Busy.load(std::memory_order_acquire); }
 std::int32_t CpuSpeed(Arguments a) { return CopyText(a.a1, CpuSpeedText()); }
 std::int32_t CpuName(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuVendorString()); }
@@ -94,6 +96,7 @@ constexpr Command kCommands[] = {
     {"cancel", Cancel},
     {"getintret", GetResult},
     {"compressionlevel", SetLevel},
+    {"jobthreads", SetThreads},
     {"status", Status},
     {"cpuspeed", CpuSpeed},
     {"getcpuname", CpuName},

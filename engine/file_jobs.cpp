@@ -9,7 +9,9 @@
 
 #include "compression_level.h"
 #include "job_state.h"
+#include "job_threads.h"
 #include "library_events.h"
+#include "parallel_gzip.h"
 #include "platform/file_identity.h"
 #include "platform/file_stream.h"
 #include "zlib_stream.h"
@@ -70,6 +72,18 @@ class BlockWriter {
   }
   // Bytes committed so far.
   std::uint64_t Total() const { return total_; }
+  // Copies size bytes in, writing each block that fills; false when a write failed.
+  bool Append(const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+      const std::size_t count = RoomSize(size);
+      std::memcpy(Room(), data, count);
+      Commit(count);
+      if (!WriteWhenFull()) return false;
+      data += count;
+      size -= count;
+    }
+    return true;
+  }
 
   // Writes the block once it is full; false when the file did not take all of it.
   bool WriteWhenFull() { return used_ < block_.size() || Write(); }
@@ -227,6 +241,67 @@ SourceRead DeflateSource(z_stream& stream, platform::FileStream& source, BlockWr
   }
 }
 
+// Writes the rest of the output and closes the destination; the read's ending becomes
+// WriteFailed when the file did not take everything.
+SourceRead Flushed(SourceRead read, bool written, BlockWriter& output, platform::FileStream& destination) {
+  written = output.Write() && written;
+  written = destination.Close() && written;
+  if (!written) read.ending = SourceEnding::WriteFailed;
+  return read;
+}
+
+// The one-thread job: one deflate stream over the source, in steps. Nothing when the
+// stream or the destination cannot be set up.
+std::optional<SourceRead> CompressInOneStream(platform::FileStream& source, const char* destPath) {
+  Deflater deflater(CompressionLevel());
+  if (!deflater) return std::nullopt;
+  platform::FileStream destination;
+  if (!destination.Open(destPath, "wb", kBlocks)) return std::nullopt;
+  Job().DoneBytes.store(0);
+  BlockWriter output(destination);
+  const SourceRead read = DeflateSource(deflater.stream(), source, output);
+  // A stopped job still ends its gzip member, so the file holds the part read so far.
+  const bool ended = read.ending != SourceEnding::WriteFailed && Deflate(deflater.stream(), nullptr, 0, Z_FINISH, output);
+  return Flushed(read, ended, output, destination);
+}
+
+// Before a block of the parallel job is written: its source bytes counted in steps, with
+// the pause and cancel requests looked at before each, as the one-thread job does. A
+// cancelled job's progress is put back to the blocks written.
+bool AdmitBlock(std::size_t size, std::uint64_t& admitted) {
+  JobState& job = Job();
+  for (std::size_t offset = 0; offset < size; offset += kStepSize) {
+    if (ShouldStopBeforeStep()) {
+      job.DoneBytes.store(AsProgress(admitted));
+      return false;
+    }
+    job.DoneBytes.fetch_add(static_cast<std::uint32_t>(std::min(kStepSize, size - offset)));
+  }
+  admitted += size;
+  return true;
+}
+
+// The job on several threads: blocks of the source compressed side by side into one gzip
+// member. Nothing when the streams or the destination cannot be set up.
+std::optional<SourceRead> CompressInBlocks(platform::FileStream& source, const char* destPath, std::int32_t threads) {
+  ParallelGzip gzip(CompressionLevel(), threads);
+  if (!gzip) return std::nullopt;
+  platform::FileStream destination;
+  if (!destination.Open(destPath, "wb", kBlocks)) return std::nullopt;
+  Job().DoneBytes.store(0);
+  BlockWriter output(destination);
+  std::uint64_t admitted = 0;
+  const BlocksResult result = gzip.Run(BlockStreams{
+      [&source](unsigned char* data, std::size_t size) { return source.Read(data, size); },
+      [&admitted](std::size_t size) { return AdmitBlock(size, admitted); },
+      [&output](const unsigned char* data, std::size_t size) { return output.Append(data, size); },
+  });
+  SourceRead read{SourceEnding::Complete, result.bytesRead};
+  if (result.ending == BlocksEnding::Stopped) read.ending = SourceEnding::Stopped;
+  if (result.ending == BlocksEnding::Complete && source.Failed()) read.ending = SourceEnding::ReadFailed;
+  return Flushed(read, result.ending != BlocksEnding::WriteFailed, output, destination);
+}
+
 void JobWorker(void*) {
   if (!platform::SystemAnnouncesThreads()) AnnounceLibraryEvent(platform::LibraryEvent::ThreadAttach);
   JobState& job = Job();
@@ -293,30 +368,21 @@ std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath) {
 }
 
 std::int32_t CompressFile(const char* sourcePath, const char* destPath) {
-  JobState& job = Job();
   BeginJobBody();
   // The source is opened first, so a missing source leaves an existing destination alone.
   platform::FileStream source;
   if (!source.Open(sourcePath, "rb", kBlocks)) return kJobSourceUnreadable;
   const std::optional<std::uint64_t> sourceSize = MeasureSource(source);
   if (IsTheSource(source, destPath)) return kJobDestinationNotGzipWritable;
-  Deflater deflater(CompressionLevel());
-  if (!deflater) return kJobDestinationNotGzipWritable;
-  platform::FileStream destination;
-  if (!destination.Open(destPath, "wb", kBlocks)) return kJobDestinationNotGzipWritable;
-
-  job.DoneBytes.store(0);
-  BlockWriter output(destination);
-  const SourceRead read = DeflateSource(deflater.stream(), source, output);
-  // A stopped job still ends its gzip member, so the file holds the part read so far.
-  bool written = read.ending != SourceEnding::WriteFailed && Deflate(deflater.stream(), nullptr, 0, Z_FINISH, output);
-  written = output.Write() && written;
-  written = destination.Close() && written;
-  if (!written) return kJobWriteFailed;
+  const std::int32_t threads = JobThreads();
+  const std::optional<SourceRead> read =
+      threads > 1 ? CompressInBlocks(source, destPath, threads) : CompressInOneStream(source, destPath);
+  if (!read) return kJobDestinationNotGzipWritable;
+  if (read->ending == SourceEnding::WriteFailed) return kJobWriteFailed;
   // A read error, or an end before the size the source had when it was opened (another
   // program cut it short): the gzip file is complete, but of a part of the data only.
-  const bool cutShort = read.ending == SourceEnding::ReadFailed ||
-                        (read.ending == SourceEnding::Complete && sourceSize && read.bytes < *sourceSize);
+  const bool cutShort = read->ending == SourceEnding::ReadFailed ||
+                        (read->ending == SourceEnding::Complete && sourceSize && read->bytes < *sourceSize);
   return cutShort ? kJobSourceUnreadable : kJobDone;
 }
 

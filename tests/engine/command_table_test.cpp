@@ -16,6 +16,7 @@
 #include "command_table.h"
 #include "compression_level.h"
 #include "job_state.h"
+#include "job_threads.h"
 #include "library_events.h"
 #include "platform/debug_output.h"
 #include "test_files.h"
@@ -37,7 +38,7 @@ std::int32_t Command(const std::string& name, std::intptr_t a1 = 0, std::intptr_
 
 // Everything a command can change, as one comparable value.
 struct EngineState {
-  std::int32_t busy, paused, cancelled, finished, result, readError, level;
+  std::int32_t busy, paused, cancelled, finished, result, readError, level, threads;
   std::uint32_t sourceLength, destLength;
   bool operator==(const EngineState&) const = default;
 };
@@ -45,13 +46,13 @@ struct EngineState {
 std::ostream& operator<<(std::ostream& out, const EngineState& s) {
   return out << "{busy " << s.busy << ", paused " << s.paused << ", cancelled " << s.cancelled << ", finished "
              << s.finished << ", result " << s.result << ", readError " << s.readError << ", level " << s.level
-             << ", sourceLength " << s.sourceLength << ", destLength " << s.destLength << "}";
+             << ", threads " << s.threads << ", sourceLength " << s.sourceLength << ", destLength " << s.destLength << "}";
 }
 
 EngineState CurrentState() {
   const JobState& job = Job();
   return {job.Busy.load(),     job.Paused.load(),  job.Cancelled.load(), job.Finished.load(), job.Result.load(),
-          job.ReadError.load(), CompressionLevel(), SourceLength(),       DestLength()};
+          job.ReadError.load(), CompressionLevel(), JobThreads(),         SourceLength(),     DestLength()};
 }
 
 // No job runs in these tests, so every job flag can be set directly.
@@ -61,6 +62,7 @@ void ResetEngine() {
   job.Cancelled.store(0);
   job.Finished.store(0);
   SetCompressionLevelCommand(6);
+  SetJobThreadsCommand(1);
   SetSourceLength(0);
   SetDestLength(0);
 }
@@ -78,6 +80,7 @@ TEST(CommandTableAtLoad, JobQueriesAnswerZeroBeforeAnyJob) {
     EXPECT_EQ(Command(name), 0) << name;
   }
   EXPECT_EQ(CompressionLevel(), 6);
+  EXPECT_EQ(JobThreads(), 1);
 }
 
 // Matching is exact: letter case, length and terminator all count. Arguments that would
@@ -87,7 +90,7 @@ TEST_F(CommandTable, NamesOutsideTheTableAnswerZeroAndChangeNothing) {
       "Compress", "compress ", " compress", "comp", "", "COMPRESS", "netcompres", "uncompres",
       "stringcompres", "stringcompresslen3", "stringcompressbu", "stringcompressbuff", "stringuncompres",
       "Destlen", "destlen2", "sourcelen ", "setfinishe", "Setfinished", "cancel\n", "pausee",
-      "trailinggarbag", "Trailinggarbage",
+      "trailinggarbag", "Trailinggarbage", "jobthread", "Jobthreads", "jobthreads ",
       "compressionlevel9", "getcpu", "setfim", "complevel", "interface1",
   };
   char path[256] = "no-such-folder/no-such-file";
@@ -160,6 +163,26 @@ TEST_F(CommandTable, LevelCommandsTakeZeroToNineOnly) {
   }
 }
 
+// A count of threads below 1 is refused and changes nothing; above 64 it is taken as 64.
+TEST_F(CommandTable, JobThreadsTakesOneToSixtyFour) {
+  constexpr std::int32_t kThreadsBefore = 3;
+  struct Case {
+    std::int32_t threads;
+    std::int32_t result;
+    std::int32_t threadsAfter;
+  };
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  const Case cases[] = {{1, 0, 1}, {2, 0, 2},  {64, 0, 64},    {65, 0, 64},
+                        {kMost, 0, 64}, {0, 1, 3}, {-1, 1, 3}, {kLeast, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threads);
+    SetJobThreadsCommand(kThreadsBefore);
+    EXPECT_EQ(Command("jobthreads", c.threads), c.result);
+    EXPECT_EQ(JobThreads(), c.threadsAfter);
+  }
+}
+
 TEST_F(CommandTable, SetFinishedStoresAnyValue) {
   for (const std::int32_t value : {5, 0, -7, 1}) {
     EXPECT_EQ(Command("setfinished", value), 0);
@@ -204,7 +227,7 @@ TEST_F(CommandTable, ThirdArgumentIsNeverRead) {
   const Case cases[] = {
       {"setfinished", 5, 0},         {"getfinished", 0, 0},     {"pause", 0, 0},
       {"resume", 0, 0},              {"cancel", 0, 0},          {"compressionlevel", 3, 0},
-      {"compressionlevel", 10, 0},   {"status", 0, 0},          {"getintret", 0, 0},
+      {"compressionlevel", 10, 0},   {"jobthreads", 4, 0},      {"jobthreads", 0, 0},      {"status", 0, 0},          {"getintret", 0, 0},
       {"readerror", 0, 0},           {"trailinggarbage", 0, 0}, {"getporcentagem", 0, 0},
       {"stringcompresslen", 7, 0},
       {"sourcelen", 7, 0},           {"destlen", 9, 0},         {"stringcompresslen2", 0, 0},

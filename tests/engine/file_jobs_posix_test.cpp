@@ -23,6 +23,7 @@ struct FullDiskCase {
   const char* name;
   bool compress;
   std::size_t size;  // small: the failure shows only when the file is closed
+  std::int32_t threads = 1;
 };
 
 class FullDisk : public JobTest, public testing::WithParamInterface<FullDiskCase> {};
@@ -32,6 +33,7 @@ TEST_P(FullDisk, EndsWithWriteFailure) {
   const std::string original = NoiseBytes(GetParam().size);
   const std::string source = folder_.Path("source");
   WriteFile(source, GetParam().compress ? original : GzipBytes(original));
+  ASSERT_EQ(Command("jobthreads", GetParam().threads), 0);
 
   EXPECT_EQ(RunJob(GetParam().compress ? "compress" : "uncompress", source, "/dev/full"), 12);
   EXPECT_EQ(Command("getfinished"), 1);
@@ -41,6 +43,8 @@ TEST_P(FullDisk, EndsWithWriteFailure) {
 INSTANTIATE_TEST_SUITE_P(FileJobs, FullDisk,
                          testing::Values(FullDiskCase{"CompressSmall", true, 10},
                                          FullDiskCase{"CompressLarge", true, 1 << 20},
+                                         FullDiskCase{"CompressSmallOnThreads", true, 10, 4},
+                                         FullDiskCase{"CompressLargeOnThreads", true, 1 << 20, 4},
                                          FullDiskCase{"UncompressSmall", false, 10},
                                          FullDiskCase{"UncompressLarge", false, 1 << 20}),
                          CaseName());
@@ -53,23 +57,37 @@ bool HaveTool(const char* tool) {
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-class ReadByGzipTool : public JobTest, public testing::WithParamInterface<int> {};
+struct ToolReadCase {
+  friend void PrintTo(const ToolReadCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", " << c.threads << " threads";
+  }
+  int level;
+  std::int32_t threads;
+};
+
+class ReadByGzipTool : public JobTest, public testing::WithParamInterface<ToolReadCase> {};
 
 TEST_P(ReadByGzipTool, GzipReadsWhatTheEngineWrites) {
   if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
-  const std::string original = CompressibleText(100000) + NoiseBytes(50000);
+  const std::string original = CompressibleText(400000) + NoiseBytes(150000);
   const std::string source = folder_.Path("source");
   const std::string gzip = folder_.Path("source.gz");
   const std::string decoded = folder_.Path("decoded");
   WriteFile(source, original);
 
-  ASSERT_EQ(Command("compressionlevel", GetParam()), 0);
+  ASSERT_EQ(Command("compressionlevel", GetParam().level), 0);
+  ASSERT_EQ(Command("jobthreads", GetParam().threads), 0);
   ASSERT_EQ(RunJob("compress", source, gzip), 0);
   ASSERT_EQ(Shell("gzip -dc '" + gzip + "' > '" + decoded + "'"), 0);
   EXPECT_TRUE(SameBytes(ReadFile(decoded), original));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, ReadByGzipTool, testing::Values(0, 1, 6, 9));
+INSTANTIATE_TEST_SUITE_P(FileJobs, ReadByGzipTool,
+                         testing::Values(ToolReadCase{0, 1}, ToolReadCase{1, 1}, ToolReadCase{6, 1}, ToolReadCase{9, 1},
+                                         ToolReadCase{0, 2}, ToolReadCase{6, 2}, ToolReadCase{9, 8}),
+                         [](const testing::TestParamInfo<ToolReadCase>& p) {
+                           return "Level" + std::to_string(p.param.level) + "On" + std::to_string(p.param.threads);
+                         });
 
 struct ToolCase {
   friend void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }

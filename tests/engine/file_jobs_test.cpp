@@ -8,6 +8,7 @@
 
 #include "file_jobs.h"
 #include "file_jobs_test_support.h"
+#include "parallel_gzip.h"
 #include "platform/debug_output.h"
 #include "platform/thread.h"
 
@@ -52,6 +53,7 @@ struct RoundTripCase {
   std::string (*content)();
   const char* compressCommand;
   const char* uncompressCommand;
+  std::int32_t threads = 1;  // of the compression
 };
 
 class RoundTrip : public JobTest, public testing::WithParamInterface<RoundTripCase> {};
@@ -62,6 +64,7 @@ TEST_P(RoundTrip, CompressesToGzipAndBack) {
   const std::string gzip = folder_.Path("source.bin.gz");
   const std::string restored = folder_.Path("restored.bin");
   WriteFile(source, original);
+  ASSERT_EQ(Command("jobthreads", GetParam().threads), 0);
 
   ASSERT_EQ(RunJob(GetParam().compressCommand, source, gzip), 0);
   EXPECT_EQ(Command("getfinished"), 1);
@@ -86,7 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"ChunkAndAByte", [] { return CompressibleText(kChunk + 1); }, "compress",
                                   "netuncompress"},
                     RoundTripCase{"Text", [] { return CompressibleText(300000); }, "netcompress", "netuncompress"},
-                    RoundTripCase{"Noise", [] { return NoiseBytes(200000); }, "compress", "uncompress"}),
+                    RoundTripCase{"Noise", [] { return NoiseBytes(200000); }, "compress", "uncompress"},
+                    // Several blocks on several threads; decompression stays on one.
+                    RoundTripCase{"TextOnFourThreads", [] { return CompressibleText(1000000); }, "compress",
+                                  "uncompress", 4},
+                    RoundTripCase{"NoiseOnEightThreads", [] { return NoiseBytes(600000); }, "netcompress",
+                                  "uncompress", 8}),
     CaseName());
 
 using FileJobs = JobTest;
@@ -693,7 +701,8 @@ struct PauseCase {
   const char* name;
   bool compress;
   Request request;
-  std::size_t chunks;  // of the source; a paused job moves one chunk per 50 milliseconds
+  std::size_t chunks;        // of the source; a paused job moves one chunk per 50 milliseconds
+  std::int32_t threads = 1;  // of a compression
 };
 
 class PausedJob : public JobTest, public testing::WithParamInterface<PauseCase> {};
@@ -707,6 +716,7 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
   const std::string dest = folder_.Path("dest");
   WriteFile(source, c.compress ? original : GzipBytes(original));
   Command("setfinished", 0);
+  ASSERT_EQ(Command("jobthreads", c.threads), 0);
   ScopedThreadStarter deferred(DeferredWorker::Keep);
 
   ASSERT_EQ(StartJob(c.compress ? "compress" : "uncompress", source, dest), 0);
@@ -714,7 +724,11 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
   if (c.request == Request::Resumed) Command("resume");
   std::thread worker(DeferredWorker::entry, DeferredWorker::context);
   if (c.request == Request::Cancelled) {
-    EXPECT_TRUE(WaitFor([] { return Command("getporcentagem") > 0; }));
+    // Past the first block of a job on several threads, which writes whole blocks only.
+    const std::int32_t percent = c.threads > 1 ? static_cast<std::int32_t>(
+                                                     engine::kParallelBlockSize * 100 / original.size()) + 1
+                                               : 1;
+    EXPECT_TRUE(WaitFor([percent] { return Command("getporcentagem") >= percent; }));
     Command("cancel");
   }
   worker.join();
@@ -743,7 +757,9 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, PausedJob,
                                          PauseCase{"CompressResumed", true, Request::Resumed, 40},
                                          PauseCase{"UncompressResumed", false, Request::Resumed, 40},
                                          PauseCase{"CompressCancelled", true, Request::Cancelled, 400},
-                                         PauseCase{"UncompressCancelled", false, Request::Cancelled, 400}),
+                                         PauseCase{"UncompressCancelled", false, Request::Cancelled, 400},
+                                         PauseCase{"CompressOnThreadsNeverResumed", true, Request::NeverResumed, 40, 4},
+                                         PauseCase{"CompressOnThreadsCancelled", true, Request::Cancelled, 400, 4}),
                          CaseName());
 
 // --- Progress --------------------------------------------------------------------------
@@ -787,12 +803,18 @@ std::vector<std::string> CapturedLines() {
   return g_lines;
 }
 
+void ClearCapturedLines() {
+  std::lock_guard<std::mutex> lock(g_linesMutex);
+  g_lines.clear();
+}
+
 TEST_F(FileJobs, EachJobAnnouncesItsThreadOnceAtStartAndEnd) {
   if (platform::SystemAnnouncesThreads()) {
     GTEST_SKIP() << "the system announces threads to the library itself, not to a test binary";
   }
   const std::string source = folder_.Path("source");
   WriteFile(source, CompressibleText(3000));
+  ClearCapturedLines();
   platform::SetDebugOutputHook(CaptureLine);
 
   EXPECT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
@@ -808,6 +830,27 @@ TEST_F(FileJobs, EachJobAnnouncesItsThreadOnceAtStartAndEnd) {
   EXPECT_EQ(count("DLL_THREAD_ATTACH \n"), 2);
   EXPECT_EQ(count("DLL_THREAD_DETACH \n"), 2);
   EXPECT_EQ(CapturedLines().size(), 4u);
+}
+
+TEST_F(FileJobs, JobOnSeveralThreadsAnnouncesEachOfThem) {
+  if (platform::SystemAnnouncesThreads()) {
+    GTEST_SKIP() << "the system announces threads to the library itself, not to a test binary";
+  }
+  const std::string source = folder_.Path("source");
+  WriteFile(source, CompressibleText(3 * engine::kParallelBlockSize));
+  ASSERT_EQ(Command("jobthreads", 3), 0);
+  ClearCapturedLines();
+  platform::SetDebugOutputHook(CaptureLine);
+
+  EXPECT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
+  const auto count = [](const char* line) {
+    const auto lines = CapturedLines();
+    return std::count(lines.begin(), lines.end(), std::string(line));
+  };
+  EXPECT_TRUE(WaitFor([&] { return count("DLL_THREAD_DETACH \n") == 4; }));  // the worker and its 3 helpers
+  platform::SetDebugOutputHook(nullptr);
+  EXPECT_EQ(count("DLL_THREAD_ATTACH \n"), 4);
+  EXPECT_EQ(CapturedLines().size(), 8u);
 }
 
 }  // namespace

@@ -171,12 +171,13 @@ class TempFolder {
   std::filesystem::path root_;
 };
 
-// Leaves the engine as a test found it: no job running, the default level.
+// Leaves the engine as a test found it: no job running, the default level, one thread.
 class JobTest : public testing::Test {
  protected:
   void TearDown() override {
     EXPECT_TRUE(WaitUntilIdle());
     Command("compressionlevel", 6);
+    Command("jobthreads", 1);
     Command("setfinished", 0);
   }
 
