@@ -225,6 +225,12 @@ zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t lev
   });
 }
 
+zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int32_t level, int32_t threads) {
+  return StartJob(source, destination, [level, threads](const std::string& from, const std::string& to) {
+    return zuv::FileJob::Gzip(from, to, level, threads);
+  });
+}
+
 zuv_job* zuv_gunzip_start(const char* source, const char* destination) {
   return StartJob(source, destination, [](const std::string& from, const std::string& to) {
     return zuv::FileJob::Gunzip(from, to);

@@ -18,7 +18,8 @@ namespace {
 ControlError JobNotStarted() {
   return ControlError(kErrorJobNotStarted,
                       "The engine did not start the job: a job is running, a path is longer than 255 bytes, the "
-                      "destination is the source, the level is not 0 to 9, or no worker thread could be made");
+                      "destination is the source, the level is not 0 to 9, the thread count is below 1, or no worker "
+                      "thread could be made");
 }
 
 }  // namespace
@@ -29,8 +30,14 @@ FileJob& FileJob::operator=(FileJob&&) noexcept = default;
 FileJob::~FileJob() = default;
 
 FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level) {
+  return Gzip(source, destination, level, 1);
+}
+
+FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level, int threads) {
   auto impl = std::make_unique<Impl>();
   if (impl->engine.Call("compressionlevel", level) != 0) throw JobNotStarted();
+  // Sent for every job, since the engine keeps the count for all that follow.
+  if (impl->engine.Call("jobthreads", threads) != 0) throw JobNotStarted();
   impl->engine.Call("setfinished", 0);
   if (impl->engine.CallWithTexts("compress", source, destination) != 0) throw JobNotStarted();
   return FileJob(std::move(impl));

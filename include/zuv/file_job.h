@@ -34,8 +34,16 @@ class ZUV_API FileJob {
   // decompressing the gzip file source into destination. Throws ControlError 5001 when the
   // engine cannot be prepared, and ControlError 5004 when the engine did not start the job:
   // a job is running, a path is longer than 255 bytes, the destination is the source, the
-  // level is outside 0..9, or no worker thread could be made.
+  // level is outside 0..9, the thread count (below) is under 1, or no worker thread could
+  // be made.
   static FileJob Gzip(const std::string& source, const std::string& destination, int level = 6);
+  // The same, compressing on threads threads (1 to 64; more are taken as 64): the source
+  // is cut into blocks that are compressed side by side into one gzip member, a little
+  // larger than one thread makes it. Progress then moves as blocks (128 KiB of source)
+  // are written, Pause slows their writing as it slows a one-thread job, and Cancel keeps
+  // the whole blocks written so far. A count below 1 throws ControlError 5004.
+  // Decompression always runs on one thread.
+  static FileJob Gzip(const std::string& source, const std::string& destination, int level, int threads);
   static FileJob Gunzip(const std::string& source, const std::string& destination);
 
   FileJob(FileJob&&) noexcept;

@@ -96,6 +96,10 @@ ZUV_C_API void zuv_set_message_box_handler(zuv_message_box_handler handler, void
  * thread, one at a time; zuv_job_free releases the handle (a running job goes on). */
 typedef struct zuv_job zuv_job;
 ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level);
+/* As zuv_gzip_start, compressing on threads threads (1..64, more taken as 64; below 1:
+ * 5004), as zuv::FileJob::Gzip with a thread count does. */
+ZUV_C_API zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int32_t level,
+                                          int32_t threads);
 ZUV_C_API zuv_job* zuv_gunzip_start(const char* source, const char* destination);
 ZUV_C_API int32_t zuv_job_running(const zuv_job* job);  /* 1 while it runs, else 0 */
 ZUV_C_API int32_t zuv_job_percent(const zuv_job* job);  /* 0..100 */

@@ -42,6 +42,7 @@ def load(path):
         "zuv_control_name": (ctypes.c_char_p, [control]),
         "zuv_set_message_box_handler": (None, [MESSAGE_BOX_HANDLER, ctypes.c_void_p]),
         "zuv_gzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
+        "zuv_gzip_start_threads": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]),
         "zuv_gunzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p]),
         "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
@@ -186,16 +187,20 @@ class FileJobTest(ControlTestCase):
     def test_gzip_and_gunzip_round_trip_a_file(self):
         folder = self._runtime.name
         source, packed, restored = (os.path.join(folder, name).encode() for name in ("a.txt", "a.gz", "b.txt"))
-        data = b"a file through two jobs\n" * 1000
+        data = b"".join(b"line %d of a file through two jobs\n" % (n * 7919 % 10007) for n in range(20000))
         with open(source, "wb") as file:
             file.write(data)
-        self.assertEqual(self.run_job(LIBRARY.zuv_gzip_start(source, packed, 9)), (0, 0))
-        self.assertEqual(self.run_job(LIBRARY.zuv_gunzip_start(packed, restored)), (0, 0))
-        with open(restored, "rb") as file:
-            self.assertEqual(file.read(), data)
+        for start in (lambda: LIBRARY.zuv_gzip_start(source, packed, 9),
+                      lambda: LIBRARY.zuv_gzip_start_threads(source, packed, 6, 3)):
+            self.assertEqual(self.run_job(start()), (0, 0))
+            self.assertEqual(self.run_job(LIBRARY.zuv_gunzip_start(packed, restored)), (0, 0))
+            with open(restored, "rb") as file:
+                self.assertEqual(file.read(), data)
 
     def test_refused_and_null_starts_answer_null_with_the_reason(self):
         self.assertIsNone(LIBRARY.zuv_gzip_start(b"a", b"b", 12))
+        self.assertEqual(LIBRARY.zuv_error_number(None), 5004)
+        self.assertIsNone(LIBRARY.zuv_gzip_start_threads(b"a", b"b", 6, 0))
         self.assertEqual(LIBRARY.zuv_error_number(None), 5004)
         self.assertIsNone(LIBRARY.zuv_gunzip_start(None, b"b"))
         self.assertEqual(LIBRARY.zuv_error_number(None), 5003)

@@ -43,6 +43,22 @@ TEST_F(FileJobs, GzipThenGunzipRestoresTheFileWithProgressUpTo100) {
   EXPECT_EQ(zuv_control_test::ReadFileBytes(Folder() + "restored.txt"), zuv_control_test::BytesOf(content));
 }
 
+// A job on several threads restores alike; the engine keeps the count, so a job started
+// without one must still run on one thread (its member then differs from the blocks').
+TEST_F(FileJobs, ThreadsApplyToTheirOwnJobOnly) {
+  std::string content;
+  for (int line = 0; content.size() < 700000; ++line) content += "line " + std::to_string(line * 7919 % 10007) + "\n";
+  const std::string source = WriteSource(content);
+  EXPECT_EQ(zuv::FileJob::Gzip(source, Folder() + "blocks.gz", 6, 4).Wait(), zuv::JobResult::Done);
+  EXPECT_EQ(zuv::FileJob::Gzip(source, Folder() + "one.gz", 6).Wait(), zuv::JobResult::Done);
+  EXPECT_NE(zuv_control_test::ReadFileBytes(Folder() + "blocks.gz"), zuv_control_test::ReadFileBytes(Folder() + "one.gz"));
+  for (const char* gzip : {"blocks.gz", "one.gz"}) {
+    SCOPED_TRACE(gzip);
+    EXPECT_EQ(zuv::FileJob::Gunzip(Folder() + gzip, Folder() + "restored.txt").Wait(), zuv::JobResult::Done);
+    EXPECT_EQ(zuv_control_test::ReadFileBytes(Folder() + "restored.txt"), zuv_control_test::BytesOf(content));
+  }
+}
+
 TEST_F(FileJobs, FailuresAreTypedResults) {
   EXPECT_EQ(zuv::FileJob::Gzip(Folder() + "missing", Folder() + "out.gz").Wait(), zuv::JobResult::SourceUnreadable);
   const std::string notGzip = WriteSource("plain text, long enough to have a header's worth of bytes\n");
@@ -54,6 +70,7 @@ TEST_F(FileJobs, AJobTheEngineRefusesRaises5004) {
   const std::string longPath = Folder() + std::string(300, 'a');
   for (const auto& start : {std::function<void()>([&] { zuv::FileJob::Gzip(source, longPath); }),
                             std::function<void()>([&] { zuv::FileJob::Gzip(source, Folder() + "o.gz", 10); }),
+                            std::function<void()>([&] { zuv::FileJob::Gzip(source, Folder() + "o.gz", 6, 0); }),
                             std::function<void()>([&] { zuv::FileJob::Gunzip(longPath, Folder() + "o"); })}) {
     try {
       start();
