@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kPollInterval(20);
 
 FileJob StartJob(const JobRequest& request) {
   try {
-    return request.compress ? FileJob::Gzip(request.sourcePath, request.destinationPath, request.level)
+    return request.compress ? FileJob::Gzip(request.sourcePath, request.destinationPath, request.level, request.threads)
                             : FileJob::Gunzip(request.sourcePath, request.destinationPath);
   } catch (const ControlError& error) {
     if (error.Number() != kErrorJobNotStarted) throw;

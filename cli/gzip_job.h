@@ -37,6 +37,7 @@ void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, boo
 struct JobRequest {
   bool compress = true;
   int level = 6;
+  int threads = 1;       // of a compression
   bool progress = true;  // a bar on standard error when it is a terminal
   std::string label;     // the bar's label
   std::string sourcePath;

@@ -29,6 +29,7 @@ std::string GeneralHelpFooter() {
   zuv uncompress -c notes.txt.zuv            and back, to standard output
   echo 'Grüße' | zuv compress --text         text container of UTF-8 text
   zuv gzip -9 data.csv                       gzip file data.csv.gz, with a progress bar
+  zuv gzip -p 8 big.log                      the same on 8 threads
   zuv gunzip -o copy.csv data.csv.gz         and back, into an output of its own name
   zuv test data.csv.gz notes.txt.zuv         check them, writing nothing
   zuv list data.csv.gz notes.txt.zuv         declared length, stored size, ratio, checksum

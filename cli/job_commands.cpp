@@ -1,6 +1,7 @@
 #include "job_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,10 +21,12 @@ enum class JobKind { Compress, Uncompress };
 
 constexpr const char* kGzipSuffix = ".gz";
 constexpr int kDefaultLevel = 6;
+constexpr int kDefaultThreads = 1;
 
 struct JobOptions {
   JobKind kind = JobKind::Compress;
   int level = kDefaultLevel;
+  int threads = kDefaultThreads;
   bool noProgress = false;
   FileOptions files;
 };
@@ -59,6 +62,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   JobRequest request;
   request.compress = compress;
   request.level = options.level;
+  request.threads = options.threads;
   request.progress = !options.noProgress;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
@@ -113,6 +117,24 @@ void AddLevelOptions(CLI::App& command, JobOptions& options) {
   });
 }
 
+// "" for a whole number from 1 up to what an int holds, else what is wrong with text.
+std::string CheckThreadCount(const std::string& text) {
+  int count = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, count);
+  if (error == std::errc() && stop == end && count >= 1) return {};
+  return "the thread count must be a whole number of 1 or more, not \"" + text + "\"";
+}
+
+// -p N, --threads N: the engine takes at most 64 threads (more count as 64).
+void AddThreadsOption(CLI::App& command, JobOptions& options) {
+  command.add_option("-p,--threads", options.threads,
+                     "Compress on N threads (at most 64 are used), in blocks that form one gzip member; 1 if not given")
+      ->check(CLI::Validator([](std::string& text) { return CheckThreadCount(text); }, ""))
+      ->option_text("N");
+  command.preparse_callback([&options](std::size_t) { options.threads = kDefaultThreads; });
+}
+
 void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
   const bool compress = kind == JobKind::Compress;
   auto options = std::make_shared<JobOptions>();
@@ -122,9 +144,11 @@ void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
       compress ? "gzip" : "gunzip",
       compress ? "Compress each FILE into the gzip file FILE.gz" : "Decompress each gzip file FILE.gz into FILE");
   if (compress) AddLevelOptions(*command, *options);
+  if (compress) AddThreadsOption(*command, *options);
   command->add_flag("--no-progress", options->noProgress, "Show no progress bar");
   AddFileOptions(*command, options->files, true);
   command->footer(compress ? "Example:\n  zuv gzip -9 report.csv                  writes report.csv.gz\n"
+                             "  zuv gzip -p 8 big.log                   on 8 threads\n"
                              "  tar c docs | zuv gzip > docs.tar.gz     standard input to standard output"
                            : "Example:\n  zuv gunzip report.csv.gz                writes report.csv\n"
                              "  zuv gunzip -c docs.tar.gz | tar t       to standard output");

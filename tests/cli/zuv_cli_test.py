@@ -337,6 +337,26 @@ class JobCommandsTest(ZuvTestCase):
                 self.assertEqual(self.read("restored"), LINES)
                 self.remove("restored")
 
+    def test_threads_compress_in_blocks_that_gzip_reads(self):
+        self.write("source", LINES)  # several blocks of 128 KiB
+        self.assertExit(self.zuv("gzip", "-f", "-o", "one.gz", "source"), 0)
+        for option in (["-p", "2"], ["--threads", "8"], ["--threads=3", "-9"]):
+            with self.subTest(option=option):
+                result = self.zuv("gzip", "-f", *option, "-o", "blocks.gz", "source")
+                self.assertExit(result, 0)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(self.gzip_dc("blocks.gz"), LINES)
+                self.assertNotEqual(self.read("blocks.gz"), self.read("one.gz"))  # the blocks' flush markers
+        help_text = self.zuv("help", "gzip").stdout
+        self.assertIn(b"-p,--threads N", help_text)
+        for value in ("0", "-2", "x", "1.5"):
+            with self.subTest(value=value):
+                self.write("DEST", b"previous content")
+                result = self.zuv("gzip", "-f", "--threads", value, "-o", "DEST", "source")
+                self.assertExit(result, USAGE)
+                self.assertIn(b"--threads: the thread count must be a whole number of 1 or more", result.stderr)
+                self.assertEqual(self.read("DEST"), b"previous content")
+
     def test_failures_exit_with_their_code(self):
         self.write("source", LINES)
         packed = gzip_bytes(LINES)
