@@ -16,8 +16,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long each look at the job waits for the standard streams.
+// How long each look at the job waits for the standard streams. Without streams to relay
+// a look only sleeps, so it is kept short, for the job's end to be seen soon; once the job
+// has ended, a last look takes what is ready without waiting.
 constexpr std::chrono::milliseconds kPollInterval(20);
+constexpr std::chrono::milliseconds kIdlePollInterval(2);
+
+std::chrono::milliseconds PollWait(const FileJob& job, const platform::StandardStreamRelay& relay) {
+  if (!job.Running()) return std::chrono::milliseconds(0);
+  const bool relaying = !relay.InputPath().empty() || !relay.OutputPath().empty();
+  return relaying ? kPollInterval : kIdlePollInterval;
+}
 
 FileJob StartJob(const JobRequest& request) {
   try {
@@ -95,7 +104,7 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   job.Wait(
       [&](int percent) {
         // Waits for the standard streams instead of sleeping between two looks.
-        if (const std::error_code error = relay.Pump(kPollInterval)) {
+        if (const std::error_code error = relay.Pump(PollWait(job, relay))) {
           if (relay.OutputFailed()) {
             if (!outputError) job.Cancel();
             outputError = error;
