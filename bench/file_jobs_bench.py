@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Times the engine's gzip file jobs against the gzip tool, side by side.
+"""Times the engine's gzip file jobs against the gzip and pigz tools, side by side.
 
-Usage: file_jobs_bench.py [--zuv build/bin/zuv] [--megabytes 100] [--rounds 5] [--syscalls]
+Usage: file_jobs_bench.py [--zuv build/bin/zuv] [--megabytes 100] [--rounds 5]
+                          [--threads 2,4,8] [--cpus LIST] [--syscalls]
 
 Each round runs, in an order that alternates from round to round, "gzip -6" and
-"zuv gzip" on the same file, then "gzip -d" and "zuv gunzip" on gzip's output, every one
-writing a file. It prints the median seconds of each and the ratio zuv / gzip (below 1.0:
-zuv is faster). With --syscalls it also counts each command's read and write calls once
-with "strace -c -f" (the strace package).
+"zuv gzip" on the same file, then "gzip -d" and "zuv gunzip" on gzip's output, then for
+each N of --threads "pigz -p N -6" and "zuv gzip --threads N", every one writing a file.
+It prints the median seconds of each and the ratio zuv / anchor (below 1.0: zuv is
+faster). --cpus runs every command under "taskset -c LIST", so both sides of a pair get
+the same processors on a shared machine. With --syscalls it also counts each command's
+read and write calls once with "strace -c -f" (the strace package).
 """
 import argparse
 import os
@@ -40,9 +43,12 @@ def make_source(path, size):
             written += len(chunk)
 
 
+PINNED = []  # the taskset prefix of every timed command
+
+
 def timed(command, env, stdout=None):
     start = time.perf_counter()
-    subprocess.run(command, env=env, check=True, stdout=stdout)
+    subprocess.run(PINNED + command, env=env, check=True, stdout=stdout)
     return time.perf_counter() - start
 
 
@@ -64,9 +70,15 @@ def main():
     parser.add_argument("--zuv", default="build/bin/zuv")
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--threads", default="2,4,8", help="thread counts against pigz; empty: none")
+    parser.add_argument("--cpus", help="processors for taskset -c (e.g. 0-7)")
     parser.add_argument("--syscalls", action="store_true")
     options = parser.parse_args()
     zuv = os.path.abspath(options.zuv)
+    thread_counts = [int(n) for n in options.threads.split(",") if n]
+    if thread_counts and not shutil.which("pigz"):
+        sys.exit("--threads needs pigz (apt-get install pigz)")
+    PINNED[:] = ["taskset", "-c", options.cpus] if options.cpus else []
 
     with tempfile.TemporaryDirectory(prefix="zuv-bench-") as work:
         runtime = os.path.join(work, "runtime")
@@ -89,11 +101,26 @@ def main():
             with open(restored, "wb") as out:
                 return timed(["gzip", "-d", "-c", by_gzip], env, out)
 
+        by_pigz, by_zuv_threads = os.path.join(work, "pigz.gz"), os.path.join(work, "zuv-threads.gz")
+
+        def pigz_compress(threads):
+            with open(by_pigz, "wb") as out:
+                return timed(["pigz", "-p", str(threads), "-6", "-n", "-c", source], env, out)
+
+        def zuv_compress_on(threads):
+            return timed([zuv, "gzip", "--no-progress", "--threads", str(threads), "-f", "-o", by_zuv_threads, source],
+                         env)
+
         pairs = {
             "compress": (gzip_compress, lambda: timed([zuv, "gzip", "--no-progress", "-f", "-o", by_zuv, source], env)),
             "decompress": (gzip_decompress,
                            lambda: timed([zuv, "gunzip", "--no-progress", "-f", "-o", restored, by_gzip], env)),
         }
+        for threads in thread_counts:
+            pairs[f"{threads} threads"] = (lambda n=threads: pigz_compress(n), lambda n=threads: zuv_compress_on(n))
+        tools = {"compress": ("gzip -6", "zuv gzip"), "decompress": ("gzip -d", "zuv gunzip")}
+        for threads in thread_counts:
+            tools[f"{threads} threads"] = (f"pigz -p {threads}", f"zuv gzip -p {threads}")
         times = {name: ([], []) for name in pairs}
         for round_number in range(options.rounds):
             for name, (anchor, ours) in pairs.items():
@@ -106,15 +133,23 @@ def main():
         with open(source, "rb") as original, open(restored, "rb") as back:
             if original.read() != back.read():
                 sys.exit("zuv gunzip did not restore the source")
+        if thread_counts:
+            with open(source, "rb") as original:
+                unpacked = subprocess.run(["gzip", "-d", "-c", by_zuv_threads], check=True, stdout=subprocess.PIPE)
+                if original.read() != unpacked.stdout:
+                    sys.exit("gzip -d did not restore what zuv gzip --threads wrote")
 
         size = os.path.getsize(source)
         print(f"{size / 1e6:.0f} MB source, {os.path.getsize(by_gzip) / 1e6:.1f} MB by gzip -6, "
-              f"{os.path.getsize(by_zuv) / 1e6:.1f} MB by zuv gzip; medians of {options.rounds} interleaved rounds")
+              f"{os.path.getsize(by_zuv) / 1e6:.1f} MB by zuv gzip; medians of {options.rounds} interleaved rounds"
+              + (f", on processors {options.cpus}" if options.cpus else ""))
+        if thread_counts:
+            print(f"on {thread_counts[-1]} threads: {os.path.getsize(by_pigz) / 1e6:.2f} MB by pigz, "
+                  f"{os.path.getsize(by_zuv_threads) / 1e6:.2f} MB by zuv gzip")
         for name, (anchor_times, our_times) in times.items():
             anchor_median, our_median = statistics.median(anchor_times), statistics.median(our_times)
-            tool = "gzip -6" if name == "compress" else "gzip -d"
-            ours = "zuv gzip" if name == "compress" else "zuv gunzip"
-            print(f"{name:10}  {tool} {anchor_median:6.3f} s   {ours} {our_median:6.3f} s   "
+            tool, ours = tools[name]
+            print(f"{name:10}  {tool:9} {anchor_median:6.3f} s   {ours:13} {our_median:6.3f} s   "
                   f"ratio {our_median / anchor_median:.2f}")
 
         if options.syscalls:
