@@ -91,15 +91,10 @@ std::uint32_t HighResidue(const Sums& sums) {
 }
 
 std::span<const AddBytesForm> AvailableForms() {
-#ifdef ZUV_CHECKSUM_X86
+#ifdef ZUV_FORMAT_X86
   static constexpr AddBytesForm kForms[] = {
       {"scalar", AddBytesScalar}, {"sse2", AddBytesSse2}, {"avx2", AddBytesAvx2}};
-  // The processor (and the system, which must save the wide registers) decide on AVX2.
-  static const std::size_t count = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? std::size(kForms) : std::size(kForms) - 1;
-  }();
-  return std::span(kForms, count);
+  return std::span(kForms, ProcessorHasAvx2() ? std::size(kForms) : std::size(kForms) - 1);
 #else
   static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar}};
   return kForms;

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <span>
 
+#include "processor.h"
+
 namespace zuv::format::checksum_detail {
 
 inline constexpr std::uint32_t kLowModulus = 65531;
@@ -73,8 +75,7 @@ inline void NoteWrap(Sums& sums, std::span<const std::uint8_t> block, std::uint6
 std::uint32_t LowSum(std::uint64_t total);
 std::uint32_t HighResidue(const Sums& sums);
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZUV_CHECKSUM_X86 1
+#ifdef ZUV_FORMAT_X86
 // Vector forms (checksum_x86.cpp); SSE2 is part of every x86-64 processor, AVX2 is not.
 void AddBytesSse2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);
 void AddBytesAvx2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);

@@ -15,7 +15,7 @@
 // steps, 22440), both within the signed 16-bit range that _mm_madd_epi16 reads.
 #include "checksum_sums.h"
 
-#ifdef ZUV_CHECKSUM_X86
+#ifdef ZUV_FORMAT_X86
 
 #include <immintrin.h>
 
@@ -318,4 +318,4 @@ void AddBytesAvx2(Sums& sums, std::span<const std::uint8_t> bytes, const std::ui
 
 }  // namespace zuv::format::checksum_detail
 
-#endif  // ZUV_CHECKSUM_X86
+#endif  // ZUV_FORMAT_X86
