@@ -6,11 +6,16 @@
 
 #include <optional>
 #include <ostream>
+#include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_name.h"
 #include "code_page.h"
+#include "code_page_forms.h"
+#include "reference_code_page.h"
 #include "test_files.h"
 #include "text_conversion.h"
 
@@ -157,6 +162,147 @@ TEST(CodePage, FirstInvalidUtf8Byte) {
   for (const auto& c : cases) {
     EXPECT_EQ(FirstInvalidUtf8Byte(c.text), c.invalidAt) << ::testing::PrintToString(c.text);
   }
+}
+
+// Every form this processor runs (and the functions of code_page.h, which use the fastest)
+// against the conversions one character at a time, on text made to reach every path of the
+// block forms: long and short runs, every character of the code page, characters it lacks,
+// malformed sequences, and all of them at every place around the blocks' boundaries and the
+// end of the text.
+class CodePageForms : public ::testing::Test {
+ protected:
+  static std::string Hex(std::string_view text) {
+    std::string hex;
+    for (const char c : text.substr(0, 200)) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(c);
+      hex += {kDigits[byte >> 4], kDigits[byte & 15], ' '};
+    }
+    return hex + (text.size() > 200 ? "..." : "") + " (" + std::to_string(text.size()) + " bytes)";
+  }
+
+  static void CheckUtf8(std::string_view text) {
+    const auto in = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const Bytes expected = zuv::testing::ReferenceUtf8ToCodePage(text);
+    const std::optional<std::size_t> invalid = zuv::testing::ReferenceFirstInvalidUtf8Byte(text);
+    for (const auto& form : zuv::format::code_page_detail::AvailableForms()) {
+      Bytes bytes(text.size());
+      bytes.resize(form.toCodePage(in, bytes.data()));
+      ASSERT_EQ(bytes, expected) << form.name << " on " << Hex(text);
+      ASSERT_EQ(form.firstInvalid(in), invalid) << form.name << " on " << Hex(text);
+    }
+    ASSERT_EQ(Utf8ToCodePage(text), expected) << Hex(text);
+    ASSERT_EQ(FirstInvalidUtf8Byte(text), invalid) << Hex(text);
+  }
+
+  static void CheckBytes(const Bytes& bytes) {
+    const std::string expected = zuv::testing::ReferenceCodePageToUtf8(bytes);
+    for (const auto& form : zuv::format::code_page_detail::AvailableForms()) {
+      ASSERT_EQ(form.utf8Length(bytes), expected.size()) << form.name;
+      std::string text(expected.size(), '\0');
+      form.toUtf8(bytes, text.data());
+      ASSERT_EQ(text, expected) << form.name << " from " << Hex(std::string(bytes.begin(), bytes.end()));
+    }
+    ASSERT_EQ(CodePageToUtf8(bytes), expected);
+    CheckUtf8(expected);
+  }
+
+  // Pieces of text: ASCII, characters of the code page, characters it lacks (of two, three
+  // and four bytes) and malformed sequences.
+  static const std::vector<std::string>& Pieces() {
+    static const std::vector<std::string> pieces = [] {
+      std::vector<std::string> made = {
+          "a", "Hello, world. ", "\0"s, "\x7F", "\u0101", "\u07FF", "\u0800", "\u4E2D", "\uFFFF", "\uE000",
+          "\u20AB", "\u2015", "\u2123", "\u0151", "\u02C7", "\U0001F600", "\U0010FFFF",
+          "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF",
+          "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+          "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", "\xC2\x80", "\xC2\x9F", "\xE2\x80",
+          "\xC0", "\xC1", "\xC2", "\xDF", "\xE0", "\xED", "\xEF", "\xF0", "\xF4", "\xF0\x90", "\xF4\x8F\xBF",
+      };
+      for (unsigned byte = 0x80; byte < 256; ++byte) made.push_back(CodePageToUtf8(Bytes{static_cast<std::uint8_t>(byte)}));
+      return made;
+    }();
+    return pieces;
+  }
+
+  static std::string RandomText(std::mt19937& random, std::size_t pieces) {
+    std::string text;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      // Half the pieces ASCII letters, so that runs of them reach across blocks.
+      if (random() % 2 == 0) {
+        text.append(random() % 40, static_cast<char>('a' + random() % 26));
+      } else {
+        text += Pieces()[random() % Pieces().size()];
+      }
+    }
+    return text;
+  }
+};
+
+TEST_F(CodePageForms, EveryByteAndEachCharacterAtEveryPlaceAroundTheBlocks) {
+  CheckBytes(EveryByte());
+  for (std::size_t place = 0; place < 70; ++place) {
+    for (unsigned byte = 0x80; byte < 256; byte += 1) {
+      Bytes bytes(place, 'x');
+      bytes.push_back(static_cast<std::uint8_t>(byte));
+      bytes.resize(place + 1 + place % 7, 'y');
+      CheckBytes(bytes);
+    }
+  }
+}
+
+TEST_F(CodePageForms, RandomBytesOfEveryLengthAroundTheBlocks) {
+  std::mt19937 random(1);
+  for (std::size_t length = 0; length <= 200; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      Bytes bytes(length);
+      // Some rounds only ASCII and Latin-1, which the block forms take a way of their own.
+      const unsigned lowest = round % 3 == 0 ? 0xA0 : 0x80;
+      for (auto& byte : bytes) {
+        byte = static_cast<std::uint8_t>(random() % 256);
+        if (byte >= 0x80 && byte < lowest) byte = 'z';
+      }
+      CheckBytes(bytes);
+      CheckUtf8(std::string(bytes.begin(), bytes.end()));  // mostly malformed as UTF-8
+    }
+  }
+  Bytes large(100000);
+  for (auto& byte : large) byte = static_cast<std::uint8_t>(random());
+  CheckBytes(large);
+}
+
+// Each piece, whole and cut, after runs of every length up to past two blocks: its bytes
+// fall on every place around a block's boundary, and so does the end of the text.
+TEST_F(CodePageForms, EachPieceWholeAndCutAtEveryPlace) {
+  const std::string runs[] = {"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij", "\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0",
+                            "\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153"};
+  for (const std::string& run : runs) {
+    for (std::size_t before = 0; before <= 68 && before <= run.size(); ++before) {
+      for (const std::string& piece : Pieces()) {
+        const std::string text = run.substr(0, before) + piece + run.substr(0, 40);
+        CheckUtf8(text);
+        for (std::size_t cut = before + 1; cut < before + piece.size(); ++cut) CheckUtf8(text.substr(0, cut));
+      }
+    }
+  }
+}
+
+TEST_F(CodePageForms, RandomTextOfEveryLength) {
+  std::mt19937 random(2);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomText(random, 1 + random() % 30);
+    CheckUtf8(text);
+    CheckUtf8(text.substr(0, random() % (text.size() + 1)));
+  }
+  // Text of the code page's characters only (no faults): the block forms all the way.
+  for (int round = 0; round < 200; ++round) {
+    Bytes bytes(random() % 300);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    const std::string text = CodePageToUtf8(bytes);
+    CheckUtf8(text);
+    EXPECT_EQ(Utf8ToCodePage(text), bytes);
+  }
+  CheckUtf8(RandomText(random, 20000));
 }
 
 }  // namespace
