@@ -273,9 +273,9 @@ ZUV_AVX2 std::size_t Utf8LengthAvx2(std::span<const std::uint8_t> bytes) {
 ZUV_AVX2 void ToUtf8Avx2(std::span<const std::uint8_t> bytes, char* out) {
   const std::uint8_t* in = bytes.data();
   std::size_t at = 0;
-  // A block writes at most 64 bytes from out (16 bytes for each 8 characters of Latin-1,
-  // 4 for each character one by one), and the 64 or more bytes from the block on make at
-  // least as many.
+  // A block writes past its own text by at most 8 bytes (16-byte stores of 8 to 16 bytes of
+  // Latin-1 pairs; 4-byte table words of 1 to 3 bytes), and the 32 or more bytes after the
+  // block make at least 32 bytes of text.
   for (; at + 2 * kBlock <= bytes.size(); at += kBlock) {
     const __m256i x = Load(in + at);
     const std::uint32_t high = MaskOf(x);

@@ -6,7 +6,10 @@
 //    the table of well-formed byte sequences; up to that offset, Utf8ToCodePage gives one
 //    byte a character: the character's byte when the code page has it (the 256 characters
 //    CodePageToUtf8 makes of the 256 bytes), else '?'. So text made only of code-page
-//    characters comes back unchanged through CodePageToUtf8.
+//    characters comes back unchanged through CodePageToUtf8;
+//  - both ways, every form of the conversions this processor runs (code_page_forms.h)
+//    gives exactly what the conversions one character at a time give
+//    (reference_code_page.h), malformed input included.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "code_page.h"
+#include "code_page_forms.h"
+#include "reference_code_page.h"
 #include "text_conversion.h"
 
 namespace {
@@ -122,10 +127,28 @@ void CheckUtf8(std::string_view text) {
   }
 }
 
+void CheckFormsAgainstReference(std::span<const std::uint8_t> data) {
+  const std::string_view asText(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::string utf8 = zuv::testing::ReferenceCodePageToUtf8(data);
+  const Bytes bytes = zuv::testing::ReferenceUtf8ToCodePage(asText);
+  const std::optional<std::size_t> invalid = zuv::testing::ReferenceFirstInvalidUtf8Byte(asText);
+  for (const auto& form : zuv::format::code_page_detail::AvailableForms()) {
+    if (form.utf8Length(data) != utf8.size()) Fail("a form's UTF-8 length differs from the reference", 0);
+    std::string made(utf8.size(), '\0');
+    form.toUtf8(data, made.data());
+    if (made != utf8) Fail("a form's UTF-8 differs from the reference", 0);
+    Bytes converted(data.size());
+    converted.resize(form.toCodePage(data, converted.data()));
+    if (converted != bytes) Fail("a form's code-page bytes differ from the reference", 0);
+    if (form.firstInvalid(data) != invalid) Fail("a form's first invalid byte differs from the reference", invalid.value_or(0));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CheckBytesRoundTrip(std::span<const std::uint8_t>(data, size));
   CheckUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  CheckFormsAgainstReference(std::span<const std::uint8_t>(data, size));
   return 0;
 }
