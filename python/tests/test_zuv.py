@@ -136,6 +136,15 @@ class GzipJobTest(unittest.TestCase):
         with open(self.path("b.txt"), "rb") as file:
             self.assertEqual(file.read(), data)
 
+    def test_gzip_on_several_threads_gives_one_gzip_member(self):
+        import gzip as gzip_module
+        data = os.urandom(1 << 19) + b"a line for the gzip job\n" * 60000
+        with open(self.path("a.bin"), "wb") as file:
+            file.write(data)
+        zuv.gzip(self.path("a.bin"), self.path("a.bin.gz"), threads=4)
+        with open(self.path("a.bin.gz"), "rb") as file:
+            self.assertEqual(gzip_module.decompress(file.read()), data)
+
     def test_failures_raise_error_with_the_result(self):
         with open(self.path("plain.txt"), "wb") as file:
             file.write(b"not gzip data, but long enough for a header\n")
@@ -143,6 +152,7 @@ class GzipJobTest(unittest.TestCase):
             (lambda: zuv.gzip(self.path("missing"), self.path("x.gz")), 7),
             (lambda: zuv.gunzip(self.path("plain.txt"), self.path("x")), 9),
             (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), level=10), 5004),
+            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), threads=0), 5004),
         ]
         for run, code in cases:
             with self.subTest(code=code), self.assertRaises(zuv.Error) as raised:

@@ -95,7 +95,7 @@ def _load():
         "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
-        "zuv_gzip_start": (ctypes.c_void_p, [data, data, ctypes.c_int32]),
+        "zuv_gzip_start_threads": (ctypes.c_void_p, [data, data, ctypes.c_int32, ctypes.c_int32]),
         "zuv_gunzip_start": (ctypes.c_void_p, [data, data]),
         "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
@@ -260,9 +260,10 @@ def _path(path):
     return os.fsencode(path)
 
 
-def start_gzip(source, destination, level=6):
-    """Starts compressing the file source into the gzip file destination; returns the Job."""
-    return _started(_native.zuv_gzip_start(_path(source), _path(destination), level))
+def start_gzip(source, destination, level=6, threads=1):
+    """Starts compressing the file source into the gzip file destination, on threads
+    threads (1 to 64, more taken as 64); returns the Job."""
+    return _started(_native.zuv_gzip_start_threads(_path(source), _path(destination), level, threads))
 
 
 def start_gunzip(source, destination):
@@ -270,9 +271,10 @@ def start_gunzip(source, destination):
     return _started(_native.zuv_gunzip_start(_path(source), _path(destination)))
 
 
-def gzip(source, destination, level=6, progress=None):
-    """Compresses source into the gzip file destination, calling progress(percent)."""
-    start_gzip(source, destination, level).wait(progress)
+def gzip(source, destination, level=6, progress=None, threads=1):
+    """Compresses source into the gzip file destination on threads threads, calling
+    progress(percent)."""
+    start_gzip(source, destination, level, threads).wait(progress)
 
 
 def gunzip(source, destination, progress=None):
