@@ -56,9 +56,7 @@ bool InflateWithLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, c
 }
 #endif
 
-// The calling thread's zlib inflate state, made on first use and reset for each stream:
-// making and freeing it on every call, as a one-shot uncompress does, costs a good part of
-// a short stream's inflate. Freed when the thread ends.
+// A zlib inflate state, reset for each stream it serves.
 class ZlibInflater {
  public:
   ZlibInflater() = default;
@@ -82,18 +80,30 @@ class ZlibInflater {
   bool ready_ = false;
 };
 
+#if !defined(_WIN32)
+// The calling thread's inflate state, made on first use and kept: making and freeing it on
+// every call, as a one-shot uncompress does, costs a good part of a short stream's inflate.
+// Freed when the thread ends. (The library is never unloaded here: it is linked nodelete.)
 ZlibInflater& ThreadInflater() {
   thread_local ZlibInflater inflater;
   return inflater;
 }
+#endif
 
 }  // namespace
 
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength) {
   if (!source || !destination) return Z_STREAM_ERROR;
+#if defined(_WIN32)
+  // A state per stream: a thread's own would keep the DLL loaded until that thread ends
+  // (its destructor at thread exit holds the DLL), and hosts unload the engine.
+  ZlibInflater inflater;
+#else
+  ZlibInflater& inflater = ThreadInflater();
+#endif
   z_stream* stream = nullptr;
-  const int init = ThreadInflater().Prepare(stream);
+  const int init = inflater.Prepare(stream);
   if (init != Z_OK) return init;
   stream->next_in = const_cast<Bytef*>(source);
   stream->avail_in = sourceLength;

@@ -13,9 +13,9 @@ namespace zuv::engine {
 // Adler-32 included), Z_NEED_DICT for a preset dictionary, Z_STREAM_ERROR for a null
 // address. On success capacity becomes the number of bytes produced; on failure it is
 // unchanged and destination holds what zlib wrote before it stopped. Bytes after the end
-// of the stream are ignored. Nothing is written beyond capacity bytes. Each thread keeps
-// one inflate state (about 7 KB, and zlib's 32 KiB window once a stream has needed it),
-// reset for every stream and freed when the thread ends.
+// of the stream are ignored. Nothing is written beyond capacity bytes. Outside Windows each
+// thread keeps one inflate state (about 7 KB, and zlib's 32 KiB window once a stream has
+// needed it), reset for every stream and freed when the thread ends.
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength);
 
