@@ -21,33 +21,12 @@ namespace {
 
 // Deflate looks back at most this far: the part of the previous block a block is primed with.
 constexpr std::size_t kWindowSize = 32 * 1024;
-constexpr int kRawWindowBits = -15;  // raw deflate: no zlib or gzip wrapper
-constexpr int kMemoryLevel = 8;      // as the one-thread job's stream
 constexpr std::size_t kGzipHeaderSize = 10;
 // A last, empty block (fixed codes, end of block at once): what deflate writes for
 // Z_FINISH with nothing left, to end a member whose last written block was flushed only.
 constexpr unsigned char kEmptyLastBlock[] = {0x03, 0x00};
 // Blocks held at once for each helper: one being compressed, one waiting its turn.
 constexpr std::size_t kBlocksPerThread = 2;
-
-// A raw deflate stream, ended when it goes out of scope.
-class RawDeflater {
- public:
-  explicit RawDeflater(int level)
-      : ready_(deflateInit2(&stream_, level, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK) {}
-  ~RawDeflater() {
-    if (ready_) deflateEnd(&stream_);
-  }
-  RawDeflater(const RawDeflater&) = delete;
-  RawDeflater& operator=(const RawDeflater&) = delete;
-
-  explicit operator bool() const { return ready_; }
-  z_stream& stream() { return stream_; }
-
- private:
-  z_stream stream_{};
-  bool ready_;
-};
 
 // The header zlib writes for a gzip stream at this level (no name, no time; the extra
 // flags tell the level), so both kinds of job begin their members alike. Empty when zlib
@@ -118,7 +97,7 @@ bool DeflateBlock(z_stream& stream, Block& block) {
 class Crew {
  public:
   // Starts one helper on each stream; as many as the system allows.
-  explicit Crew(std::vector<std::unique_ptr<RawDeflater>>& deflaters) : deflaters_(deflaters) {
+  explicit Crew(std::vector<std::unique_ptr<Deflater>>& deflaters) : deflaters_(deflaters) {
     for (auto& deflater : deflaters) {
       try {
         threads_.emplace_back(&Crew::Work, this, std::ref(deflater->stream()));
@@ -191,7 +170,7 @@ class Crew {
     block.compressed = true;
   }
 
-  std::vector<std::unique_ptr<RawDeflater>>& deflaters_;
+  std::vector<std::unique_ptr<Deflater>>& deflaters_;
   std::mutex mutex_;
   std::condition_variable waiting_;     // helpers: a block was handed over, or the end
   std::condition_variable compressed_;  // the job's thread: a block was compressed
@@ -219,7 +198,7 @@ class ParallelGzip::Impl {
  public:
   Impl(int level, int threads) : header_(GzipHeader(level)) {
     for (int i = 0; i < std::max(threads, 1); ++i) {
-      deflaters_.push_back(std::make_unique<RawDeflater>(level));
+      deflaters_.push_back(std::make_unique<Deflater>(level, kRawWindowBits));
       if (!*deflaters_.back()) ready_ = false;
     }
     ready_ = ready_ && !header_.empty();
@@ -273,7 +252,7 @@ class ParallelGzip::Impl {
 
  private:
   std::vector<unsigned char> header_;
-  std::vector<std::unique_ptr<RawDeflater>> deflaters_;
+  std::vector<std::unique_ptr<Deflater>> deflaters_;
   bool ready_ = true;
 };
 

@@ -5,8 +5,10 @@
 
 namespace zuv::engine {
 
-// zlib's window bits for a 32 KiB window with the gzip header and trailer (15 + 16).
+// zlib's window bits for a 32 KiB window with the gzip header and trailer (15 + 16), and
+// for raw deflate data with no wrapper at all (the parallel job's blocks).
 inline constexpr int kGzipWindowBits = 15 + 16;
+inline constexpr int kRawWindowBits = -15;
 
 // An inflate stream that reads gzip members (header, deflate data, CRC-32 and length).
 class Inflater {
@@ -28,11 +30,11 @@ class Inflater {
 };
 
 // A deflate stream that writes one gzip member, with zlib's plain header (no name, no
-// time) and its usual memory level.
+// time), or with kRawWindowBits raw deflate data; zlib's usual memory level either way.
 class Deflater {
  public:
-  explicit Deflater(int level)
-      : ready_(deflateInit2(&stream_, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK) {}
+  explicit Deflater(int level, int windowBits = kGzipWindowBits)
+      : ready_(deflateInit2(&stream_, level, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK) {}
   ~Deflater() {
     if (ready_) deflateEnd(&stream_);
   }
