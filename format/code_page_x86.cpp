@@ -63,6 +63,83 @@ constexpr std::array<PairShuffle, 256> kPackPairs = [] {
   return shuffles;
 }();
 
+// The code page's characters beyond ASCII and Latin-1 from U+00A0, which are those of the
+// bytes 0x80..0x9F, looked up in the vector by the byte that ends each (its continuation
+// byte's low six bits) and the bytes before it, its prefix: the lead of a two-byte
+// character, which is C0..CF, or the middle byte of a three-byte one, whose lead is E2 and
+// whose middle byte is 80..8F. Each prefix has a tag (1..7) and a 6-bit key that moves its
+// last bytes to places of their own in one table of 64 entries: entry (last & 0x3F) ^ key
+// holds the tag in its top three bits and the byte's low five bits. A character whose
+// prefix has no tag, or whose entry has another tag, is not in the code page.
+struct OtherCharacters {
+  std::array<std::uint8_t, 16> tagOfLead{};  // tag << 5 of leads C0..CF, by their low four bits
+  std::array<std::uint8_t, 16> keyOfLead{};
+  std::array<std::uint8_t, 16> tagOfMiddle{};  // the same for the middle bytes 80..8F after E2
+  std::array<std::uint8_t, 16> keyOfMiddle{};
+  std::array<std::uint8_t, 64> entries{};
+};
+
+constexpr std::uint8_t kThreeByteLead = 0xE2;
+
+inline constexpr OtherCharacters kOtherCharacters = [] {
+  // The prefixes (lead, or 0x100 + middle byte) in the order first met, and their last bytes.
+  std::array<unsigned, 8> prefixes{};
+  std::array<std::array<std::uint8_t, 32>, 8> lasts{};
+  std::array<unsigned, 8> counts{};
+  unsigned found = 0;
+  for (unsigned byte = 0x80; byte < 0xA0; ++byte) {
+    const std::uint32_t word = kUtf8Words[byte];
+    const unsigned length = word >> 24;
+    const unsigned lead = word & 0xFF;
+    const unsigned middle = (word >> 8) & 0xFF;
+    if (length == 2 && (lead & 0xF0) != 0xC0) throw "a two-byte character's lead is not C0..CF";
+    if (length == 3 && (lead != kThreeByteLead || (middle & 0xF0) != 0x80)) throw "a three-byte character is not E2 80..8F xx";
+    if (length != 2 && length != 3) throw "a byte of 0x80..0x9F is not a two- or three-byte character";
+    const unsigned prefix = length == 2 ? lead : 0x100 | middle;
+    unsigned row = 0;
+    while (row < found && prefixes[row] != prefix) ++row;
+    if (row == found) {
+      if (found == 7) throw "more than seven prefixes";
+      prefixes[found++] = prefix;
+    }
+    lasts[row][counts[row]++] = static_cast<std::uint8_t>((word >> (8 * (length - 1))) & 0x3F);
+  }
+  OtherCharacters tables;
+  std::array<bool, 64> taken{};
+  std::array<bool, 8> placed{};
+  for (unsigned round = 0; round < found; ++round) {
+    // The prefix with the most characters first, then a key that finds all their places free.
+    unsigned row = 8;
+    for (unsigned r = 0; r < found; ++r) {
+      if (!placed[r] && (row == 8 || counts[r] > counts[row])) row = r;
+    }
+    placed[row] = true;
+    unsigned key = 0;
+    for (;; ++key) {
+      if (key == 64) throw "no key places a prefix's characters";
+      bool free = true;
+      for (unsigned i = 0; i < counts[row]; ++i) free = free && !taken[lasts[row][i] ^ key];
+      if (free) break;
+    }
+    const auto tag = static_cast<std::uint8_t>((row + 1) << 5);
+    for (unsigned i = 0; i < counts[row]; ++i) taken[lasts[row][i] ^ key] = true;
+    const unsigned prefix = prefixes[row];
+    (prefix < 0x100 ? tables.tagOfLead : tables.tagOfMiddle)[prefix & 0x0F] = tag;
+    (prefix < 0x100 ? tables.keyOfLead : tables.keyOfMiddle)[prefix & 0x0F] = static_cast<std::uint8_t>(key);
+  }
+  for (unsigned byte = 0x80; byte < 0xA0; ++byte) {
+    const std::uint32_t word = kUtf8Words[byte];
+    const unsigned length = word >> 24;
+    const unsigned prefix = length == 2 ? word & 0xFF : 0x100 | ((word >> 8) & 0xFF);
+    const unsigned last = (word >> (8 * (length - 1))) & 0x3F;
+    const bool lead = prefix < 0x100;
+    const unsigned key = (lead ? tables.keyOfLead : tables.keyOfMiddle)[prefix & 0x0F];
+    const std::uint8_t tag = (lead ? tables.tagOfLead : tables.tagOfMiddle)[prefix & 0x0F];
+    tables.entries[last ^ key] = static_cast<std::uint8_t>(tag | (byte & 0x1F));
+  }
+  return tables;
+}();
+
 // Which of the bytes 0x80..0x8F and 0x90..0x9F have a three-byte character: 1 or 0.
 constexpr std::array<std::uint8_t, 32> kThreeByteHighControls = [] {
   std::array<std::uint8_t, 32> three{};
@@ -77,54 +154,78 @@ ZUV_AVX2 __m256i Splat(std::uint8_t byte) { return _mm256_set1_epi8(static_cast<
 ZUV_AVX2 std::uint32_t MaskOf(__m256i v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 ZUV_AVX2 __m256i Equal(__m256i v, std::uint8_t byte) { return _mm256_cmpeq_epi8(v, Splat(byte)); }
 
-// All ones where low <= byte <= high.
-ZUV_AVX2 __m256i InRange(__m256i v, std::uint8_t low, std::uint8_t high) {
-  const __m256i offset = _mm256_sub_epi8(v, Splat(low));
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, Splat(static_cast<std::uint8_t>(high - low))), offset);
-}
-
 // The bytes kBack places earlier, across the block before.
 template <int kBack>
 ZUV_AVX2 __m256i Earlier(__m256i current, __m256i previous) {
   return _mm256_alignr_epi8(current, _mm256_permute2x128_si256(previous, current, 0x21), 16 - kBack);
 }
 
+ZUV_AVX2 __m256i Table16(const std::uint8_t* table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// Well-formed UTF-8 of one- to three-byte characters, checked two bytes at a time: each
+// rule that a byte and the one before it can break has a bit, set in three tables by the
+// earlier byte's high and low four bits and the later byte's high four bits, so that the
+// bit is in all three only for a pair that breaks it.
+namespace rules {
+constexpr std::uint8_t kCutShort = 1;         // a lead, then no continuation byte
+constexpr std::uint8_t kTooLong = 2;          // ASCII, then a continuation byte
+constexpr std::uint8_t kOverlongTwo = 4;      // C0 or C1, then a continuation byte
+constexpr std::uint8_t kOverlongThree = 8;    // E0, then 80..9F
+constexpr std::uint8_t kSurrogate = 16;       // ED, then A0..BF
+constexpr std::uint8_t kFourByte = 32;        // F0..FF, then anything (left to the exact decoding)
+constexpr std::uint8_t kTwoContinuations = 0x80;  // well-formed only as the third byte of three
+constexpr std::uint8_t kAnyLow = kCutShort | kTooLong | kFourByte | kTwoContinuations;
+}  // namespace rules
+
+alignas(16) constexpr std::uint8_t kEarlierHigh[16] = {
+    rules::kTooLong, rules::kTooLong, rules::kTooLong, rules::kTooLong,
+    rules::kTooLong, rules::kTooLong, rules::kTooLong, rules::kTooLong,
+    rules::kTwoContinuations, rules::kTwoContinuations, rules::kTwoContinuations, rules::kTwoContinuations,
+    rules::kCutShort | rules::kOverlongTwo, rules::kCutShort,
+    rules::kCutShort | rules::kOverlongThree | rules::kSurrogate, rules::kCutShort | rules::kFourByte};
+alignas(16) constexpr std::uint8_t kEarlierLow[16] = {
+    rules::kAnyLow | rules::kOverlongTwo | rules::kOverlongThree, rules::kAnyLow | rules::kOverlongTwo,
+    rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow,
+    rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow,
+    rules::kAnyLow | rules::kSurrogate, rules::kAnyLow, rules::kAnyLow};
+constexpr std::uint8_t kAfterAscii = rules::kCutShort | rules::kFourByte;
+constexpr std::uint8_t kContinuation = rules::kTooLong | rules::kOverlongTwo | rules::kTwoContinuations | rules::kFourByte;
+alignas(16) constexpr std::uint8_t kLaterHigh[16] = {
+    kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii,
+    kContinuation | rules::kOverlongThree, kContinuation | rules::kOverlongThree,
+    kContinuation | rules::kSurrogate, kContinuation | rules::kSurrogate,
+    kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii};
+
 // What a block of UTF-8 holds, read with the two bytes before it.
 struct Utf8Block {
-  std::uint32_t errors;     // bytes outside the well-formed one- to three-byte characters
-  std::uint32_t ends;       // the last bytes of characters
-  std::uint32_t twoByte;    // ends of two-byte characters to look up one by one
-  std::uint32_t threeByte;  // ends of three-byte characters (all looked up one by one)
-  __m256i bytes;            // the code-page byte at the other ends (ASCII and Latin-1 pairs)
+  __m256i errors;        // non-zero at bytes outside well-formed one- to three-byte characters
+  std::uint32_t leads;   // the leads of two- and three-byte characters
+  std::uint32_t leads3;  // the leads of three-byte characters
+  std::uint32_t upper;   // bit 5 of each byte (80..9F or A0..BF for a continuation byte)
+  std::uint32_t high;    // the bytes from 0x80 on
+  __m256i before1;
+  __m256i before2;
 };
 
 ZUV_AVX2 inline __attribute__((always_inline)) Utf8Block ReadUtf8Block(__m256i current, __m256i previous) {
-  const __m256i before1 = Earlier<1>(current, previous);
-  const __m256i before2 = Earlier<2>(current, previous);
-  // Continuation bytes 0x80..0xBF are -128..-65 as signed bytes.
-  const __m256i continuation = _mm256_cmpgt_epi8(Splat(0xC0), current);
-  const __m256i afterLead2 = InRange(before1, 0xC2, 0xDF);
-  const __m256i afterLead3 = InRange(before1, 0xE0, 0xEF);
-  const __m256i twoAfterLead3 = InRange(before2, 0xE0, 0xEF);
-  const __m256i wanted = _mm256_or_si256(_mm256_or_si256(afterLead2, afterLead3), twoAfterLead3);
-  // C0 and C1 only start overlong forms; F0 and above start four-byte characters or nothing.
-  const __m256i otherLead = _mm256_or_si256(InRange(current, 0xC0, 0xC1), InRange(current, 0xF0, 0xFF));
-  // After E0 the next byte must be A0..BF (else the form is overlong), after ED 80..9F (else
-  // a surrogate): bit 5 of the continuation byte.
-  const __m256i upperHalf = _mm256_cmpeq_epi8(_mm256_and_si256(current, Splat(0x20)), Splat(0x20));
-  const __m256i outOfRange = _mm256_or_si256(_mm256_andnot_si256(upperHalf, Equal(before1, 0xE0)),
-                                             _mm256_and_si256(upperHalf, Equal(before1, 0xED)));
   Utf8Block block;
-  block.errors = MaskOf(_mm256_or_si256(_mm256_xor_si256(wanted, continuation), _mm256_or_si256(otherLead, outOfRange)));
-  const std::uint32_t ascii = ~MaskOf(current);
-  const std::uint32_t twoByte = MaskOf(_mm256_and_si256(continuation, afterLead2));
-  block.threeByte = MaskOf(_mm256_and_si256(continuation, twoAfterLead3));
-  block.ends = ascii | twoByte | block.threeByte;
-  // C3 80..BF are U+00C0..U+00FF, C2 A0..BF U+00A0..U+00BF: their bytes, C3's 0x40 higher.
-  const __m256i afterC3 = Equal(before1, 0xC3);
-  const __m256i latin1 = _mm256_or_si256(afterC3, _mm256_and_si256(Equal(before1, 0xC2), upperHalf));
-  block.twoByte = twoByte & ~MaskOf(latin1);
-  block.bytes = _mm256_add_epi8(current, _mm256_and_si256(afterC3, Splat(0x40)));
+  block.before1 = Earlier<1>(current, previous);
+  block.before2 = Earlier<2>(current, previous);
+  const __m256i lowFour = Splat(0x0F);
+  const __m256i broken = _mm256_and_si256(
+      _mm256_and_si256(_mm256_shuffle_epi8(Table16(kEarlierHigh), _mm256_and_si256(_mm256_srli_epi16(block.before1, 4), lowFour)),
+                       _mm256_shuffle_epi8(Table16(kEarlierLow), _mm256_and_si256(block.before1, lowFour))),
+      _mm256_shuffle_epi8(Table16(kLaterHigh), _mm256_and_si256(_mm256_srli_epi16(current, 4), lowFour)));
+  // Two bytes after a lead E0..FF (its top bit set only there) a continuation byte must follow one.
+  const __m256i third = _mm256_and_si256(_mm256_subs_epu8(block.before2, Splat(0xE0 - 0x80)), Splat(0x80));
+  block.errors = _mm256_xor_si256(broken, third);
+  block.high = MaskOf(current);
+  const std::uint32_t bit6 = MaskOf(_mm256_slli_epi16(current, 1));
+  block.upper = MaskOf(_mm256_slli_epi16(current, 2));
+  block.leads = block.high & bit6;
+  block.leads3 = block.leads & block.upper;
   return block;
 }
 
@@ -149,25 +250,34 @@ ZUV_AVX2 std::size_t PackBytes(__m256i bytes, std::uint32_t keep, std::uint8_t* 
   return written + Count(keep >> 24);
 }
 
-// The bytes of the well-formed two- and three-byte characters that end at the places in
-// `ends` of the block at `block`, to where PackBytes put the places (of allEnds). Without
-// a branch on the length, which random text makes hard to foresee.
-void LookUpCharacters(const std::uint8_t* block, std::uint32_t ends, std::uint32_t allEnds, std::uint8_t* out) {
-  for (; ends != 0; ends &= ends - 1) {
-    const auto place = static_cast<unsigned>(__builtin_ctz(ends));
-    const std::uint8_t* last = block + place;
-    const bool twoBytes = last[-1] >= 0xC0;
-    const std::uint8_t lead = *(last - (twoBytes ? 1 : 2));
-    const char32_t high = twoBytes ? char32_t{lead & 0x1Fu} << 6 : char32_t{lead & 0x0Fu} << 12 | char32_t{last[-1] & 0x3Fu} << 6;
-    out[Count(allEnds & ((1u << place) - 1))] = ByteOfCharacter(high | (last[0] & 0x3Fu));
-  }
+// The entries of a table of 64 bytes at places 0..63: by the low four bits in each quarter
+// of it, then by bits 4 and 5 (moved up to the top bit, which blendv reads).
+ZUV_AVX2 __m256i LookUp64(const std::array<std::uint8_t, 64>& table, __m256i places) {
+  const __m256i byFour = _mm256_slli_epi16(places, 3);
+  const __m256i byFive = _mm256_slli_epi16(places, 2);
+  const __m256i low = _mm256_blendv_epi8(_mm256_shuffle_epi8(Table16(table.data()), places),
+                                         _mm256_shuffle_epi8(Table16(table.data() + 16), places), byFour);
+  const __m256i high = _mm256_blendv_epi8(_mm256_shuffle_epi8(Table16(table.data() + 32), places),
+                                          _mm256_shuffle_epi8(Table16(table.data() + 48), places), byFour);
+  return _mm256_blendv_epi8(low, high, byFive);
 }
 
-// How many bytes at the end of a block of well-formed UTF-8 belong to a character that goes
-// on into the next block: 1 after a lead byte, 2 after a three-byte lead (then the last
-// byte is a continuation byte, not a lead).
-std::size_t OpenBytes(const std::uint8_t* blockEnd) {
-  return static_cast<std::size_t>(blockEnd[-1] >= 0xC0) + 2 * static_cast<std::size_t>(blockEnd[-2] >= 0xE0);
+// The code-page bytes of the two- and three-byte characters beyond Latin-1 at their last
+// bytes in a well-formed block ('?' for those the code page lacks), by kOtherCharacters.
+ZUV_AVX2 __attribute__((noinline)) __m256i OtherCharacterBytes(__m256i current, __m256i before1, __m256i before2) {
+  const OtherCharacters& t = kOtherCharacters;
+  // Shuffle places: a lead C0..CF (or a middle byte 80..8F) as its low four bits, any other
+  // byte as a place with the top bit set, which gives zero.
+  const __m256i leadPlace = _mm256_adds_epu8(_mm256_sub_epi8(before1, Splat(0xC0)), Splat(0x70));
+  const __m256i middlePlace = _mm256_adds_epu8(_mm256_sub_epi8(before1, Splat(0x80)), Splat(0x70));
+  const __m256i middleTag = _mm256_and_si256(Equal(before2, kThreeByteLead), _mm256_shuffle_epi8(Table16(t.tagOfMiddle.data()), middlePlace));
+  const __m256i tag = _mm256_or_si256(_mm256_shuffle_epi8(Table16(t.tagOfLead.data()), leadPlace), middleTag);
+  const __m256i key = _mm256_or_si256(_mm256_shuffle_epi8(Table16(t.keyOfLead.data()), leadPlace),
+                                      _mm256_shuffle_epi8(Table16(t.keyOfMiddle.data()), middlePlace));
+  const __m256i entry = LookUp64(t.entries, _mm256_xor_si256(_mm256_and_si256(current, Splat(0x3F)), key));
+  const __m256i found = _mm256_andnot_si256(_mm256_cmpeq_epi8(tag, _mm256_setzero_si256()),
+                                            _mm256_cmpeq_epi8(_mm256_and_si256(entry, Splat(0xE0)), tag));
+  return _mm256_blendv_epi8(Splat('?'), _mm256_or_si256(_mm256_and_si256(entry, Splat(0x1F)), Splat(0x80)), found);
 }
 
 // Runs the blocks from at, a character boundary, for as long as they are well-formed, and
@@ -184,24 +294,40 @@ ZUV_AVX2 inline __attribute__((always_inline)) std::size_t RunWellFormedBlocks(s
   const std::size_t size = text.size();
   std::size_t put = written;                  // kept here, where stores of bytes cannot change it
   __m256i previous = _mm256_setzero_si256();  // before a character boundary: as if ASCII
-  std::size_t open = 0;
+  std::uint32_t open = 0;      // bytes at the end of the block before of a character not yet ended
+  std::uint32_t middle = 0;    // 1 when the block begins with the middle byte of a three-byte character
   std::size_t offset = at;
   for (; offset + kBlock <= size; offset += kBlock) {
     const __m256i current = Load(in + offset);
-    if (MaskOf(current) == 0 && open == 0) {
+    // One test of both, since whether a character is open is hard to foresee.
+    if ((MaskOf(current) | open) == 0) {
       if constexpr (kWrite) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + put), current);
         put += kBlock;
       }
+      middle = 0;
     } else {
       const Utf8Block block = ReadUtf8Block(current, previous);
-      if (block.errors != 0) break;
+      if (!_mm256_testz_si256(block.errors, block.errors)) break;
       if constexpr (kWrite) {
-        PackBytes(block.bytes, block.ends, out + put);
-        LookUpCharacters(in + offset, block.twoByte | block.threeByte, block.ends, out + put);
-        put += Count(block.ends);
+        // Every byte but the leads and the middle bytes of three-byte characters ends one.
+        const std::uint32_t ends = ~(block.leads | block.leads3 << 1 | middle);
+        // ASCII as it is; C3 80..BF are U+00C0..U+00FF, C2 A0..BF U+00A0..U+00BF: their
+        // last bytes, C3's 0x40 higher.
+        const __m256i afterC2 = Equal(block.before1, 0xC2);
+        const __m256i afterC3 = Equal(block.before1, 0xC3);
+        __m256i bytes = _mm256_add_epi8(current, _mm256_and_si256(afterC3, Splat(0x40)));
+        const std::uint32_t latin1 = MaskOf(afterC3) | (MaskOf(afterC2) & block.upper);
+        if ((ends & block.high & ~latin1) != 0) {
+          // The top bit set at the continuation bytes other than Latin-1's.
+          const __m256i latin1Bytes = _mm256_or_si256(afterC3, _mm256_and_si256(afterC2, _mm256_slli_epi16(current, 2)));
+          bytes = _mm256_blendv_epi8(bytes, OtherCharacterBytes(current, block.before1, block.before2),
+                                     _mm256_andnot_si256(latin1Bytes, current));
+        }
+        put += PackBytes(bytes, ends, out + put);
       }
-      open = OpenBytes(in + offset + kBlock);
+      open = (block.leads >> 31) + 2 * ((block.leads3 >> 30) & 1);
+      middle = block.leads3 >> 31;
     }
     previous = current;
   }
