@@ -229,25 +229,22 @@ ZUV_AVX2 inline __attribute__((always_inline)) Utf8Block ReadUtf8Block(__m256i c
   return block;
 }
 
+// The bytes of eight at the places set in mask, to out + at: answers at moved past them.
+ZUV_AVX2 std::size_t PackEight(__m128i eight, unsigned mask, std::uint8_t* out, std::size_t at) {
+  const __m128i shuffle = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackEight[mask]));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(eight, shuffle));
+  return at + Count(mask);
+}
+
 // Writes the bytes at the places set in keep, in order, to out, and answers how many.
 // Four 8-byte stores write up to 32 bytes: out must have room for 32.
 ZUV_AVX2 std::size_t PackBytes(__m256i bytes, std::uint32_t keep, std::uint8_t* out) {
-  constexpr std::uint64_t kSecondEight = 0x0808080808080808u;  // shuffle places 8..15 of each half
-  const __m256i shuffle = _mm256_setr_epi64x(
-      static_cast<long long>(kPackEight[keep & 0xFF]), static_cast<long long>(kPackEight[(keep >> 8) & 0xFF] + kSecondEight),
-      static_cast<long long>(kPackEight[(keep >> 16) & 0xFF]), static_cast<long long>(kPackEight[keep >> 24] + kSecondEight));
-  const __m256i packed = _mm256_shuffle_epi8(bytes, shuffle);
-  const __m128i low = _mm256_castsi256_si128(packed);
-  const __m128i high = _mm256_extracti128_si256(packed, 1);
-  std::size_t written = 0;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
-  written += Count(keep & 0xFF);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_unpackhi_epi64(low, low));
-  written += Count((keep >> 8) & 0xFF);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), high);
-  written += Count((keep >> 16) & 0xFF);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_unpackhi_epi64(high, high));
-  return written + Count(keep >> 24);
+  const __m128i low = _mm256_castsi256_si128(bytes);
+  const __m128i high = _mm256_extracti128_si256(bytes, 1);
+  std::size_t written = PackEight(low, keep & 0xFF, out, 0);
+  written = PackEight(_mm_srli_si128(low, 8), (keep >> 8) & 0xFF, out, written);
+  written = PackEight(high, (keep >> 16) & 0xFF, out, written);
+  return PackEight(_mm_srli_si128(high, 8), keep >> 24, out, written);
 }
 
 // The entries of a table of 64 bytes at places 0..63: by the low four bits in each quarter
