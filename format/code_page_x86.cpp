@@ -3,15 +3,15 @@
 //
 // UTF-8 to the code page, 32 bytes a block, from a character boundary on. A block goes
 // the fast way when its bytes, with the two before it, are well-formed UTF-8 of one- to
-// three-byte characters (each lead C2..EF followed by just as many continuation bytes as
-// it needs, no overlong E0 and no surrogate ED sequence): the exact decoding reads such
-// text character by character too, so both give the same bytes. Each character's byte is
-// made at its last byte and the bytes at the last bytes packed together: ASCII and Latin-1
-// pairs (C2 A0..C3 BF) in the vector, the others (C2 80..9F, and all two- and three-byte
-// characters beyond U+00FF, which are few) looked up one by one. A character may begin in
-// one block and end in the next. A block with anything else (four-byte characters,
-// malformed bytes) goes character by character through the exact decoding, from the first
-// character not yet written to the block's end; then the blocks begin again.
+// three-byte characters (checked a pair of bytes at a time by three table look-ups): the
+// exact decoding reads such text character by character too, so both give the same bytes.
+// Each character's byte is made at its last byte and the bytes at the last bytes packed
+// together, all in the vector: ASCII as it is, Latin-1 pairs (C2 A0..C3 BF) by a sum, the
+// others (C2 80..9F, and the two- and three-byte characters beyond U+00FF) by a table that
+// their last byte and the bytes before it pick an entry of. A character may begin in one
+// block and end in the next. A block with anything else (four-byte characters, malformed
+// bytes) goes character by character through the exact decoding, from the first character
+// not yet written to the block's end; then the blocks begin again.
 //
 // The code page to UTF-8: blocks of ASCII go across whole, blocks of ASCII and Latin-1
 // (0xA0..0xFF: C2/C3 and one more byte) are spread into pairs in the vector and packed,

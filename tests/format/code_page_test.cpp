@@ -251,6 +251,22 @@ TEST_F(CodePageForms, EveryByteAndEachCharacterAtEveryPlaceAroundTheBlocks) {
   }
 }
 
+// Every character of two and three bytes, one after another (so at every place in the
+// blocks, after one, two or three bytes of ASCII): the block forms look each up by its
+// last byte and the bytes before it, and only the code page's own may find a byte.
+TEST_F(CodePageForms, EveryTwoAndThreeByteCharacterInTheBlocks) {
+  std::string all;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c < 0x800) {
+      all += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      all += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  for (std::size_t ascii = 1; ascii <= 3; ++ascii) CheckUtf8(std::string(ascii, 'a') + all);
+}
+
 TEST_F(CodePageForms, RandomBytesOfEveryLengthAroundTheBlocks) {
   std::mt19937 random(1);
   for (std::size_t length = 0; length <= 200; ++length) {
