@@ -342,6 +342,19 @@ ZUV_AVX2 void PutPairs(__m128i packed, std::uint32_t mask, char*& out) {
   out += 8 + Count(mask);
 }
 
+// The bytes of UTF-8 beyond one a byte that 32 code-page bytes make, in four 64-bit sums:
+// one for each byte from 0x80 on, another for those of 0x80..0x9F with a three-byte
+// character (their low five bits look it up in the two halves of the table).
+ZUV_AVX2 __m256i ExtraUtf8Bytes(__m256i x, __m256i lowTable, __m256i highTable) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low = _mm256_and_si256(x, Splat(0x0F));
+  const __m256i upperSixteen = Equal(_mm256_and_si256(x, Splat(0x10)), 0x10);
+  const __m256i three = _mm256_blendv_epi8(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, low), upperSixteen);
+  const __m256i highControl = Equal(_mm256_and_si256(x, Splat(0xE0)), 0x80);
+  const __m256i more = _mm256_add_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(zero, x), Splat(1)), _mm256_and_si256(highControl, three));
+  return _mm256_sad_epu8(more, zero);
+}
+
 }  // namespace
 
 ZUV_AVX2 std::size_t ToCodePageAvx2(std::span<const std::uint8_t> text, std::uint8_t* out) {
@@ -374,20 +387,18 @@ ZUV_AVX2 std::optional<std::size_t> FirstInvalidAvx2(std::span<const std::uint8_
 ZUV_AVX2 std::size_t Utf8LengthAvx2(std::span<const std::uint8_t> bytes) {
   // Each byte from 0x80 on makes one more byte; those of 0x80..0x9F with a three-byte
   // character one more again.
-  const __m256i lowTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kThreeByteHighControls.data())));
-  const __m256i highTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kThreeByteHighControls.data() + 16)));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i extra = zero;  // in four 64-bit lanes
+  const __m256i lowTable = Table16(kThreeByteHighControls.data());
+  const __m256i highTable = Table16(kThreeByteHighControls.data() + 16);
+  __m256i extra = _mm256_setzero_si256();  // in four 64-bit lanes
   std::size_t at = 0;
-  for (; at + kBlock <= bytes.size(); at += kBlock) {
-    const __m256i x = Load(bytes.data() + at);
-    const __m256i low = _mm256_and_si256(x, Splat(0x0F));
-    const __m256i upperSixteen = Equal(_mm256_and_si256(x, Splat(0x10)), 0x10);
-    const __m256i three = _mm256_blendv_epi8(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, low), upperSixteen);
-    const __m256i highControl = Equal(_mm256_and_si256(x, Splat(0xE0)), 0x80);
-    const __m256i more = _mm256_add_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(zero, x), Splat(1)), _mm256_and_si256(highControl, three));
-    extra = _mm256_add_epi64(extra, _mm256_sad_epu8(more, zero));
+  // Four blocks at a time; four of ASCII add nothing and are only looked at.
+  for (; at + 4 * kBlock <= bytes.size(); at += 4 * kBlock) {
+    const std::uint8_t* p = bytes.data() + at;
+    const __m256i blocks[4] = {Load(p), Load(p + kBlock), Load(p + 2 * kBlock), Load(p + 3 * kBlock)};
+    if (MaskOf(_mm256_or_si256(_mm256_or_si256(blocks[0], blocks[1]), _mm256_or_si256(blocks[2], blocks[3]))) == 0) continue;
+    for (const __m256i& x : blocks) extra = _mm256_add_epi64(extra, ExtraUtf8Bytes(x, lowTable, highTable));
   }
+  for (; at + kBlock <= bytes.size(); at += kBlock) extra = _mm256_add_epi64(extra, ExtraUtf8Bytes(Load(bytes.data() + at), lowTable, highTable));
   const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(extra), _mm256_extracti128_si256(extra, 1));
   const auto total = static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
   return at + total + Utf8LengthScalar(bytes.subspan(at));

@@ -239,9 +239,10 @@ class CodePageForms : public ::testing::Test {
   }
 };
 
+// Places up to past four blocks: the UTF-8 length passes over four blocks of ASCII at once.
 TEST_F(CodePageForms, EveryByteAndEachCharacterAtEveryPlaceAroundTheBlocks) {
   CheckBytes(EveryByte());
-  for (std::size_t place = 0; place < 70; ++place) {
+  for (std::size_t place = 0; place < 140; ++place) {
     for (unsigned byte = 0x80; byte < 256; byte += 1) {
       Bytes bytes(place, 'x');
       bytes.push_back(static_cast<std::uint8_t>(byte));
