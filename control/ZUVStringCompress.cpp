@@ -14,14 +14,18 @@ namespace zuv {
 namespace {
 
 // UTF-8 text and its code-page bytes.
+// The restored bytes are held in a string, which becomes the text itself when it is ASCII.
 struct TextCodePage {
+  using Restored = std::string;
   static std::vector<std::uint8_t> ToCodePage(std::string_view text) { return format::TextToCodePage(text); }
   static Text FromCodePage(std::span<const std::uint8_t> bytes) { return format::CodePageToText(bytes); }
+  static Text FromCodePage(Restored&& bytes) { return format::CodePageToText(std::move(bytes)); }
 };
 
 #if defined(_WIN32)
 // UTF-16 text (as a BSTR holds it) and its code-page bytes.
 struct WideTextCodePage {
+  using Restored = std::vector<std::uint8_t>;
   static std::vector<std::uint8_t> ToCodePage(std::wstring_view text) { return format::WideTextToCodePage(text); }
   static std::wstring FromCodePage(std::span<const std::uint8_t> bytes) { return format::CodePageToWideText(bytes); }
 };
@@ -72,10 +76,10 @@ class ZUVStringCompress::Impl {
   std::int32_t StringUncompressWith(View input, Output& output, Conversions convert) {
     host::modClass& host = PreparedHost();
     if (input.empty()) return ReportError(format::kEmptyString);
-    std::vector<std::uint8_t> restored;
+    typename Conversions::Restored restored;
     const std::int32_t code = control::UncompressContainer(host, convert.ToCodePage(input), restored);
     if (code == format::kNoError) {
-      output = convert.FromCodePage(restored);
+      output = convert.FromCodePage(std::move(restored));
       return code;
     }
     ReportError(code);

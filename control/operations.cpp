@@ -68,26 +68,32 @@ constexpr std::int32_t kZlibBufferError = -5;  // output full, or the stream cut
 // The stream inflated into a buffer of capacity bytes, grown while the stream fills it,
 // up to largest: what it restored (the buffer cut to its size), or nothing when it is no
 // complete stream of at most largest bytes.
-std::optional<std::vector<std::uint8_t>> InflateGrowing(host::modClass& host, std::span<const std::uint8_t> payload,
-                                                        std::size_t largest) {
+// A buffer's bytes as the engine takes them: a vector's, or a string's chars as bytes.
+std::span<std::uint8_t> BytesOf(std::vector<std::uint8_t>& buffer) { return buffer; }
+std::span<std::uint8_t> BytesOf(std::string& buffer) {
+  return {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()};
+}
+
+template <typename Buffer>
+std::optional<Buffer> InflateGrowing(host::modClass& host, std::span<const std::uint8_t> payload, std::size_t largest) {
   std::size_t capacity = std::min(largest, std::max(kSmallestFirstCapacity, kFirstCapacityFactor * payload.size()));
-  std::vector<std::uint8_t> buffer;
+  Buffer buffer;
   for (;;) {
-    buffer = std::vector<std::uint8_t>();  // the old buffer goes before the larger one comes
-    buffer.assign(capacity, kBlank);
+    buffer = Buffer();  // the old buffer goes before the larger one comes
+    buffer.assign(capacity, static_cast<typename Buffer::value_type>(kBlank));
     // A failing stream leaves written what it wrote, from the start: a last byte still
     // holding its blank (checked once more with another byte, for data that ends in a
     // blank) means the stream ran out before the buffer did.
     host.CallWindowLONG(kSourceLen, static_cast<std::int32_t>(payload.size()), 0, 0);
     host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
-    const std::int32_t status = host.CallWindowDirect(kStringUncompress, payload, buffer);
+    const std::int32_t status = host.CallWindowDirect(kStringUncompress, payload, BytesOf(buffer));
     if (status == 0) break;
     if (status != kZlibBufferError || capacity == largest) return std::nullopt;
-    if (buffer.back() == kBlank) {
-      buffer.back() = static_cast<std::uint8_t>(~kBlank);
+    if (static_cast<std::uint8_t>(buffer.back()) == kBlank) {
+      buffer.back() = static_cast<typename Buffer::value_type>(static_cast<std::uint8_t>(~kBlank));
       host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
-      host.CallWindowDirect(kStringUncompress, payload, buffer);
-      if (buffer.back() == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
+      host.CallWindowDirect(kStringUncompress, payload, BytesOf(buffer));
+      if (static_cast<std::uint8_t>(buffer.back()) == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
     }
     capacity = std::min(largest, capacity * kCapacityGrowth);
   }
@@ -95,21 +101,34 @@ std::optional<std::vector<std::uint8_t>> InflateGrowing(host::modClass& host, st
   return buffer;
 }
 
-std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& fields, std::vector<std::uint8_t>& output) {
+template <typename Buffer>
+std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& fields, Buffer& output) {
   // A declared length no payload of this size can reach is never allocated: the stream is
   // inflated into at most the largest size it could have, and if it inflates at all it
   // falls short of the declared length, whose unfilled blanks cannot match the checksum.
   const auto declared = static_cast<std::size_t>(fields.declaredLength);
   const auto largest = static_cast<std::size_t>(LargestInflatedSize(fields.payload.size()));
   const bool unreachable = declared > largest;
-  std::optional<std::vector<std::uint8_t>> restored = InflateGrowing(host, fields.payload, std::min(declared, largest));
+  std::optional<Buffer> restored = InflateGrowing<Buffer>(host, fields.payload, std::min(declared, largest));
   if (!restored) return kDamagedCompressedString;
   if (unreachable) return kCrcDataError;
   // All L bytes count, whether or not the stream filled them: those it did not are blanks.
-  if (ChecksumText(format::ChecksumOfPadded(*restored, declared, kBlank)) != fields.checksumText) return kCrcDataError;
-  restored->resize(declared, kBlank);
+  if (ChecksumText(format::ChecksumOfPadded(BytesOf(*restored), declared, kBlank)) != fields.checksumText) return kCrcDataError;
+  restored->resize(declared, static_cast<typename Buffer::value_type>(kBlank));
   output = std::move(*restored);
   return kNoError;
+}
+
+template <typename Buffer>
+std::int32_t UncompressContainerInto(host::modClass& host, std::span<const std::uint8_t> container, Buffer& output) {
+  ContainerFields fields;
+  if (!format::ParseContainer(container, fields)) return kInvalidCompressedString;
+  try {
+    return InflateAndVerify(host, fields, output);
+  } catch (const std::exception&) {
+    // Failures while working on the container (memory, the bridge) count as code 2.
+    return kInvalidCompressedString;
+  }
 }
 
 }  // namespace
@@ -135,14 +154,11 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& hos
 
 std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container,
                                  std::vector<std::uint8_t>& output) {
-  ContainerFields fields;
-  if (!format::ParseContainer(container, fields)) return kInvalidCompressedString;
-  try {
-    return InflateAndVerify(host, fields, output);
-  } catch (const std::exception&) {
-    // Failures while working on the container (memory, the bridge) count as code 2.
-    return kInvalidCompressedString;
-  }
+  return UncompressContainerInto(host, container, output);
+}
+
+std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container, std::string& output) {
+  return UncompressContainerInto(host, container, output);
 }
 
 }  // namespace zuv::control

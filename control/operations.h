@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "modClass.h"
@@ -20,5 +21,8 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& hos
 // working on it), 3 the payload does not inflate, 4 the checksum does not match.
 std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container,
                                  std::vector<std::uint8_t>& output);
+// The same with the restored bytes in a string, for the text forms to turn into text in
+// place where they can.
+std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container, std::string& output);
 
 }  // namespace zuv::control

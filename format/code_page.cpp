@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "code_page_forms.h"
 
@@ -157,6 +158,13 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The UTF-8 of the bytes, length bytes long.
+std::string Utf8OfLength(std::span<const std::uint8_t> bytes, std::size_t length) {
+  std::string text(length, '\0');
+  Fastest().toUtf8(bytes, text.data());
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
@@ -166,11 +174,14 @@ std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
   return bytes;
 }
 
-std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
-  const code_page_detail::ConversionForm& form = Fastest();
-  std::string text(form.utf8Length(bytes), '\0');
-  form.toUtf8(bytes, text.data());
-  return text;
+std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) { return Utf8OfLength(bytes, Fastest().utf8Length(bytes)); }
+
+std::string CodePageToUtf8(std::string&& bytes) {
+  const std::span<const std::uint8_t> span = BytesOf(bytes);
+  const std::size_t length = Fastest().utf8Length(span);
+  // As long as the bytes only when none is beyond ASCII: each is then its own character.
+  if (length == span.size()) return std::move(bytes);
+  return Utf8OfLength(span, length);
 }
 
 std::optional<std::size_t> FirstInvalidUtf8Byte(std::string_view text) { return Fastest().firstInvalid(BytesOf(text)); }

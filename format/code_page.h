@@ -20,6 +20,9 @@ namespace zuv::format {
 // A character outside the code page (or a malformed UTF-8 sequence) becomes '?'.
 std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text);
 std::string CodePageToUtf8(std::span<const std::uint8_t> bytes);
+// The same for bytes held in a string: bytes that are all ASCII are their own UTF-8 and
+// come back as they are, without a copy.
+std::string CodePageToUtf8(std::string&& bytes);
 
 // The offset of the first byte that does not belong to a well-formed UTF-8 sequence
 // (overlong forms, surrogates and values past U+10FFFF are not well-formed); no value

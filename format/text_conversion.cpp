@@ -1,5 +1,7 @@
 #include "text_conversion.h"
 
+#include <utility>
+
 #if defined(_WIN32)
 #include "platform/ansi_text.h"
 #else
@@ -12,6 +14,9 @@ namespace zuv::format {
 
 std::vector<std::uint8_t> TextToCodePage(std::string_view text) { return platform::WideToAnsi(platform::Utf8ToWide(text)); }
 Text CodePageToText(std::span<const std::uint8_t> bytes) { return platform::WideToUtf8(platform::AnsiToWide(bytes)); }
+Text CodePageToText(std::string&& bytes) {
+  return CodePageToText(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
 std::vector<std::uint8_t> WideTextToCodePage(std::wstring_view text) { return platform::WideToAnsi(text); }
 std::wstring CodePageToWideText(std::span<const std::uint8_t> bytes) { return platform::AnsiToWide(bytes); }
 bool CodePageIsSingleByte() { return platform::AnsiCodePageIsSingleByte(); }
@@ -20,6 +25,7 @@ bool CodePageIsSingleByte() { return platform::AnsiCodePageIsSingleByte(); }
 
 std::vector<std::uint8_t> TextToCodePage(std::string_view text) { return Utf8ToCodePage(text); }
 Text CodePageToText(std::span<const std::uint8_t> bytes) { return CodePageToUtf8(bytes); }
+Text CodePageToText(std::string&& bytes) { return CodePageToUtf8(std::move(bytes)); }
 // Windows-1252 is.
 bool CodePageIsSingleByte() { return true; }
 

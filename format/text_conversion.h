@@ -17,6 +17,9 @@ namespace zuv::format {
 // A character outside the code page becomes the code page's default character.
 std::vector<std::uint8_t> TextToCodePage(std::string_view text);
 Text CodePageToText(std::span<const std::uint8_t> bytes);
+// The same for bytes held in a string, which may become the text itself (ASCII outside
+// Windows).
+Text CodePageToText(std::string&& bytes);
 
 #if defined(_WIN32)
 // The same for UTF-16 text, straight through the ANSI code page.

@@ -204,6 +204,7 @@ class CodePageForms : public ::testing::Test {
       ASSERT_EQ(text, expected) << form.name << " from " << Hex(std::string(bytes.begin(), bytes.end()));
     }
     ASSERT_EQ(CodePageToUtf8(bytes), expected);
+    ASSERT_EQ(CodePageToUtf8(std::string(bytes.begin(), bytes.end())), expected);
     CheckUtf8(expected);
   }
 
