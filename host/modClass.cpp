@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -65,6 +66,13 @@ modClass::modClass(std::shared_ptr<HostEnvironment> environment) : environment_(
 
 void modClass::Init(bool fOrceinit) {
   if (!fOrceinit && Loaded) return;
+  // Hosts of one process prepare the cache one at a time: a thread could otherwise rename
+  // a fresh copy over the cache file while another thread loads that file by its name,
+  // which Windows refuses. Other processes are met by the looks again below. Recursive:
+  // a message box shown while preparing may run, on the same thread, another control's
+  // first operation.
+  static std::recursive_mutex preparation;
+  const std::lock_guard<std::recursive_mutex> oneAtATime(preparation);
   NotLoadedReason_.clear();
   try {
     PrepareCacheAndLoad();

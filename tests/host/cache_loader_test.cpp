@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <thread>
@@ -233,6 +234,49 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   EXPECT_EQ(ReadFileBytes(CacheFile()), stale);
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_TRUE(environment->Messages().empty());
+}
+
+// Hosts on different threads of one process prepare the cache one at a time: otherwise one
+// could rename a fresh copy over the cache file while another loads that file by its name,
+// which Windows refuses, and that host would have no engine.
+TEST_F(CacheLoader, HostsOnDifferentThreadsPrepareTheCacheOneAtATime) {
+  class SlowReplace : public TestEnvironment {
+   public:
+    using TestEnvironment::TestEnvironment;
+    platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) override {
+      if (preparing_.fetch_add(1) > 0) overlapped_ = true;
+      return TestEnvironment::OpenCacheFolder(parent, name);
+    }
+    platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
+                                         std::span<const std::uint8_t> bytes) override {
+      replacing_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for the other host to start
+      return TestEnvironment::ReplaceCacheFile(folder, name, bytes);
+    }
+    platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file) override {
+      platform::DynamicLibrary library = TestEnvironment::LoadCacheFile(file);
+      preparing_.fetch_sub(1);
+      return library;
+    }
+    std::atomic<bool> replacing_{false};
+    std::atomic<bool> overlapped_{false};
+
+   private:
+    std::atomic<int> preparing_{0};
+  };
+  auto environment = std::make_shared<SlowReplace>(Folder(), EngineImage());
+  modClass first(environment);
+  modClass second(environment);
+
+  std::thread firstInit([&] { first.Init(false); });
+  while (!environment->replacing_) std::this_thread::yield();
+  second.Init(false);
+  firstInit.join();
+
+  EXPECT_FALSE(environment->overlapped_);
+  EXPECT_TRUE(first.IsLoaded());
+  EXPECT_TRUE(second.IsLoaded());
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 1);
 }
 
 TEST_F(CacheLoader, InitAfterSuccessDoesNothingUnlessForced) {
