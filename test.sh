@@ -38,10 +38,11 @@ run_suite "native" build
 # The optimizer's own warnings on the product's code (errors here): the libraries and the
 # tool as a Release build makes them. Its code runs in the other trees' tests.
 run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF
-run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined
+# The sanitizer trees build with zuv_checking_flags (scripts/build.sh): half the compile time.
+run_suite "address+undefined sanitizers" build-asan -DZUV_SANITIZE=address,undefined "${zuv_checking_flags[@]}"
 # Only the job tests need ThreadSanitizer's tree: the engine's worker thread is all it checks.
 ZUV_BUILD_TARGETS="engine_jobs_test engine_jobs_posix_test" \
-  run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread -- -L jobs
+  run_suite "thread sanitizer (jobs)" build-tsan -DZUV_SANITIZE=thread "${zuv_checking_flags[@]}" -- -L jobs
 
 echo "=== fuzzing ==="
 if scripts/run-fuzzers.sh; then

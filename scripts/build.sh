@@ -16,3 +16,7 @@ zuv_build() {
   for target in ${ZUV_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
   cmake --build "$dir" -j "$(zuv_jobs)" "${targets[@]}"
 }
+
+# For the trees that only check (sanitizers, fuzzers): -O1 and line tables only, about half
+# the compile time of -O2 -g; what the sanitizers report still names file and line.
+zuv_checking_flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")

@@ -17,7 +17,7 @@ seconds=${1:-${ZUV_FUZZ_SECONDS:-60}}
 dir=build-fuzz
 
 zuv_install_packages "${ZUV_NATIVE_PACKAGES[@]}"
-CC=clang-14 CXX=clang++-14 zuv_build "$dir" -DZUV_FUZZ=ON -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF >/dev/null
+CC=clang-14 CXX=clang++-14 zuv_build "$dir" -DZUV_FUZZ=ON -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF "${zuv_checking_flags[@]}" >/dev/null
 
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && mapfile -t targets <"$dir/fuzzers.txt"
