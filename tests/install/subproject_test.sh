@@ -3,10 +3,11 @@
 # outside the tree: the component's outputs must stay below its own binary folder, it adds
 # no tests of its own, and the consumer's round trip runs.
 #
-# Usage: subproject_test.sh SOURCE_DIR BUILD_TYPE CC CXX JOBS
+# Usage: subproject_test.sh SOURCE_DIR BUILD_TYPE CC CXX JOBS   (BUILD_TYPE plain: none)
 set -euo pipefail
 source_dir=$(cd "$1" && pwd -P)
 build_type=$2 cc=$3 cxx=$4 jobs=$5
+[ "$build_type" = plain ] && build_type=
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zuv-subproject-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
