@@ -57,7 +57,9 @@ if [ "$native_only" -eq 0 ]; then
   if zuv_enable_i386 && zuv_install_packages "${ZUV_WINDOWS_PACKAGES[@]}"; then
     # A fresh Wine prefix for every run: the suite's first test makes it.
     rm -rf build-win32/wineprefix
-    run_suite "$windows_title" build-win32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake"
+    # Optimized as shipped; line tables only, which is all a backtrace under Wine uses.
+    run_suite "$windows_title" build-win32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
     scripts/wine-prefix.sh stop "$PWD/build-win32/wineprefix"
   else
     summary+=("$windows_title: FAILED (packages missing)")
