@@ -65,15 +65,15 @@ constexpr std::size_t kSmallestFirstCapacity = std::size_t{64} << 20;
 constexpr std::size_t kCapacityGrowth = 4;
 constexpr std::int32_t kZlibBufferError = -5;  // output full, or the stream cut short
 
-// The stream inflated into a buffer of capacity bytes, grown while the stream fills it,
-// up to largest: what it restored (the buffer cut to its size), or nothing when it is no
-// complete stream of at most largest bytes.
 // A buffer's bytes as the engine takes them: a vector's, or a string's chars as bytes.
 std::span<std::uint8_t> BytesOf(std::vector<std::uint8_t>& buffer) { return buffer; }
 std::span<std::uint8_t> BytesOf(std::string& buffer) {
   return {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()};
 }
 
+// The stream inflated into a buffer (a byte vector or a string) of capacity bytes, grown
+// while the stream fills it, up to largest: what it restored (the buffer cut to its size),
+// or nothing when it is no complete stream of at most largest bytes.
 template <typename Buffer>
 std::optional<Buffer> InflateGrowing(host::modClass& host, std::span<const std::uint8_t> payload, std::size_t largest) {
   std::size_t capacity = std::min(largest, std::max(kSmallestFirstCapacity, kFirstCapacityFactor * payload.size()));
@@ -89,11 +89,12 @@ std::optional<Buffer> InflateGrowing(host::modClass& host, std::span<const std::
     const std::int32_t status = host.CallWindowDirect(kStringUncompress, payload, BytesOf(buffer));
     if (status == 0) break;
     if (status != kZlibBufferError || capacity == largest) return std::nullopt;
-    if (static_cast<std::uint8_t>(buffer.back()) == kBlank) {
-      buffer.back() = static_cast<typename Buffer::value_type>(static_cast<std::uint8_t>(~kBlank));
+    std::uint8_t& last = BytesOf(buffer).back();
+    if (last == kBlank) {
+      last = static_cast<std::uint8_t>(~kBlank);
       host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
       host.CallWindowDirect(kStringUncompress, payload, BytesOf(buffer));
-      if (static_cast<std::uint8_t>(buffer.back()) == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
+      if (last == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
     }
     capacity = std::min(largest, capacity * kCapacityGrowth);
   }
