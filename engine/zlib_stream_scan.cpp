@@ -13,38 +13,46 @@ namespace {
 
 enum class Kind : std::uint8_t { kLiteral, kLength, kEnd, kSubtable, kInvalid, kDistance };
 
-// One entry of a decoding table (eight bytes): what the next code in the stream stands for
-// and how many bits it takes, its extra bits included. A subtable entry sends the bits
-// after the root bits to value + those bits, with bits index bits.
-struct Entry {
-  std::uint16_t value;  // a length's or distance's base; a precode symbol; a subtable's start
-  std::uint8_t bits;    // the code's bits (beyond the root bits in a subtable) and extra bits
-  Kind kind;
-  std::uint16_t extraMask;  // the extra bits' mask, once shifted past the code's bits
-  std::uint8_t codeBits;    // the code's bits without the extra bits
-
-  constexpr Entry(unsigned entryValue, Kind entryKind, unsigned extraBits = 0)
-      : value(static_cast<std::uint16_t>(entryValue)),
-        bits(static_cast<std::uint8_t>(extraBits)),
-        kind(entryKind),
-        extraMask(static_cast<std::uint16_t>((1u << extraBits) - 1)),
-        codeBits(0) {}
+// One entry of a decoding table, packed in 32 bits so that a lookup is a single load: what
+// the next code in the stream stands for and how many bits it takes, its extra bits
+// included. A subtable entry sends the bits after the root bits to value + those bits,
+// with bits index bits.
+//   bits 0-7: the bits to drop (never more than 28, so a shift may use the whole field)
+//   bits 8-11: the code's own bits, without the extra bits
+//   bits 12-14: the kind (a literal is 0, so that testing for one is a single test)
+//   bits 16-31: a length's or distance's base; a precode symbol; a subtable's start
+class Entry {
+ public:
+  constexpr Entry(unsigned value, Kind kind, unsigned extraBits = 0)
+      : packed_((value << kValueShift) | (static_cast<unsigned>(kind) << kKindShift) | extraBits) {}
   // Left undefined: a walk's tables are filled before they are read.
   Entry() = default;
 
   // The entry once its code, codeLength long, is known.
-  Entry WithCode(unsigned codeLength) const {
+  constexpr Entry WithCode(unsigned codeLength) const {
     Entry coded = *this;
-    coded.bits = static_cast<std::uint8_t>(bits + codeLength);
-    coded.codeBits = static_cast<std::uint8_t>(codeLength);
+    coded.packed_ += codeLength | (codeLength << kCodeBitsShift);
     return coded;
   }
+
+  Kind kind() const { return static_cast<Kind>((packed_ >> kKindShift) & 7); }
+  bool IsLiteral() const { return (packed_ & kKindMask) == 0; }
+  unsigned bits() const { return packed_ & 0xFF; }
+  unsigned value() const { return packed_ >> kValueShift; }
   // value plus the extra bits, read from the bits the entry was decoded from.
   unsigned ValueWithExtra(std::uint64_t decodedFrom) const {
-    return value + (static_cast<unsigned>(decodedFrom >> codeBits) & extraMask);
+    const unsigned codeBits = (packed_ >> kCodeBitsShift) & 0xF;
+    return value() + static_cast<unsigned>((decodedFrom & ((std::uint64_t{1} << bits()) - 1)) >> codeBits);
   }
+
+ private:
+  static constexpr unsigned kCodeBitsShift = 8;
+  static constexpr unsigned kKindShift = 12;
+  static constexpr unsigned kKindMask = 7u << kKindShift;
+  static constexpr unsigned kValueShift = 16;
+  std::uint32_t packed_;
 };
-static_assert(sizeof(Entry) == 8);
+static_assert(sizeof(Entry) == 4 && static_cast<unsigned>(Kind::kLiteral) == 0);
 
 constexpr unsigned kMaxCodeBits = 15;
 constexpr unsigned kPrecodeBits = 7;
@@ -202,8 +210,8 @@ bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned m
     }
     const Entry subtable = table[prefix];
     const Entry entry = symbolEntry(symbol).WithCode(length - rootBits);
-    for (unsigned at = reversed >> rootBits; at < (1u << subtable.bits); at += 1u << (length - rootBits)) {
-      table[subtable.value + at] = entry;
+    for (unsigned at = reversed >> rootBits; at < (1u << subtable.bits()); at += 1u << (length - rootBits)) {
+      table[subtable.value() + at] = entry;
     }
   }
   return true;
@@ -374,33 +382,33 @@ class DeflateWalk {
     if (!in.Refill()) return false;
     Entry entry = literals[in.Peek(literalBits)];
     for (;;) {
-      if (entry.kind == Kind::kLiteral) {
-        in.Skip(entry.bits);
+      if (entry.IsLiteral()) {
+        in.Skip(entry.bits());
         ++produced;
         entry = literals[in.Peek(literalBits)];
         if (!in.Refill()) [[unlikely]] return false;
         continue;
       }
-      if (entry.kind != Kind::kLength) [[unlikely]] {
-        if (entry.kind == Kind::kSubtable) {
+      if (entry.kind() != Kind::kLength) [[unlikely]] {
+        if (entry.kind() == Kind::kSubtable) {
           in.Skip(literalBits);
-          entry = literals[entry.value + in.Peek(entry.bits)];
+          entry = literals[entry.value() + in.Peek(entry.bits())];
           continue;
         }
-        in.Skip(entry.bits);
-        return entry.kind == Kind::kEnd;
+        in.Skip(entry.bits());
+        return entry.kind() == Kind::kEnd;
       }
       const std::uint64_t lengthFrom = in.Buffer();
-      in.Skip(entry.bits);
+      in.Skip(entry.bits());
       Entry distance = distances[in.Peek(distanceBits)];
-      if (distance.kind != Kind::kDistance) [[unlikely]] {
-        if (distance.kind != Kind::kSubtable) return false;
+      if (distance.kind() != Kind::kDistance) [[unlikely]] {
+        if (distance.kind() != Kind::kSubtable) return false;
         in.Skip(distanceBits);
-        distance = distances[distance.value + in.Peek(distance.bits)];
-        if (distance.kind != Kind::kDistance) return false;
+        distance = distances[distance.value() + in.Peek(distance.bits())];
+        if (distance.kind() != Kind::kDistance) return false;
       }
       const std::uint64_t distanceFrom = in.Buffer();
-      in.Skip(distance.bits);
+      in.Skip(distance.bits());
       // A distance reaching before the start of the data; none can once 32 KiB are made.
       if (produced < kLongestDistance && distance.ValueWithExtra(distanceFrom) > produced) [[unlikely]] return false;
       produced += entry.ValueWithExtra(lengthFrom);
@@ -432,19 +440,19 @@ class DeflateWalk {
     while (have < total) {
       if (!in_.Refill()) return false;
       const Entry entry = precode[in_.Peek(precodeBits)];
-      if (entry.kind == Kind::kInvalid) return false;
-      in_.Skip(entry.bits);
-      if (entry.value < 16) {
-        lengths[have++] = static_cast<std::uint8_t>(entry.value);
+      if (entry.kind() == Kind::kInvalid) return false;
+      in_.Skip(entry.bits());
+      if (entry.value() < 16) {
+        lengths[have++] = static_cast<std::uint8_t>(entry.value());
         continue;
       }
       std::uint8_t repeated = 0;
       unsigned times = 0;
-      if (entry.value == 16) {
+      if (entry.value() == 16) {
         if (have == 0) return false;
         repeated = lengths[have - 1];
         times = 3 + in_.Take(2);
-      } else if (entry.value == 17) {
+      } else if (entry.value() == 17) {
         times = 3 + in_.Take(3);
       } else {
         times = 11 + in_.Take(7);
