@@ -27,10 +27,12 @@ running_xvfb() {
 
 # Starts Xvfb on a free display (it picks the number and writes it to fd 3) and records
 # it. Its output goes to the log, and it reads nothing, for the same reason as below.
+# -noreset: a server that resets when its last client leaves drops any client that
+# connects during the reset, and Wine's processes come and go between tests.
 start_xvfb() {
   local numbers="$WINEPREFIX.display" pid display=""
   rm -f "$numbers"
-  ZUV_XVFB_FOR=$WINEPREFIX Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numbers" </dev/null >>"$log" 2>&1 &
+  ZUV_XVFB_FOR=$WINEPREFIX Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numbers" </dev/null >>"$log" 2>&1 &
   pid=$!
   for _ in $(seq 100); do
     display=$(head -n 1 "$numbers" 2>/dev/null || true)

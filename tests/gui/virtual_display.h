@@ -108,6 +108,8 @@ class Process {
 };
 
 // Xvfb on a display number it picks itself (and writes to the pipe once it accepts clients).
+// -noreset: by default the server resets when its last client leaves, and drops a client
+// that connects during the reset (XOpenDisplay fails); tests connect and leave all the time.
 class VirtualDisplay {
  public:
   explicit VirtualDisplay(int width = 1024, int height = 768) {
@@ -115,7 +117,7 @@ class VirtualDisplay {
     fcntl(ready.Read(), F_SETFD, FD_CLOEXEC);
     const std::vector<std::string> arguments = {
         "/usr/bin/Xvfb", "-displayfd", std::to_string(ready.Write()), "-screen", "0",
-        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
     server_ = std::make_unique<Process>(arguments, std::vector<std::string>{}, true);
     ready.CloseWrite();
     std::string buffer;
