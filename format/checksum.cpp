@@ -56,18 +56,30 @@ void AddRun(Sums& sums, std::uint8_t b, std::uint64_t count, std::uint64_t after
   sums.total = end;
 }
 
+// An input of at most a block: the low sum is the total, the high sum's residue the
+// weighted sum's.
+std::int32_t ShortChecksum(AddBlockFunction addBlock, std::span<const std::uint8_t> data) {
+  std::uint32_t total = 0;
+  std::uint32_t weighted = 0;
+  addBlock(data, total, weighted);
+  const std::uint32_t residue = weighted % kHighModulus;
+  const std::uint32_t high = residue != 0 || total == 0 ? residue : HighSumAtItsModulus(data, total) ? kHighModulus : 0;
+  return PackSums(static_cast<std::int32_t>(total), static_cast<std::int32_t>(high));
+}
+
 }  // namespace
 
-std::int32_t ChecksumWith(AddBytesFunction addBytes, std::span<const std::uint8_t> data) {
+std::int32_t ChecksumWith(const AddBytesForm& form, std::span<const std::uint8_t> data) {
+  if (data.size() <= kBlockLength) return ShortChecksum(form.addBlock, data);
   Sums sums;
-  addBytes(sums, data, data.data() + data.size());
+  form.addBytes(sums, data, data.data() + data.size());
   return PackSums(static_cast<std::int32_t>(LowSum(sums.total)), static_cast<std::int32_t>(HighSum(sums, data)));
 }
 
 }  // namespace checksum_detail
 
 std::int32_t Checksum(std::span<const std::uint8_t> data) {
-  static const checksum_detail::AddBytesFunction fastest = checksum_detail::AvailableForms().back().addBytes;
+  static const checksum_detail::AddBytesForm& fastest = checksum_detail::AvailableForms().back();
   return checksum_detail::ChecksumWith(fastest, data);
 }
 

@@ -19,23 +19,33 @@ std::uint64_t WordTotal(const std::uint8_t* p) {
   return (pairs * 0x0001000100010001ull) >> 48;
 }
 
+}  // namespace
+
 // Adds block's bytes to a span's running total and weighted sum, four at a time where it
-// can: the four running totals they make are total + a, total + a + b, and so on.
+// can: the four running totals they make are total + a, total + a + b, and so on. The sums
+// are kept in locals: the bytes may alias the caller's counters, and through the
+// references every step would store and reload them.
 void AddBlockScalar(std::span<const std::uint8_t> block, std::uint32_t& total, std::uint32_t& weighted) {
   const std::uint8_t* p = block.data();
   const std::uint8_t* const end = p + block.size();
+  std::uint32_t runningTotal = total;
+  std::uint32_t runningWeighted = weighted;
   for (; end - p >= 4; p += 4) {
     const std::uint32_t a = p[0], b = p[1], c = p[2], d = p[3];
-    weighted += 4 * total + 4 * a + 3 * b + 2 * c + d;
-    total += a + b + c + d;
+    // The four bytes' own sum and weights apart, so that each running sum takes one
+    // addition a step.
+    const std::uint32_t sum = (a + b) + (c + d);
+    const std::uint32_t weights = (4 * a + 3 * b) + (2 * c + d);
+    runningWeighted += 4 * runningTotal + weights;
+    runningTotal += sum;
   }
   for (; p != end; ++p) {
-    total += *p;
-    weighted += total;
+    runningTotal += *p;
+    runningWeighted += runningTotal;
   }
+  total = runningTotal;
+  weighted = runningWeighted;
 }
-
-}  // namespace
 
 void AddBytesScalar(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end) {
   while (!bytes.empty()) {
@@ -93,10 +103,12 @@ std::uint32_t HighResidue(const Sums& sums) {
 std::span<const AddBytesForm> AvailableForms() {
 #ifdef ZUV_FORMAT_X86
   static constexpr AddBytesForm kForms[] = {
-      {"scalar", AddBytesScalar}, {"sse2", AddBytesSse2}, {"avx2", AddBytesAvx2}};
+      {"scalar", AddBytesScalar, AddBlockScalar},
+      {"sse2", AddBytesSse2, AddBlockScalar},
+      {"avx2", AddBytesAvx2, AddBlockAvx2}};
   return std::span(kForms, ProcessorHasAvx2() ? std::size(kForms) : std::size(kForms) - 1);
 #else
-  static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar}};
+  static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar, AddBlockScalar}};
   return kForms;
 #endif
 }

@@ -48,6 +48,12 @@ using AddBytesFunction = void (*)(Sums& sums, std::span<const std::uint8_t> byte
 
 void AddBytesScalar(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);
 
+// Adds a block's bytes (at most a span's) to a span's running total and weighted sum, as
+// adding them one by one would. One form per instruction set, as for AddBytesFunction.
+using AddBlockFunction = void (*)(std::span<const std::uint8_t> block, std::uint32_t& total, std::uint32_t& weighted);
+
+void AddBlockScalar(std::span<const std::uint8_t> block, std::uint32_t& total, std::uint32_t& weighted);
+
 // Folds a finished span into sums: span (of `length` bytes) had byte total spanTotal and
 // weighted sum spanWeighted (Σ of its running totals, counted from 0 at its start).
 void AddSpan(Sums& sums, std::size_t length, std::uint32_t spanTotal, std::uint32_t spanWeighted);
@@ -79,16 +85,21 @@ std::uint32_t HighResidue(const Sums& sums);
 // Vector forms (checksum_x86.cpp); SSE2 is part of every x86-64 processor, AVX2 is not.
 void AddBytesSse2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);
 void AddBytesAvx2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);
+void AddBlockAvx2(std::span<const std::uint8_t> block, std::uint32_t& total, std::uint32_t& weighted);
 #endif
-
-// The checksum of data computed with one form (Checksum uses the fastest).
-std::int32_t ChecksumWith(AddBytesFunction addBytes, std::span<const std::uint8_t> data);
 
 // The instruction-set forms this processor can run, the scalar form first, fastest last.
 struct AddBytesForm {
   const char* name;
   AddBytesFunction addBytes;
+  AddBlockFunction addBlock;  // for inputs of at most a block
 };
 std::span<const AddBytesForm> AvailableForms();
+
+// The checksum of data computed with one form (Checksum uses the fastest). An input of at
+// most a block totals less than the low sum's modulus: no wrap, so its sums are the total
+// and the weighted sum alone, which the form's addBlock gives without the setting up and
+// folding of addBytes.
+std::int32_t ChecksumWith(const AddBytesForm& form, std::span<const std::uint8_t> data);
 
 }  // namespace zuv::format::checksum_detail

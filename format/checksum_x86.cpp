@@ -312,6 +312,34 @@ void AddBytesSse2(Sums& sums, std::span<const std::uint8_t> bytes, const std::ui
   AddBySteps<32>(sums, bytes, end, AddSpanSse2);
 }
 
+// A block of at most 256 bytes in 32-byte chunks, each chunk's bytes weighted 32 down to 1
+// at once (a pair of weighted bytes is at most 255 · (32 + 31), within the signed 16-bit
+// lanes of _mm256_maddubs_epi16); the bytes after the last whole chunk by the scalar form.
+// The chunks add 32 · (the total before each) to the weighted sum on top of their own.
+ZUV_AVX2 void AddBlockAvx2(std::span<const std::uint8_t> block, std::uint32_t& total, std::uint32_t& weighted) {
+  constexpr std::size_t kChunk = 32;
+  const std::size_t chunks = block.size() / kChunk;
+  if (chunks > 0) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights = _mm256_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256i totals = zero;
+    __m256i totalsBefore = zero;
+    __m256i weighed = zero;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+      const __m256i bytes = LoadChunk(block.data() + kChunk * chunk);
+      totalsBefore = _mm256_add_epi64(totalsBefore, totals);
+      totals = _mm256_add_epi64(totals, _mm256_sad_epu8(bytes, zero));
+      weighed = _mm256_add_epi32(weighed, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+    }
+    weighted += static_cast<std::uint32_t>(kChunk * chunks) * total +
+                static_cast<std::uint32_t>(kChunk) * SadTotal(FoldHalves(totalsBefore)) + LaneTotal(FoldHalves(weighed));
+    total += SadTotal(FoldHalves(totals));
+  }
+  AddBlockScalar(block.subspan(chunks * kChunk), total, weighted);
+}
+
 void AddBytesAvx2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end) {
   AddBySteps<64>(sums, bytes, end, AddSpanAvx2);
 }

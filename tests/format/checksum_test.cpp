@@ -46,7 +46,7 @@ ReferenceSums ReferenceOf(std::span<const std::uint8_t> bytes) {
 void ExpectMatchesReference(std::span<const std::uint8_t> bytes, const std::string& label) {
   const std::int32_t expected = ReferenceOf(bytes).Value();
   for (const auto& form : zuv::format::checksum_detail::AvailableForms()) {
-    EXPECT_EQ(zuv::format::checksum_detail::ChecksumWith(form.addBytes, bytes), expected)
+    EXPECT_EQ(zuv::format::checksum_detail::ChecksumWith(form, bytes), expected)
         << form.name << ": " << label << ", " << bytes.size() << " bytes";
   }
   EXPECT_EQ(zuv::format::Checksum(bytes), expected) << label << ", " << bytes.size() << " bytes";

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int32_t expected = ReferenceChecksum(bytes);
   for (const auto& form : zuv::format::checksum_detail::AvailableForms()) {
-    ExpectEqual(form.name, zuv::format::checksum_detail::ChecksumWith(form.addBytes, bytes), expected, bytes.size());
+    ExpectEqual(form.name, zuv::format::checksum_detail::ChecksumWith(form, bytes), expected, bytes.size());
   }
   ExpectEqual("Checksum", zuv::format::Checksum(bytes), expected, bytes.size());
 
