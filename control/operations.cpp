@@ -12,7 +12,6 @@
 namespace zuv::control {
 namespace {
 
-using format::ChecksumText;
 using format::ContainerFields;
 using format::kCrcDataError;
 using format::kDamagedCompressedString;
@@ -114,7 +113,9 @@ std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& field
   if (!restored) return kDamagedCompressedString;
   if (unreachable) return kCrcDataError;
   // All L bytes count, whether or not the stream filled them: those it did not are blanks.
-  if (ChecksumText(format::ChecksumOfPadded(BytesOf(*restored), declared, kBlank)) != fields.checksumText) return kCrcDataError;
+  if (!format::IsChecksumText(fields.checksumText, format::ChecksumOfPadded(BytesOf(*restored), declared, kBlank))) {
+    return kCrcDataError;
+  }
   restored->resize(declared, static_cast<typename Buffer::value_type>(kBlank));
   output = std::move(*restored);
   return kNoError;

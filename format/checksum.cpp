@@ -112,18 +112,33 @@ std::int32_t PackSums(std::int32_t low, std::int32_t high) {
   return static_cast<std::int32_t>((high16 << 16) | low16);
 }
 
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+}  // namespace
+
 std::string ChecksumText(std::int32_t checksum) {
   // Hexadecimal digits from the last, then the used ones as the text: no formatting
   // machinery for eight digits.
-  constexpr char kDigits[] = "0123456789ABCDEF";
   char text[8];
   std::size_t first = sizeof text;
   auto value = static_cast<std::uint32_t>(checksum);
   do {
-    text[--first] = kDigits[value & 0xFu];
+    text[--first] = kHexDigits[value & 0xFu];
     value >>= 4;
   } while (value != 0);
   return std::string(text + first, sizeof text - first);
+}
+
+bool IsChecksumText(std::string_view text, std::int32_t checksum) {
+  // The stored digits from the last, each against the value's next digit; then no digit
+  // of the value may be left, and the text may not start with a zero it does not need.
+  if (text.empty() || text.size() > 8) return false;
+  auto value = static_cast<std::uint32_t>(checksum);
+  for (std::size_t i = text.size(); i-- > 0;) {
+    if (text[i] != kHexDigits[value & 0xFu]) return false;
+    value >>= 4;
+  }
+  return value == 0 && (text.size() == 1 || text[0] != '0');
 }
 
 }  // namespace zuv::format

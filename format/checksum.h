@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zuv::format {
 
@@ -27,5 +28,8 @@ std::int32_t PackSums(std::int32_t low, std::int32_t high);
 
 // Upper-case hexadecimal without leading zeros ("0" for zero), as containers store it.
 std::string ChecksumText(std::int32_t checksum);
+
+// Whether text is exactly ChecksumText(checksum), found without making that text.
+bool IsChecksumText(std::string_view text, std::int32_t checksum);
 
 }  // namespace zuv::format

@@ -93,6 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ChecksumCase{"HighSumPassesItsModulus", Repeated(300, 0xFF), 0x35B82AD9, "35B82AD9"}),
     zuv::testing::CaseName());
 
+// A stored text matches only the exact text: no leading zeros, no lower case, no other value.
+TEST(ChecksumText, MatchesOnlyTheExactText) {
+  struct Case {
+    const char* text;
+    std::int32_t checksum;
+    bool matches;
+  };
+  const Case cases[] = {{"0", 0, true},          {"00", 0, false},          {"", 0, false},
+                        {"24A0126", 0x024A0126, true}, {"024A0126", 0x024A0126, false}, {"24a0126", 0x024A0126, false},
+                        {"7FF9FFFB", 0x7FF9FFFB, true}, {"7FF9FFFC", 0x7FF9FFFB, false}, {"F", 0xF, true},
+                        {"10", 0xF, false},      {"FFFFFFFF", -1, true},    {"FFFFFFF", -1, false}};
+  for (const Case& c : cases) EXPECT_EQ(zuv::format::IsChecksumText(c.text, c.checksum), c.matches) << '"' << c.text << '"';
+}
+
 TEST(ChecksumText, IsUpperCaseHexadecimalWithoutLeadingZeros) {
   EXPECT_EQ(zuv::format::ChecksumText(0), "0");
   EXPECT_EQ(zuv::format::ChecksumText(0x024A0126), "24A0126");
