@@ -44,14 +44,14 @@ libdeflate_decompressor* ThreadDecompressor() {
 bool InflateWithLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                            std::uint32_t sourceLength) {
   if (!source || !destination) return false;
-  const std::optional<std::uint32_t> size = ScanZlibStream(source, sourceLength, capacity);
-  if (!size) return false;
+  std::uint32_t size = 0;
+  if (!ScanZlibStream(source, sourceLength, capacity, size)) return false;
   libdeflate_decompressor* decompressor = ThreadDecompressor();
   if (!decompressor ||
-      libdeflate_zlib_decompress(decompressor, source, sourceLength, destination, *size, nullptr) != LIBDEFLATE_SUCCESS) {
+      libdeflate_zlib_decompress(decompressor, source, sourceLength, destination, size, nullptr) != LIBDEFLATE_SUCCESS) {
     return false;
   }
-  capacity = *size;
+  capacity = size;
   return true;
 }
 #endif

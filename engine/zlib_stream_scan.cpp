@@ -322,17 +322,18 @@ class DeflateWalk {
  public:
   DeflateWalk(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_t limit) : in_(begin, end), limit_(limit) {}
 
-  std::optional<std::uint32_t> Run() {
+  bool Run(std::uint32_t& size) {
     bool last = false;
     while (!last) {
-      if (!in_.Refill()) return std::nullopt;
+      if (!in_.Refill()) return false;
       last = in_.Take(1) == 1;
-      if (!Block(in_.Take(2)) || produced_ > limit_) return std::nullopt;
+      if (!Block(in_.Take(2)) || produced_ > limit_) return false;
     }
     // zlib reads the Adler-32 from the four bytes after the byte the stream ends in.
     const std::size_t end = in_.BytePosition();
-    if (end > in_.Length() || in_.Length() - end < 4) return std::nullopt;
-    return static_cast<std::uint32_t>(produced_);
+    if (end > in_.Length() || in_.Length() - end < 4) return false;
+    size = static_cast<std::uint32_t>(produced_);
+    return true;
   }
 
  private:
@@ -481,10 +482,10 @@ bool HeaderIsAccepted(std::uint8_t method, std::uint8_t flags) {
 
 }  // namespace
 
-std::optional<std::uint32_t> ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit) {
-  if (!source || length < 2 || !HeaderIsAccepted(source[0], source[1])) return std::nullopt;
+bool ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit, std::uint32_t& size) {
+  if (!source || length < 2 || !HeaderIsAccepted(source[0], source[1])) return false;
   DeflateWalk walk(source + 2, source + length, limit);
-  return walk.Run();
+  return walk.Run(size);
 }
 
 }  // namespace zuv::engine

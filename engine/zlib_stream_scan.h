@@ -20,6 +20,14 @@ namespace zuv::engine {
 // stream cut short, a preset dictionary, more than limit bytes, or a null source. Bytes
 // after the stream's Adler-32 are ignored, as zlib ignores them. Reads no byte outside
 // [source, source + length); needs no allocation.
-std::optional<std::uint32_t> ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit);
+// As a flag, with the size in size (left alone when false): an optional returned from an
+// out-of-line call is put together through memory, which costs a short stream's scan more
+// than the scan of its stored block.
+bool ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit, std::uint32_t& size);
+inline std::optional<std::uint32_t> ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit) {
+  std::uint32_t size = 0;
+  if (!ScanZlibStream(source, length, limit, size)) return std::nullopt;
+  return size;
+}
 
 }  // namespace zuv::engine
