@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <random>
 
 namespace zuv::bench {
@@ -58,7 +59,10 @@ std::vector<std::uint8_t> Source(CorpusKind kind, std::size_t size) {
 }  // namespace
 
 std::vector<std::uint8_t> CorpusOf(CorpusKind kind, std::size_t size) {
+  // The threaded benchmarks ask from every thread at once.
+  static std::mutex lock;
   static std::map<std::pair<CorpusKind, std::size_t>, std::vector<std::uint8_t>> made;
+  const std::lock_guard<std::mutex> hold(lock);
   auto& bytes = made[{kind, size}];
   if (bytes.empty()) {
     const std::vector<std::uint8_t> source = Source(kind, size);
