@@ -28,10 +28,10 @@ bool HighSumAtItsModulus(std::span<const std::uint8_t> data, std::uint64_t total
   return zeros % 2 == 1;
 }
 
-std::uint32_t HighSum(const Sums& sums, std::span<const std::uint8_t> data) {
-  const std::uint32_t residue = HighResidue(sums);
-  if (residue != 0 || sums.total == 0) return residue;
-  return HighSumAtItsModulus(data, sums.total) ? kHighModulus : 0;
+// The high sum from its residue: only a residue of 0 leaves two values to tell apart.
+std::uint32_t HighSumOfResidue(std::uint32_t residue, std::span<const std::uint8_t> data, std::uint64_t total) {
+  if (residue != 0 || total == 0) return residue;
+  return HighSumAtItsModulus(data, total) ? kHighModulus : 0;
 }
 
 // x × y mod 32761, for any 64-bit x and y.
@@ -62,9 +62,8 @@ std::int32_t ShortChecksum(AddBlockFunction addBlock, std::span<const std::uint8
   std::uint32_t total = 0;
   std::uint32_t weighted = 0;
   addBlock(data, total, weighted);
-  const std::uint32_t residue = weighted % kHighModulus;
-  const std::uint32_t high = residue != 0 || total == 0 ? residue : HighSumAtItsModulus(data, total) ? kHighModulus : 0;
-  return PackSums(static_cast<std::int32_t>(total), static_cast<std::int32_t>(high));
+  return PackSums(static_cast<std::int32_t>(total),
+                  static_cast<std::int32_t>(HighSumOfResidue(weighted % kHighModulus, data, total)));
 }
 
 }  // namespace
@@ -73,7 +72,8 @@ std::int32_t ChecksumWith(const AddBytesForm& form, std::span<const std::uint8_t
   if (data.size() <= kBlockLength) return ShortChecksum(form.addBlock, data);
   Sums sums;
   form.addBytes(sums, data, data.data() + data.size());
-  return PackSums(static_cast<std::int32_t>(LowSum(sums.total)), static_cast<std::int32_t>(HighSum(sums, data)));
+  return PackSums(static_cast<std::int32_t>(LowSum(sums.total)),
+                  static_cast<std::int32_t>(HighSumOfResidue(HighResidue(sums), data, sums.total)));
 }
 
 }  // namespace checksum_detail
