@@ -5,11 +5,18 @@
 #   UndefinedBehaviorSanitizer, and the job tests under ThreadSanitizer; the libFuzzer
 #   targets for a minute each (ZUV_FUZZ_SECONDS); then the 32-bit Windows build (mingw-w64)
 #   with its tests under Wine. Warnings are errors in every tree.
-#   ./test.sh --native   the native suites only, for quick local runs
+#   ./test.sh --native   every native suite, without the Windows build
+#   ./test.sh --quick    the native tree alone (no Release, sanitizer, fuzzing or Windows tree)
 set -euo pipefail
 cd "$(dirname "$0")"
 native_only=0
-[ "${1:-}" = "--native" ] && native_only=1
+quick=0
+case "${1:-}" in
+  --native) native_only=1 ;;
+  --quick) native_only=1 quick=1 ;;
+  "") ;;
+  *) echo "usage: ./test.sh [--native | --quick]" >&2; exit 64 ;;
+esac
 . scripts/install-deps.sh
 . scripts/build.sh
 
@@ -35,6 +42,10 @@ run_suite() {
 }
 
 run_suite "native" build
+if [ "$quick" -eq 1 ]; then
+  printf '%s\n' "=== summary ===" "${summary[@]}"
+  exit $failed
+fi
 # The optimizer's own warnings on the product's code (errors here): the libraries and the
 # tool as a Release build makes them. Its code runs in the other trees' tests.
 run_suite "native release build" build-release -DCMAKE_BUILD_TYPE=Release -DZUV_BUILD_TESTS=OFF -DZUV_BUILD_BENCH=OFF
