@@ -1,8 +1,8 @@
 /* ZUVStringCompress from C and other languages.
  *
- * Each operation answers its result code (0 success, 1 empty string, 2 not a container,
- * 3 damaged data, 4 checksum mismatch, 5 empty byte array, 255 unexpected), after calling
- * the error handler for a failure; or -1 when the control raised an error (5001: the
+ * Each operation answers its result code (zuv/result_codes.h: 0 success, 1 empty string,
+ * 2 not a container, 3 damaged data, 4 checksum mismatch, 5 empty byte array, 255
+ * unexpected), after calling the error handler for a failure; or -1 when the control raised an error (5001: the
  * engine could not be prepared; 5002: the system's ANSI code page is not a single-byte
  * one), whose number, description and reason zuv_error_number, zuv_error_description
  * and zuv_error_reason then give. The output of a successful operation stays in a buffer
@@ -23,6 +23,7 @@
 
 #include "zuv/error_numbers.h"
 #include "zuv/job_results.h"
+#include "zuv/result_codes.h"
 
 #if defined(_WIN32)
 /* Exported from zuvstringcompress.dll; see zuv/api.h. */
@@ -47,11 +48,21 @@ typedef struct zuv_control zuv_control;
 /* number and description are the control's own; the handler's context is passed back. */
 typedef void (*zuv_error_handler)(void* context, int32_t number, const char* description);
 
+/* A new control, or NULL when memory runs out. The engine is prepared by its first
+ * operation, not here. */
 ZUV_C_API zuv_control* zuv_create(void);
+/* Releases the control and its output buffer; NULL is ignored. */
 ZUV_C_API void zuv_destroy(zuv_control* control);
+/* The handler every failing operation of this control calls, on the operation's thread,
+ * before it answers (NULL: none). */
 ZUV_C_API void zuv_set_error_handler(zuv_control* control, zuv_error_handler handler, void* context);
 
-/* input NULL stands for an unallocated array (code 5, like an empty one). */
+/* The four operations: 0, the output (zuv_output) holds the result; a code from 1 to 255;
+ * or -1 with the raised error. Byte compress answers 5 for no bytes; string compress 1 for
+ * an empty text; the uncompress operations 5 or 1 for empty input, 2 for input that is not
+ * a well-formed container, 3 for damaged data, 4 for a checksum mismatch. A failure,
+ * whatever it is, leaves the output of the last successful operation in place.
+ * input NULL stands for an unallocated array (code 5, like an empty one). */
 ZUV_C_API int32_t zuv_byte_compress(zuv_control* control, const uint8_t* input, size_t size);
 ZUV_C_API int32_t zuv_byte_uncompress(zuv_control* control, const uint8_t* input, size_t size);
 ZUV_C_API int32_t zuv_string_compress(zuv_control* control, const char* text, size_t size);
