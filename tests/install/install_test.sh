@@ -46,6 +46,13 @@ done
 leftovers=$(cd "$prefix" && find . -name '*.in' -o -name 'build_settings.h' -o -name '*.a' -o -name '__pycache__')
 [ -z "$leftovers" ] || fail "files that do not belong in the prefix: $leftovers"
 
+step "exported names: the C and C++ interfaces only"
+# Anything else (a standard library template, a type's description) would become part of
+# the library's interface by accident.
+stray=$(nm -D --defined-only "$lib/libzuvstringcompress.so.$version" | awk '{print $3}' | c++filt |
+  grep -vE '^(zuv_|zuv::|(typeinfo|typeinfo name|vtable) for zuv::|ZUVSTRINGCOMPRESS_[0-9])' || true)
+[ -z "$stray" ] || fail "the control library exports $(echo "$stray" | tr '\n' ';')"
+
 step "so-name and run paths"
 soname=$(readelf -d "$lib/libzuvstringcompress.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libzuvstringcompress.so.$major" ] || fail "so-name is '$soname'"
