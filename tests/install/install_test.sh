@@ -33,7 +33,7 @@ step "installed files"
 lib=$prefix/$libdir
 for file in include/zuv/zuv.h include/zuv/ZUVStringCompress.h include/zuv/version.h include/zuv/api.h \
   include/zuv/control_error.h include/zuv/text.h include/zuv/engine.h include/zuv/engine_session.h \
-  "$libdir/libzuvstringcompress.so.$version" "$libdir/libzuvengine.so" bin/zuv share/man/man1/zuv.1 \
+  "$libdir/libzuvstringcompress.so.$version" "$libdir/zuvstringcompress/libzuvengine.so" bin/zuv share/man/man1/zuv.1 \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfig.cmake" \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfigVersion.cmake" \
   "$libdir/pkgconfig/zuvstringcompress.pc" "$pythondir/zuv/__init__.py" "$pythondir/zuv/_library.py"; do
@@ -45,6 +45,11 @@ done
   fail "libzuvstringcompress.so does not link to libzuvstringcompress.so.$major"
 leftovers=$(cd "$prefix" && find . -name '*.in' -o -name 'build_settings.h' -o -name '*.a' -o -name '__pycache__')
 [ -z "$leftovers" ] || fail "files that do not belong in the prefix: $leftovers"
+
+step "only the public libraries in the library folder"
+public=$(cd "$lib" && find . -maxdepth 1 -name '*.so*' | sort | tr '\n' ' ')
+[ "$public" = "./libzuvstringcompress.so ./libzuvstringcompress.so.$major ./libzuvstringcompress.so.$version " ] ||
+  fail "the library folder holds $public"
 
 step "exported names: the C and C++ interfaces only"
 # Anything else (a standard library template, a type's description) would become part of
@@ -76,6 +81,12 @@ run_installed() {
   out=$(printf abc | "$prefix/bin/zuv" compress | "$prefix/bin/zuv" uncompress) || fail "zuv failed ($1)"
   [ "$out" = abc ] || fail "zuv round trip gave '$out' ($1)"
   out=$("$prefix/bin/zuv" --version) || fail "zuv --version failed ($1)"
+  # The window library is loaded (to look for a display) from the private folder; the
+  # display named is not there, so the texts go to standard error.
+  local loaded
+  loaded=$(DISPLAY=:unreachable LD_DEBUG=files "$prefix/bin/zuv" about 2>&1 >/dev/null) || true
+  grep -q "file=$prefix/.*/zuvstringcompress/libzuvgui.so .*generating link map" <<<"$loaded" ||
+    fail "the installed control does not load its window library ($1)"
 
   step "Python module ($1)"
   local where

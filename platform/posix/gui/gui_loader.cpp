@@ -15,6 +15,8 @@ namespace platform::gui {
 namespace {
 
 constexpr char kLibraryName[] = "libzuvgui.so";
+// The installed control library's private folder, below its own.
+constexpr char kPrivateFolder[] = "zuvstringcompress";
 
 struct LoadedGui {
   DynamicLibrary library;
@@ -49,13 +51,16 @@ std::string FolderOfThisCode() {
   return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
-// Beside this code, then in the lib folder beside a bin folder, then the loader's search.
+// Beside this code (a build tree), in the private folder below it (installed), then the
+// same from a lib folder beside a bin folder, then the loader's search.
 std::vector<std::string> LibraryCandidates() {
   std::vector<std::string> candidates;
   const std::string folder = FolderOfThisCode();
   if (!folder.empty()) {
-    candidates.push_back(folder + "/" + kLibraryName);
-    candidates.push_back(folder + "/../lib/" + kLibraryName);
+    for (const std::string& libraryFolder : {folder, folder + "/../lib"}) {
+      candidates.push_back(libraryFolder + "/" + kLibraryName);
+      candidates.push_back(libraryFolder + "/" + kPrivateFolder + "/" + kLibraryName);
+    }
   }
   candidates.push_back(kLibraryName);
   return candidates;
