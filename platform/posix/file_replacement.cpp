@@ -208,6 +208,12 @@ std::error_code FileReplacement::Commit() {
 }
 
 void RemoveReplacementsOnTermination() {
+  // Its default action would end the program at once, the temporary file left behind.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+
   struct sigaction action {};
   action.sa_handler = RemoveAndEnd;
   action.sa_mask = TerminationSignalSet();

@@ -754,6 +754,34 @@ class InfoCommandsTest(ZuvTestCase):
         self.assertExit(self.zuv(), USAGE)
 
 
+class OutputSafetyTest(ZuvTestCase):
+    """The data commands' outputs: what happens at OUT's name, and what an output that
+    cannot be finished leaves behind."""
+
+    def test_a_file_size_limit_fails_the_write_and_leaves_no_temporary_file(self):
+        import resource
+        data = random_bytes(1 << 19)  # several blocks of 128 KiB, which do not compress
+        self.write("big", data)
+        self.write("big.zuv", self.container(data))  # also fills the engine cache before the limit
+        self.write("big.gz", gzip_bytes(data))
+        limit = 1 << 16
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        before = sorted(os.listdir(self.work))
+        cases = [(["compress", "big"], CANNOT_WRITE), (["uncompress", "big.zuv"], CANNOT_WRITE),
+                 (["gzip", "big"], 12), (["gunzip", "big.gz"], 12), (["gzip", "--threads", "4", "big"], 12)]
+        for args, status in cases:
+            with self.subTest(args=args):
+                result = self.zuv(*args[:-1], "-o", "OUT", args[-1], preexec_fn=limit_file_size)
+                self.assertExit(result, status)
+                self.assertTrue(result.stderr.startswith(b"zuv: OUT: "), result.stderr)
+                if status == CANNOT_WRITE:
+                    self.assertEqual(result.stderr, b"zuv: OUT: File too large\n")
+                self.assertEqual(sorted(os.listdir(self.work)), before)
+
+
 def current_umask():
     mask = os.umask(0)
     os.umask(mask)

@@ -70,6 +70,8 @@ class FileReplacement {
 // From now on SIGINT, SIGTERM and SIGHUP first remove the temporary file of every
 // FileReplacement that has not been committed, then end the program by the same signal,
 // as its default action would have (a shell sees the program ended by that signal).
+// SIGXFSZ is ignored instead: a write beyond the file-size limit (ulimit -f) then fails
+// with EFBIG, and the failing write's caller removes the temporary file as on any error.
 void RemoveReplacementsOnTermination();
 
 }  // namespace platform
