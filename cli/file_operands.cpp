@@ -78,7 +78,8 @@ void RequireFreeOutput(const Operand& operand, bool force) {
   namespace fs = std::filesystem;
   std::error_code error;
   // Only an ordinary file is replaced, also with -f: not a device (renamed over, /dev/null
-  // would become a file), a pipe or a folder.
+  // would become a file), a pipe or a folder. A link is replaced itself, but not one that
+  // leads to those either: -o /dev/stdout means the stream, not a new file in /dev.
   const fs::file_status target = fs::status(operand.output, error);
   if (fs::exists(target) && !fs::is_regular_file(target)) {
     throw CliError(kExitCannotWrite, operand.output + " is not a regular file; not overwritten");

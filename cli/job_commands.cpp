@@ -66,7 +66,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   request.progress = !options.noProgress;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
-  request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.TemporaryPath();
+  request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.JobPath();
   request.writtenBytes = [&output, &relay] { return output.IsStandardOutput() ? relay.OutputBytes() : output.Size(); };
   const JobOutcome outcome = RunGzipJob(request, source, relay);
 

@@ -153,6 +153,8 @@ std::error_code FileReplacement::Create(const std::string& destination, std::siz
   return {};
 }
 
+std::string FileReplacement::DescriptorPath() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
+
 std::error_code FileReplacement::Write(std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -183,15 +185,11 @@ std::error_code FileReplacement::CopyAttributesFrom(const std::string& path) {
 }
 
 std::error_code FileReplacement::UseDestinationPermissions() {
+  // lstat: a link at the destination is replaced, so what it points to gives nothing.
   struct stat existing {};
-  mode_t mode;
-  if (stat(destination_.c_str(), &existing) == 0) {
-    mode = existing.st_mode & kPermissionBits;
-  } else if (errno == ENOENT) {
-    mode = 0666 & ~CreationMask();
-  } else {
-    return LastError();
-  }
+  const bool found = lstat(destination_.c_str(), &existing) == 0;
+  if (!found && errno != ENOENT) return LastError();
+  const mode_t mode = found && S_ISREG(existing.st_mode) ? existing.st_mode & kPermissionBits : 0666 & ~CreationMask();
   return fchmod(descriptor_, mode) == 0 ? std::error_code() : LastError();
 }
 

@@ -296,15 +296,13 @@ class CodecCommandsTest(ZuvTestCase):
                     restored = self.zuv("uncompress", "--text", stdin=result.stdout).stdout.decode()
                     self.assertEqual(restored.count("?") - text.count("?"), lost)
 
-    def test_replacing_out_keeps_its_permissions_and_links(self):
-        self.write("target", b"old")
-        os.chmod(self.path("target"), 0o600)
-        os.symlink("target", self.path("link"))
-        self.assertExit(self.zuv("compress", "-f", "-o", "link", stdin=b"new data"), 0)
-        self.assertTrue(os.path.islink(self.path("link")))
-        self.assertEqual(self.read("target"), self.container(b"new data"))
-        self.assertEqual(stat.S_IMODE(os.stat(self.path("target")).st_mode), 0o600)
-        self.assertEqual(sorted(os.listdir(self.work)), ["link", "target"])
+    def test_replacing_out_from_standard_input_keeps_its_permissions(self):
+        self.write("OUT", b"old")
+        os.chmod(self.path("OUT"), 0o600)
+        self.assertExit(self.zuv("compress", "-f", "-o", "OUT", stdin=b"new data"), 0)
+        self.assertEqual(self.read("OUT"), self.container(b"new data"))
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("OUT")).st_mode), 0o600)
+        self.assertEqual(sorted(os.listdir(self.work)), ["OUT"])
 
 
 class JobCommandsTest(ZuvTestCase):
@@ -757,6 +755,38 @@ class InfoCommandsTest(ZuvTestCase):
 class OutputSafetyTest(ZuvTestCase):
     """The data commands' outputs: what happens at OUT's name, and what an output that
     cannot be finished leaves behind."""
+
+    def test_a_link_at_the_output_name_is_replaced_never_written_through(self):
+        for command, source, data, output, expected in FileOperandsTest.inputs(self):
+            # (arguments, the output's name, standard input)
+            for args, name, stdin in (([source], output, b""), (["-o", "OUT", source], "OUT", b""),
+                                      (["-o", "OUT"], "OUT", data)):
+                with self.subTest(command, args=args):
+                    self.remove(name, source, "precious", "missing")
+                    self.write(source, data)
+                    self.write("precious", b"precious")
+                    os.chmod(self.path("precious"), 0o600)
+                    os.symlink("precious", self.path(name))
+                    result = self.zuv(command, *args, stdin=stdin)
+                    self.assertExit(result, CANNOT_WRITE)
+                    self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % name.encode())
+                    self.assertTrue(os.path.islink(self.path(name)))
+
+                    self.assertExit(self.zuv(command, "-f", *args, stdin=stdin), 0)
+                    self.assertFalse(os.path.islink(self.path(name)))
+                    FileOperandsTest.check_output(self, command, name, expected)
+                    self.assertEqual(self.read("precious"), b"precious")
+                    self.assertEqual(stat.S_IMODE(os.stat(self.path("precious")).st_mode), 0o600)
+                    if stdin:  # a new file's permission bits, not those of what the link named
+                        self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o666 & ~current_umask())
+
+                    # A link to nothing: replaced too, and nothing made where it pointed.
+                    self.remove(name)
+                    os.symlink("missing", self.path(name))
+                    self.assertExit(self.zuv(command, "-f", *args, stdin=stdin), 0)
+                    self.assertFalse(os.path.lexists(self.path("missing")))
+                    FileOperandsTest.check_output(self, command, name, expected)
+                    self.assertEqual(temporary_files(self.work), [])
 
     def test_a_file_size_limit_fails_the_write_and_leaves_no_temporary_file(self):
         import resource
