@@ -86,8 +86,12 @@ void RequireFreeOutput(const Operand& operand, bool force) {
   }
   // A symbolic link counts as there, even when what it points to is missing.
   if (!force && fs::exists(fs::symlink_status(operand.output, error))) {
-    throw CliError(kExitCannotWrite, operand.output + " already exists; not overwritten");
+    throw OutputExistsError(operand.output);
   }
+}
+
+CliError OutputExistsError(const std::string& output) {
+  return CliError(kExitCannotWrite, output + " already exists; not overwritten");
 }
 
 int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run) {

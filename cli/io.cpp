@@ -113,12 +113,17 @@ void Output::Write(std::span<const std::uint8_t> data) {
   if (!written || std::fflush(stdout) != 0) Fail(statuses_.cannotWrite, std::error_code(errno, std::generic_category()));
 }
 
-void Output::Commit(const Operand& operand) {
+void Output::Commit(const Operand& operand, bool force) {
   if (!replacement_) return;
   const std::error_code attributes = operand.source.empty() ? replacement_->UseDestinationPermissions()
                                                             : replacement_->CopyAttributesFrom(operand.source);
   if (attributes) Fail(statuses_.cannotWrite, attributes);
-  if (const std::error_code error = replacement_->Commit()) Fail(statuses_.cannotWrite, error);
+  using Existing = platform::FileReplacement::Existing;
+  const Existing existing = force ? Existing::Replace : Existing::Keep;
+  if (const std::error_code error = replacement_->Commit(existing)) {
+    if (existing == Existing::Keep && error == std::errc::file_exists) throw OutputExistsError(operand.output);
+    Fail(statuses_.cannotWrite, error);
+  }
 }
 
 }  // namespace zuv::cli

@@ -76,7 +76,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   }
   // The output is complete, or (damaged data) holds what came before the damage.
   const std::uint64_t restored = output.Size();
-  output.Commit(operand);
+  output.Commit(operand, options.files.force);
   if (outcome.damaged) {
     ReportError(DamageMessage(operand, restored));
     return kExitDamagedData;

@@ -112,6 +112,17 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Moves from to the name to, unless something stands there (EEXIST then).
+int RenameWithoutReplacing(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // The file system does not take the flag; a hard link, too, is made only under a free name.
+  if (link(from, to) != 0) return -1;
+  // In place now; a temporary name that cannot be removed is only a second name of the file.
+  unlink(from);
+  return 0;
+}
+
 std::string TemporaryPattern(const std::string& destination, std::size_t longestPath) {
   const std::string suffix = ".zuv-XXXXXX";
   std::string pattern = FolderPart(destination);
@@ -193,11 +204,13 @@ std::error_code FileReplacement::UseDestinationPermissions() {
   return fchmod(descriptor_, mode) == 0 ? std::error_code() : LastError();
 }
 
-std::error_code FileReplacement::Commit() {
+std::error_code FileReplacement::Commit(Existing existing) {
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0) return LastError();
-  if (rename(temporary_.c_str(), destination_.c_str()) != 0) return LastError();
+  const int moved = existing == Existing::Replace ? rename(temporary_.c_str(), destination_.c_str())
+                                                  : RenameWithoutReplacing(temporary_.c_str(), destination_.c_str());
+  if (moved != 0) return LastError();
   // Moved into place: from here on there is no temporary file to remove.
   temporary_.clear();
   DisarmRemoval(slot_);

@@ -788,6 +788,31 @@ class OutputSafetyTest(ZuvTestCase):
                     FileOperandsTest.check_output(self, command, name, expected)
                     self.assertEqual(temporary_files(self.work), [])
 
+    def test_an_output_that_appears_during_the_job_is_kept_without_force(self):
+        for command, source, data, output, expected in FileOperandsTest.inputs(self):
+            for force in ([], ["-f"]):
+                with self.subTest(command, force=force):
+                    self.remove("OUT")
+                    # From standard input, so the job cannot end before the test has made OUT.
+                    job = subprocess.Popen([ZUV, command, *force, "-o", "OUT"], cwd=self.work, env=self.env(),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    try:
+                        SignalsTest.wait_for_temporary_file(self, job, lambda: None)
+                        self.write("OUT", b"appeared")
+                        _, stderr = job.communicate(input=data, timeout=60)
+                    finally:
+                        if job.poll() is None:
+                            job.kill()
+                            job.wait()
+                    if force:
+                        self.assertEqual(job.returncode, 0, stderr)
+                        FileOperandsTest.check_output(self, command, "OUT", expected)
+                    else:
+                        self.assertEqual(job.returncode, CANNOT_WRITE, stderr)
+                        self.assertEqual(stderr, b"zuv: OUT already exists; not overwritten\n")
+                        self.assertEqual(self.read("OUT"), b"appeared")
+                    self.assertEqual(temporary_files(self.work), [])
+
     def test_a_file_size_limit_fails_the_write_and_leaves_no_temporary_file(self):
         import resource
         data = random_bytes(1 << 19)  # several blocks of 128 KiB, which do not compress

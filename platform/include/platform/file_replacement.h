@@ -61,9 +61,18 @@ class FileReplacement {
   // file keeps mode 0600.
   std::error_code UseDestinationPermissions();
 
-  // Closes the temporary file and moves it over the destination (a symbolic link there is
-  // itself replaced). Once this succeeds the FileReplacement leaves the file alone.
-  std::error_code Commit();
+  // What Commit does when something already stands at the destination's name.
+  enum class Existing {
+    Replace,  // renamed over, whatever it is
+    Keep,     // left as it is: Commit answers EEXIST (an output that appeared meanwhile)
+  };
+  // Closes the temporary file and moves it to the destination's name in one step (a
+  // symbolic link there is itself replaced, or kept). With Existing::Keep the name is
+  // taken only if it is free at that moment (POSIX: renameat2 with RENAME_NOREPLACE, or,
+  // where the file system refuses that, a hard link made and the temporary name removed).
+  // Once this succeeds the FileReplacement leaves the file alone; after a failure it still
+  // removes the temporary file when it goes, as if never committed.
+  std::error_code Commit(Existing existing);
 
  private:
   void Discard();
