@@ -374,9 +374,9 @@ class JobCommandsTest(ZuvTestCase):
             ("gzip into a missing folder", ["gzip", "-o", "missing/DEST", "source"], 8, None),
             ("not a gzip file", ["gunzip", "-o", "DEST", "plain.gz"], 9, "kept"),
             ("gunzip into a missing folder", ["gunzip", "-o", "missing/DEST", "source.gz"], 11, None),
-            ("truncated gzip file", ["gunzip", "-o", "DEST", "truncated.gz"], 3, None),
-            ("gzip file cut inside its data", ["gunzip", "-o", "DEST", "zeros-cut.gz"], 3, None),
-            ("gzip file without its trailer", ["gunzip", "-o", "DEST", "no-trailer.gz"], 3, None),
+            ("truncated gzip file", ["gunzip", "-o", "DEST", "truncated.gz"], 3, "kept"),
+            ("gzip file cut inside its data", ["gunzip", "-o", "DEST", "zeros-cut.gz"], 3, "kept"),
+            ("gzip file without its trailer", ["gunzip", "-o", "DEST", "no-trailer.gz"], 3, "kept"),
             ("source path too long", ["gzip", "-o", "DEST", long_path], USAGE, "kept"),
             ("destination path too long", ["gunzip", "-o", long_path, "source.gz"], USAGE, None),
             ("level out of range", ["gzip", "--level", "10", "-o", "DEST", "source"], USAGE, "kept"),
@@ -392,13 +392,6 @@ class JobCommandsTest(ZuvTestCase):
                 self.assertEqual(temporary_files(self.work), [])
                 if dest == "kept":
                     self.assertEqual(self.read("DEST"), b"previous content")
-        # What a truncated source leaves behind is the start of the data.
-        restored = self.zuv("gunzip", "--no-progress", "-f", "-o", "DEST", "truncated.gz")
-        size = len(self.read("DEST"))
-        self.assertEqual(restored.stderr, b"zuv: truncated.gz holds damaged or truncated gzip data; DEST holds the "
-                                          b"%d bytes restored before the damage\n" % size)
-        self.assertTrue(LINES.startswith(self.read("DEST")))
-        self.assertGreater(size, 0)
 
     def test_source_and_output_that_are_one_file_are_refused(self):
         self.write("data", LINES)
@@ -812,6 +805,34 @@ class OutputSafetyTest(ZuvTestCase):
                         self.assertEqual(stderr, b"zuv: OUT already exists; not overwritten\n")
                         self.assertEqual(self.read("OUT"), b"appeared")
                     self.assertEqual(temporary_files(self.work), [])
+
+    def test_damaged_gzip_data_leaves_no_output(self):
+        packed = gzip_bytes(LINES)
+        self.write("cut.gz", packed[: len(packed) // 2])
+        streamed = self.zuv("gunzip", "-c", "cut.gz")
+        self.assertExit(streamed, 3)
+        self.assertEqual(streamed.stderr, b"zuv: cut.gz holds damaged or truncated gzip data; "
+                                          b"the data before the damage was written\n")
+        self.assertTrue(LINES.startswith(streamed.stdout))
+        self.assertGreater(len(streamed.stdout), 0)
+        # (arguments, the output's name, what it held before: None for nothing)
+        for args, name, before in ((["cut.gz"], "cut", None), (["-f", "-o", "DEST", "cut.gz"], "DEST", b"previous"),
+                                   (["-o", "DEST", "-"], "DEST", None)):
+            with self.subTest(args=args):
+                self.remove("cut", "DEST")
+                if before is not None:
+                    self.write(name, before)
+                result = self.zuv("gunzip", *args, stdin=self.read("cut.gz"))
+                self.assertExit(result, 3)
+                source = b"stdin" if "-" in args else b"cut.gz"
+                self.assertEqual(result.stderr, b"zuv: %s holds damaged or truncated gzip data; nothing was written to "
+                                                b"%s (zuv gunzip -c gives the %d bytes before the damage)\n"
+                                 % (source, name.encode(), len(streamed.stdout)))
+                if before is None:
+                    self.assertFalse(os.path.lexists(self.path(name)))
+                else:
+                    self.assertEqual(self.read(name), before)
+                self.assertEqual(temporary_files(self.work), [])
 
     def test_a_file_size_limit_fails_the_write_and_leaves_no_temporary_file(self):
         import resource
