@@ -129,7 +129,7 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   const std::size_t lost = options.text && compress ? CharactersOutsideCodePage(data.Text()) : 0;
   data.Release();
   result.WriteTo(output);
-  output.Commit(operand);
+  output.Commit(operand, options.files.force);
   if (lost != 0) {
     ReportError(operand.SourceName() + ": " + std::to_string(lost) + (lost == 1 ? " character" : " characters") +
                 " outside Windows-1252 stored as \"?\"");

@@ -78,15 +78,20 @@ void RequireFreeOutput(const Operand& operand, bool force) {
   namespace fs = std::filesystem;
   std::error_code error;
   // Only an ordinary file is replaced, also with -f: not a device (renamed over, /dev/null
-  // would become a file), a pipe or a folder.
+  // would become a file), a pipe or a folder. A link is replaced itself, but not one that
+  // leads to those either: -o /dev/stdout means the stream, not a new file in /dev.
   const fs::file_status target = fs::status(operand.output, error);
   if (fs::exists(target) && !fs::is_regular_file(target)) {
     throw CliError(kExitCannotWrite, operand.output + " is not a regular file; not overwritten");
   }
   // A symbolic link counts as there, even when what it points to is missing.
   if (!force && fs::exists(fs::symlink_status(operand.output, error))) {
-    throw CliError(kExitCannotWrite, operand.output + " already exists; not overwritten");
+    throw OutputExistsError(operand.output);
   }
+}
+
+CliError OutputExistsError(const std::string& output) {
+  return CliError(kExitCannotWrite, output + " already exists; not overwritten");
 }
 
 int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run) {

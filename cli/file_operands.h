@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli_error.h"
+
 namespace CLI {
 class App;
 }
@@ -54,8 +56,12 @@ Operand NameOperand(const std::string& file, const FileOptions& options, const O
 void RefuseTerminals(const Operand& operand, bool force, const OutputNaming& naming);
 
 // Throws CliError when the output is the source (64), when it exists and force is false
-// (73), and when it is not an ordinary file (73).
+// (73; a symbolic link counts, also one to nothing), and when it is not an ordinary file
+// or a link to one or to nothing (73).
 void RequireFreeOutput(const Operand& operand, bool force);
+
+// "OUT already exists; not overwritten" (73).
+CliError OutputExistsError(const std::string& output);
 
 // Runs each FILE in turn (standard input when there is none). A CliError ends only that
 // file, after its message. Answers the first status that was not success.

@@ -50,8 +50,8 @@ Exit status (with several FILEs, the first failure's):
   0        success
   1        empty input (--text)
   2        not a ZUV container (test, list: neither a container nor a gzip file)
-  3        damaged compressed data (also damaged or truncated gzip data; gunzip keeps
-           the part before the damage)
+  3        damaged compressed data (also damaged or truncated gzip data; gunzip then
+           writes no output file, and with -c the part before the damage)
   4        checksum mismatch
   5        empty input (byte mode)
   6        gunzip, test: all the data is there; bytes after the gzip data were ignored

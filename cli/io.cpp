@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <span>
 
@@ -15,20 +14,10 @@
 namespace zuv::cli {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A pipe's data comes in a block of this size first, which then doubles while it fills.
 constexpr std::size_t kFirstPipeBlock = std::size_t{1} << 20;
 
 std::string LastErrorText() { return std::error_code(errno, std::generic_category()).message(); }
-
-// A symbolic link stays a link: the file it points to is the one replaced.
-std::string ReplacementTarget(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_symlink(path, error)) return path;
-  const fs::path target = fs::canonical(path, error);
-  return error ? path : target.string();
-}
 
 }  // namespace
 
@@ -100,7 +89,7 @@ Output::Output(const Operand& operand, OutputStatuses statuses, std::size_t long
     return;
   }
   replacement_ = std::make_unique<platform::FileReplacement>();
-  if (const std::error_code error = replacement_->Create(ReplacementTarget(operand.output), longestPath)) {
+  if (const std::error_code error = replacement_->Create(operand.output, longestPath)) {
     Fail(statuses_.cannotCreate, error);
   }
 }
@@ -124,12 +113,17 @@ void Output::Write(std::span<const std::uint8_t> data) {
   if (!written || std::fflush(stdout) != 0) Fail(statuses_.cannotWrite, std::error_code(errno, std::generic_category()));
 }
 
-void Output::Commit(const Operand& operand) {
+void Output::Commit(const Operand& operand, bool force) {
   if (!replacement_) return;
   const std::error_code attributes = operand.source.empty() ? replacement_->UseDestinationPermissions()
                                                             : replacement_->CopyAttributesFrom(operand.source);
   if (attributes) Fail(statuses_.cannotWrite, attributes);
-  if (const std::error_code error = replacement_->Commit()) Fail(statuses_.cannotWrite, error);
+  using Existing = platform::FileReplacement::Existing;
+  const Existing existing = force ? Existing::Replace : Existing::Keep;
+  if (const std::error_code error = replacement_->Commit(existing)) {
+    if (existing == Existing::Keep && error == std::errc::file_exists) throw OutputExistsError(operand.output);
+    Fail(statuses_.cannotWrite, error);
+  }
 }
 
 }  // namespace zuv::cli

@@ -85,23 +85,27 @@ struct OutputStatuses {
 class Output {
  public:
   // Standard output when the operand has no output; otherwise a temporary file beside
-  // OUT (private to the user while it is written), which Commit moves over OUT. A symbolic
-  // link OUT stays a link: the file it points to is the one replaced. A temporary path
-  // longer than longestPath bytes is not used (ENAMETOOLONG).
+  // OUT (private to the user while it is written), which Commit moves to OUT's name. OUT
+  // is never opened: a symbolic link there is itself replaced, and the file it points to
+  // is left alone. A temporary path longer than longestPath bytes is not used
+  // (ENAMETOOLONG).
   Output(const Operand& operand, OutputStatuses statuses,
          std::size_t longestPath = std::numeric_limits<std::size_t>::max());
 
   bool IsStandardOutput() const { return !replacement_; }
-  // Where another part of the program may write the file's content by path.
-  const std::string& TemporaryPath() const { return replacement_->TemporaryPath(); }
+  // Where another part of the program may write the file's content by path: the open
+  // temporary file itself, never what may come to stand under its name in the folder.
+  std::string JobPath() const { return replacement_->DescriptorPath(); }
   // What the temporary file holds so far (0 for standard output).
   std::uint64_t Size() const;
 
   void Write(std::span<const std::uint8_t> data);
   void Write(std::string_view data);
   // The output takes the permission bits and times of the operand's source when that is
-  // an ordinary file (else OUT's permission bits, or a new file's), and then replaces OUT.
-  void Commit(const Operand& operand);
+  // an ordinary file (else those of OUT when it is an ordinary file, or a new file's), and
+  // then takes OUT's name. Without force a name that has come to exist since the output
+  // was made is kept, and this throws the "already exists" error (73).
+  void Commit(const Operand& operand, bool force);
 
  private:
   [[noreturn]] void Fail(int status, const std::error_code& error) const;

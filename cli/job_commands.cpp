@@ -45,8 +45,8 @@ OutputStatuses OutputStatusesFor(JobKind kind) {
 std::string DamageMessage(const Operand& operand, std::uint64_t restored) {
   std::string message = operand.SourceName() + " holds damaged or truncated gzip data";
   if (operand.output.empty()) return message + "; the data before the damage was written";
-  return message + "; " + operand.output + " holds the " + std::to_string(restored) +
-         " bytes restored before the damage";
+  return message + "; nothing was written to " + operand.output + " (zuv gunzip -c gives the " +
+         std::to_string(restored) + " bytes before the damage)";
 }
 
 int RunJobOn(const std::string& file, const JobOptions& options) {
@@ -66,7 +66,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   request.progress = !options.noProgress;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
-  request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.TemporaryPath();
+  request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.JobPath();
   request.writtenBytes = [&output, &relay] { return output.IsStandardOutput() ? relay.OutputBytes() : output.Size(); };
   const JobOutcome outcome = RunGzipJob(request, source, relay);
 
@@ -74,13 +74,13 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
     ReportError(JobFailureMessage(outcome.result, operand));
     return outcome.result > 0 && outcome.result <= 255 ? static_cast<int>(outcome.result) : 255;
   }
-  // The output is complete, or (damaged data) holds what came before the damage.
-  const std::uint64_t restored = output.Size();
-  output.Commit(operand);
+  // What came before the damage is not the file: it never takes OUT's name, and the
+  // temporary file is removed with output (standard output has had it already).
   if (outcome.damaged) {
-    ReportError(DamageMessage(operand, restored));
+    ReportError(DamageMessage(operand, output.Size()));
     return kExitDamagedData;
   }
+  output.Commit(operand, options.files.force);
   if (outcome.trailingGarbage) {
     ReportError(operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;

@@ -112,6 +112,17 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Moves from to the name to, unless something stands there (EEXIST then).
+int RenameWithoutReplacing(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // The file system does not take the flag; a hard link, too, is made only under a free name.
+  if (link(from, to) != 0) return -1;
+  // In place now; a temporary name that cannot be removed is only a second name of the file.
+  unlink(from);
+  return 0;
+}
+
 std::string TemporaryPattern(const std::string& destination, std::size_t longestPath) {
   const std::string suffix = ".zuv-XXXXXX";
   std::string pattern = FolderPart(destination);
@@ -153,6 +164,8 @@ std::error_code FileReplacement::Create(const std::string& destination, std::siz
   return {};
 }
 
+std::string FileReplacement::DescriptorPath() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
+
 std::error_code FileReplacement::Write(std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -183,23 +196,21 @@ std::error_code FileReplacement::CopyAttributesFrom(const std::string& path) {
 }
 
 std::error_code FileReplacement::UseDestinationPermissions() {
+  // lstat: a link at the destination is replaced, so what it points to gives nothing.
   struct stat existing {};
-  mode_t mode;
-  if (stat(destination_.c_str(), &existing) == 0) {
-    mode = existing.st_mode & kPermissionBits;
-  } else if (errno == ENOENT) {
-    mode = 0666 & ~CreationMask();
-  } else {
-    return LastError();
-  }
+  const bool found = lstat(destination_.c_str(), &existing) == 0;
+  if (!found && errno != ENOENT) return LastError();
+  const mode_t mode = found && S_ISREG(existing.st_mode) ? existing.st_mode & kPermissionBits : 0666 & ~CreationMask();
   return fchmod(descriptor_, mode) == 0 ? std::error_code() : LastError();
 }
 
-std::error_code FileReplacement::Commit() {
+std::error_code FileReplacement::Commit(Existing existing) {
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0) return LastError();
-  if (rename(temporary_.c_str(), destination_.c_str()) != 0) return LastError();
+  const int moved = existing == Existing::Replace ? rename(temporary_.c_str(), destination_.c_str())
+                                                  : RenameWithoutReplacing(temporary_.c_str(), destination_.c_str());
+  if (moved != 0) return LastError();
   // Moved into place: from here on there is no temporary file to remove.
   temporary_.clear();
   DisarmRemoval(slot_);
@@ -208,6 +219,12 @@ std::error_code FileReplacement::Commit() {
 }
 
 void RemoveReplacementsOnTermination() {
+  // Its default action would end the program at once, the temporary file left behind.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+
   struct sigaction action {};
   action.sa_handler = RemoveAndEnd;
   action.sa_mask = TerminationSignalSet();

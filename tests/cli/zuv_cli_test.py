@@ -296,15 +296,13 @@ class CodecCommandsTest(ZuvTestCase):
                     restored = self.zuv("uncompress", "--text", stdin=result.stdout).stdout.decode()
                     self.assertEqual(restored.count("?") - text.count("?"), lost)
 
-    def test_replacing_out_keeps_its_permissions_and_links(self):
-        self.write("target", b"old")
-        os.chmod(self.path("target"), 0o600)
-        os.symlink("target", self.path("link"))
-        self.assertExit(self.zuv("compress", "-f", "-o", "link", stdin=b"new data"), 0)
-        self.assertTrue(os.path.islink(self.path("link")))
-        self.assertEqual(self.read("target"), self.container(b"new data"))
-        self.assertEqual(stat.S_IMODE(os.stat(self.path("target")).st_mode), 0o600)
-        self.assertEqual(sorted(os.listdir(self.work)), ["link", "target"])
+    def test_replacing_out_from_standard_input_keeps_its_permissions(self):
+        self.write("OUT", b"old")
+        os.chmod(self.path("OUT"), 0o600)
+        self.assertExit(self.zuv("compress", "-f", "-o", "OUT", stdin=b"new data"), 0)
+        self.assertEqual(self.read("OUT"), self.container(b"new data"))
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("OUT")).st_mode), 0o600)
+        self.assertEqual(sorted(os.listdir(self.work)), ["OUT"])
 
 
 class JobCommandsTest(ZuvTestCase):
@@ -376,9 +374,9 @@ class JobCommandsTest(ZuvTestCase):
             ("gzip into a missing folder", ["gzip", "-o", "missing/DEST", "source"], 8, None),
             ("not a gzip file", ["gunzip", "-o", "DEST", "plain.gz"], 9, "kept"),
             ("gunzip into a missing folder", ["gunzip", "-o", "missing/DEST", "source.gz"], 11, None),
-            ("truncated gzip file", ["gunzip", "-o", "DEST", "truncated.gz"], 3, None),
-            ("gzip file cut inside its data", ["gunzip", "-o", "DEST", "zeros-cut.gz"], 3, None),
-            ("gzip file without its trailer", ["gunzip", "-o", "DEST", "no-trailer.gz"], 3, None),
+            ("truncated gzip file", ["gunzip", "-o", "DEST", "truncated.gz"], 3, "kept"),
+            ("gzip file cut inside its data", ["gunzip", "-o", "DEST", "zeros-cut.gz"], 3, "kept"),
+            ("gzip file without its trailer", ["gunzip", "-o", "DEST", "no-trailer.gz"], 3, "kept"),
             ("source path too long", ["gzip", "-o", "DEST", long_path], USAGE, "kept"),
             ("destination path too long", ["gunzip", "-o", long_path, "source.gz"], USAGE, None),
             ("level out of range", ["gzip", "--level", "10", "-o", "DEST", "source"], USAGE, "kept"),
@@ -394,13 +392,6 @@ class JobCommandsTest(ZuvTestCase):
                 self.assertEqual(temporary_files(self.work), [])
                 if dest == "kept":
                     self.assertEqual(self.read("DEST"), b"previous content")
-        # What a truncated source leaves behind is the start of the data.
-        restored = self.zuv("gunzip", "--no-progress", "-f", "-o", "DEST", "truncated.gz")
-        size = len(self.read("DEST"))
-        self.assertEqual(restored.stderr, b"zuv: truncated.gz holds damaged or truncated gzip data; DEST holds the "
-                                          b"%d bytes restored before the damage\n" % size)
-        self.assertTrue(LINES.startswith(self.read("DEST")))
-        self.assertGreater(size, 0)
 
     def test_source_and_output_that_are_one_file_are_refused(self):
         self.write("data", LINES)
@@ -752,6 +743,119 @@ class InfoCommandsTest(ZuvTestCase):
 
     def test_no_subcommand_is_a_usage_error(self):
         self.assertExit(self.zuv(), USAGE)
+
+
+class OutputSafetyTest(ZuvTestCase):
+    """The data commands' outputs: what happens at OUT's name, and what an output that
+    cannot be finished leaves behind."""
+
+    def test_a_link_at_the_output_name_is_replaced_never_written_through(self):
+        for command, source, data, output, expected in FileOperandsTest.inputs(self):
+            # (arguments, the output's name, standard input)
+            for args, name, stdin in (([source], output, b""), (["-o", "OUT", source], "OUT", b""),
+                                      (["-o", "OUT"], "OUT", data)):
+                with self.subTest(command, args=args):
+                    self.remove(name, source, "precious", "missing")
+                    self.write(source, data)
+                    self.write("precious", b"precious")
+                    os.chmod(self.path("precious"), 0o600)
+                    os.symlink("precious", self.path(name))
+                    result = self.zuv(command, *args, stdin=stdin)
+                    self.assertExit(result, CANNOT_WRITE)
+                    self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % name.encode())
+                    self.assertTrue(os.path.islink(self.path(name)))
+
+                    self.assertExit(self.zuv(command, "-f", *args, stdin=stdin), 0)
+                    self.assertFalse(os.path.islink(self.path(name)))
+                    FileOperandsTest.check_output(self, command, name, expected)
+                    self.assertEqual(self.read("precious"), b"precious")
+                    self.assertEqual(stat.S_IMODE(os.stat(self.path("precious")).st_mode), 0o600)
+                    if stdin:  # a new file's permission bits, not those of what the link named
+                        self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o666 & ~current_umask())
+
+                    # A link to nothing: replaced too, and nothing made where it pointed.
+                    self.remove(name)
+                    os.symlink("missing", self.path(name))
+                    self.assertExit(self.zuv(command, "-f", *args, stdin=stdin), 0)
+                    self.assertFalse(os.path.lexists(self.path("missing")))
+                    FileOperandsTest.check_output(self, command, name, expected)
+                    self.assertEqual(temporary_files(self.work), [])
+
+    def test_an_output_that_appears_during_the_job_is_kept_without_force(self):
+        for command, source, data, output, expected in FileOperandsTest.inputs(self):
+            for force in ([], ["-f"]):
+                with self.subTest(command, force=force):
+                    self.remove("OUT")
+                    # From standard input, so the job cannot end before the test has made OUT.
+                    job = subprocess.Popen([ZUV, command, *force, "-o", "OUT"], cwd=self.work, env=self.env(),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    try:
+                        SignalsTest.wait_for_temporary_file(self, job, lambda: None)
+                        self.write("OUT", b"appeared")
+                        _, stderr = job.communicate(input=data, timeout=60)
+                    finally:
+                        if job.poll() is None:
+                            job.kill()
+                            job.wait()
+                    if force:
+                        self.assertEqual(job.returncode, 0, stderr)
+                        FileOperandsTest.check_output(self, command, "OUT", expected)
+                    else:
+                        self.assertEqual(job.returncode, CANNOT_WRITE, stderr)
+                        self.assertEqual(stderr, b"zuv: OUT already exists; not overwritten\n")
+                        self.assertEqual(self.read("OUT"), b"appeared")
+                    self.assertEqual(temporary_files(self.work), [])
+
+    def test_damaged_gzip_data_leaves_no_output(self):
+        packed = gzip_bytes(LINES)
+        self.write("cut.gz", packed[: len(packed) // 2])
+        streamed = self.zuv("gunzip", "-c", "cut.gz")
+        self.assertExit(streamed, 3)
+        self.assertEqual(streamed.stderr, b"zuv: cut.gz holds damaged or truncated gzip data; "
+                                          b"the data before the damage was written\n")
+        self.assertTrue(LINES.startswith(streamed.stdout))
+        self.assertGreater(len(streamed.stdout), 0)
+        # (arguments, the output's name, what it held before: None for nothing)
+        for args, name, before in ((["cut.gz"], "cut", None), (["-f", "-o", "DEST", "cut.gz"], "DEST", b"previous"),
+                                   (["-o", "DEST", "-"], "DEST", None)):
+            with self.subTest(args=args):
+                self.remove("cut", "DEST")
+                if before is not None:
+                    self.write(name, before)
+                result = self.zuv("gunzip", *args, stdin=self.read("cut.gz"))
+                self.assertExit(result, 3)
+                source = b"stdin" if "-" in args else b"cut.gz"
+                self.assertEqual(result.stderr, b"zuv: %s holds damaged or truncated gzip data; nothing was written to "
+                                                b"%s (zuv gunzip -c gives the %d bytes before the damage)\n"
+                                 % (source, name.encode(), len(streamed.stdout)))
+                if before is None:
+                    self.assertFalse(os.path.lexists(self.path(name)))
+                else:
+                    self.assertEqual(self.read(name), before)
+                self.assertEqual(temporary_files(self.work), [])
+
+    def test_a_file_size_limit_fails_the_write_and_leaves_no_temporary_file(self):
+        import resource
+        data = random_bytes(1 << 19)  # several blocks of 128 KiB, which do not compress
+        self.write("big", data)
+        self.write("big.zuv", self.container(data))  # also fills the engine cache before the limit
+        self.write("big.gz", gzip_bytes(data))
+        limit = 1 << 16
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        before = sorted(os.listdir(self.work))
+        cases = [(["compress", "big"], CANNOT_WRITE), (["uncompress", "big.zuv"], CANNOT_WRITE),
+                 (["gzip", "big"], 12), (["gunzip", "big.gz"], 12), (["gzip", "--threads", "4", "big"], 12)]
+        for args, status in cases:
+            with self.subTest(args=args):
+                result = self.zuv(*args[:-1], "-o", "OUT", args[-1], preexec_fn=limit_file_size)
+                self.assertExit(result, status)
+                self.assertTrue(result.stderr.startswith(b"zuv: OUT: "), result.stderr)
+                if status == CANNOT_WRITE:
+                    self.assertEqual(result.stderr, b"zuv: OUT: File too large\n")
+                self.assertEqual(sorted(os.listdir(self.work)), before)
 
 
 def current_umask():
