@@ -210,7 +210,7 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
 }
 
 // A cache file that cannot be read is error 5001, is not touched, and is tried again by
-// the next Init.
+// the next Init. It has the image's length: one of another length is never read.
 TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   class UnreadableFiles : public TestEnvironment {
    public:
@@ -220,7 +220,8 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
       throw platform::CacheError("cannot read cache file " + file.Path() + ": Input/output error");
     }
   };
-  const Bytes stale = {'o', 'l', 'd'};
+  Bytes stale = EngineImage();
+  stale[stale.size() / 2] ^= 0x5A;
   PlaceCacheFile(stale);
   auto environment = std::make_shared<UnreadableFiles>(Folder(), EngineImage());
   modClass host(environment);
