@@ -61,8 +61,11 @@ void PrintTo(const StaleCache& c, std::ostream* out) { *out << c.name; }
 
 class DifferingCacheFile : public HostTest, public ::testing::WithParamInterface<StaleCache> {};
 
+// A file of another length is known to differ without being read: only the new file is
+// read back.
 TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
-  PlaceCacheFile(GetParam().make(EngineImage()));
+  const Bytes stale = GetParam().make(EngineImage());
+  PlaceCacheFile(stale);
   auto environment = MakeEnvironment(EngineImage());
   modClass host(environment);
 
@@ -71,6 +74,7 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_TRUE(host.IsLoaded());
   EXPECT_TRUE(environment->Messages().empty());
+  EXPECT_EQ(environment->Calls("ReadCacheFile"), stale.size() == EngineImage().size() ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
