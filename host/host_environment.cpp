@@ -43,6 +43,10 @@ std::optional<platform::CacheFile> HostEnvironment::OpenCacheFile(const platform
   return platform::OpenCacheFile(folder, name);
 }
 
+std::uint64_t HostEnvironment::CacheFileLength(const platform::CacheFile& file) {
+  return platform::CacheFileLength(file);
+}
+
 std::vector<std::uint8_t> HostEnvironment::ReadCacheFile(const platform::CacheFile& file) {
   return platform::ReadCacheFile(file);
 }

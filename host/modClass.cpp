@@ -118,7 +118,10 @@ platform::CacheFile modClass::CacheFileHoldingTheImage(const platform::CacheFold
   FailToFindTheEngine(why);
 }
 
+// The length first: a file of another length differs whatever it holds, and is rewritten
+// without being read (a huge file there would otherwise be read whole into memory).
 bool modClass::Holds(const platform::CacheFile& file, const EngineImage& image) {
+  if (environment_->CacheFileLength(file) != image.bytes.size()) return false;
   const std::vector<std::uint8_t> cached = environment_->ReadCacheFile(file);
   return cached.size() == image.bytes.size() && Adler32(cached) == image.checksum;
 }

@@ -151,6 +151,10 @@ std::optional<CacheFile> OpenCacheFile(const CacheFolder& folder, const std::str
   return CacheFile(path, std::move(file));
 }
 
+std::uint64_t CacheFileLength(const CacheFile& file) {
+  return static_cast<std::uint64_t>(StatusOf(file.Entry(), "cache file", file.Path()).st_size);
+}
+
 std::vector<std::uint8_t> ReadCacheFile(const CacheFile& file) {
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];

@@ -79,6 +79,14 @@ std::optional<CacheFile> OpenCacheFile(const CacheFolder& folder, const std::str
   return CacheFile(path, OpenEntry());
 }
 
+std::uint64_t CacheFileLength(const CacheFile& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(file.Path().c_str(), GetFileExInfoStandard, &data)) {
+    FailWithLastError("examine", "cache file", file.Path());
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::vector<std::uint8_t> ReadCacheFile(const CacheFile& file) {
   FileHandle handle(CreateFileA(file.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));

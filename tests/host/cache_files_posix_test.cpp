@@ -138,6 +138,43 @@ TEST_F(CacheFiles, DifferingCacheFileIsReplacedNotOverwritten) {
   EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
 }
 
+// A file of another length than the image differs whatever it holds: it is rewritten
+// without being read, so a huge file there costs neither the time nor the memory of
+// reading it. The environment reads only files of the image's length; a read of any
+// other is recorded (and answered empty, so that the test stays small without the rule).
+TEST_F(CacheFiles, HugeCacheFileIsReplacedWithoutBeingRead) {
+  class ReadsOfTheImagesLength : public TestEnvironment {
+   public:
+    using TestEnvironment::TestEnvironment;
+    Bytes ReadCacheFile(const platform::CacheFile& file) override {
+      struct stat info {};
+      EXPECT_EQ(fstat(file.Entry().Descriptor(), &info), 0);
+      if (static_cast<std::size_t>(info.st_size) != EngineImage().size()) {
+        readsOfAnotherLength.push_back(static_cast<std::uint64_t>(info.st_size));
+        return {};
+      }
+      return TestEnvironment::ReadCacheFile(file);
+    }
+    std::vector<std::uint64_t> readsOfAnotherLength;
+  };
+  constexpr off_t kHuge = off_t{8} << 30;  // sparse: no disk is used
+  PlaceCacheFile(EngineImage());
+  ASSERT_EQ(truncate(CacheFile().c_str(), kHuge), 0);
+  const std::string oldName = Folder() + "old";
+  ASSERT_EQ(link(CacheFile().c_str(), oldName.c_str()), 0);
+  auto environment = std::make_shared<ReadsOfTheImagesLength>(Folder(), EngineImage());
+  modClass host(environment);
+
+  host.Init(false);
+
+  ASSERT_TRUE(host.IsLoaded());
+  EXPECT_EQ(environment->readsOfAnotherLength, std::vector<std::uint64_t>{});
+  EXPECT_EQ(environment->Calls("ReplaceCacheFile"), 1);
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+  EXPECT_EQ(StatOf(oldName).st_size, kHuge);
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+}
+
 // The rewrite itself: a new file is written next to the old one and renamed over it, so
 // whoever holds the old file keeps it whole; the answer is the new file, open, and
 // nothing is left behind either way.

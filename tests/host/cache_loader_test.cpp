@@ -61,8 +61,11 @@ void PrintTo(const StaleCache& c, std::ostream* out) { *out << c.name; }
 
 class DifferingCacheFile : public HostTest, public ::testing::WithParamInterface<StaleCache> {};
 
+// A file of another length is known to differ without being read: only the new file is
+// read back.
 TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
-  PlaceCacheFile(GetParam().make(EngineImage()));
+  const Bytes stale = GetParam().make(EngineImage());
+  PlaceCacheFile(stale);
   auto environment = MakeEnvironment(EngineImage());
   modClass host(environment);
 
@@ -71,6 +74,7 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
   EXPECT_TRUE(host.IsLoaded());
   EXPECT_TRUE(environment->Messages().empty());
+  EXPECT_EQ(environment->Calls("ReadCacheFile"), stale.size() == EngineImage().size() ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +214,7 @@ TEST_F(CacheLoader, CacheFolderThatCannotBeCreatedIsError5001) {
 }
 
 // A cache file that cannot be read is error 5001, is not touched, and is tried again by
-// the next Init.
+// the next Init. It has the image's length: one of another length is never read.
 TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
   class UnreadableFiles : public TestEnvironment {
    public:
@@ -220,7 +224,8 @@ TEST_F(CacheLoader, UnreadableCacheFileIsError5001EveryTime) {
       throw platform::CacheError("cannot read cache file " + file.Path() + ": Input/output error");
     }
   };
-  const Bytes stale = {'o', 'l', 'd'};
+  Bytes stale = EngineImage();
+  stale[stale.size() / 2] ^= 0x5A;
   PlaceCacheFile(stale);
   auto environment = std::make_shared<UnreadableFiles>(Folder(), EngineImage());
   modClass host(environment);

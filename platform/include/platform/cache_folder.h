@@ -89,6 +89,11 @@ CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name);
 // or others (POSIX), or cannot be opened.
 std::optional<CacheFile> OpenCacheFile(const CacheFolder& folder, const std::string& name);
 
+// The open file's length (POSIX: from the descriptor itself), so that a file of another
+// length than the image is known to differ without being read. Throws CacheError when it
+// cannot be examined.
+std::uint64_t CacheFileLength(const CacheFile& file);
+
 // The open file's whole content. Throws CacheError when it cannot be read.
 std::vector<std::uint8_t> ReadCacheFile(const CacheFile& file);
 
