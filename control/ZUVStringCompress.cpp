@@ -2,8 +2,8 @@
 
 #include "about_form.h"
 #include "control_services.h"
+#include "engine_proxy.h"
 #include "message_boxes.h"
-#include "modClass.h"
 #include "operations.h"
 #include "platform/modal_form.h"
 #include "result_codes.h"
@@ -37,20 +37,14 @@ class ZUVStringCompress::Impl {
  public:
   explicit Impl(control::ControlServices services) : services_(std::move(services)) {}
 
-  ~Impl() {
-    if (host_ && host_->IsLoaded()) host_->Deinit();
-  }
-
   // Every operation starts here. Text needs a single-byte code page (5002 otherwise). A
   // load failure has shown its message box; the operation then fails with 5001 rather
   // than work without an engine.
-  host::modClass& PreparedHost() {
+  host::EngineProxy& PreparedEngine() {
     if (!services_.codePageIsSingleByte()) throw format::MultiByteCodePageError();
-    if (!host_) host_ = std::make_unique<host::modClass>(services_.environment);
-    const bool fOrceinit = false;
-    host_->Init(fOrceinit);
-    if (!host_->IsLoaded()) throw host::EngineUnavailableError(host_->NotLoadedReason());
-    return *host_;
+    if (!engine_) engine_ = std::make_unique<host::EngineProxy>(services_.environment);
+    engine_->Prepare();
+    return *engine_;
   }
 
   // Raises ErrorCode with the code's number and message, then answers the code.
@@ -64,9 +58,9 @@ class ZUVStringCompress::Impl {
   // The string operations for a text form and its conversions to and from code-page bytes.
   template <typename View, typename Output, typename Conversions>
   std::int32_t StringCompressWith(View input, Output& output, Conversions convert) {
-    host::modClass& host = PreparedHost();
+    host::EngineProxy& engine = PreparedEngine();
     if (input.empty()) return ReportError(format::kEmptyString);
-    const auto container = control::CompressToContainer(host, convert.ToCodePage(input));
+    const auto container = control::CompressToContainer(engine, convert.ToCodePage(input));
     if (!container) return ReportError(format::kUnexpectedError);
     output = convert.FromCodePage(*container);
     return format::kNoError;
@@ -74,10 +68,10 @@ class ZUVStringCompress::Impl {
 
   template <typename View, typename Output, typename Conversions>
   std::int32_t StringUncompressWith(View input, Output& output, Conversions convert) {
-    host::modClass& host = PreparedHost();
+    host::EngineProxy& engine = PreparedEngine();
     if (input.empty()) return ReportError(format::kEmptyString);
     typename Conversions::Restored restored;
-    const std::int32_t code = control::UncompressContainer(host, convert.ToCodePage(input), restored);
+    const std::int32_t code = control::UncompressContainer(engine, convert.ToCodePage(input), restored);
     if (code == format::kNoError) {
       output = convert.FromCodePage(std::move(restored));
       return code;
@@ -92,7 +86,7 @@ class ZUVStringCompress::Impl {
 
  private:
   control::ControlServices services_;
-  std::unique_ptr<host::modClass> host_;
+  std::unique_ptr<host::EngineProxy> engine_;
 };
 
 namespace control {
@@ -121,9 +115,9 @@ std::int32_t ZUVStringCompress::ByteCompress(const ByteArray& InputByte, ByteArr
 }
 
 std::int32_t ZUVStringCompress::ByteCompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
-  host::modClass& host = impl_->PreparedHost();
+  host::EngineProxy& engine = impl_->PreparedEngine();
   if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
-  auto container = control::CompressToContainer(host, InputByte);
+  auto container = control::CompressToContainer(engine, InputByte);
   if (!container) return impl_->ReportError(format::kUnexpectedError);
   OutPutByte = std::move(*container);
   return format::kNoError;
@@ -139,10 +133,10 @@ std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteA
 }
 
 std::int32_t ZUVStringCompress::ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
-  host::modClass& host = impl_->PreparedHost();
+  host::EngineProxy& engine = impl_->PreparedEngine();
   if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
   std::vector<std::uint8_t> output;
-  const std::int32_t code = control::UncompressContainer(host, InputByte, output);
+  const std::int32_t code = control::UncompressContainer(engine, InputByte, output);
   if (code != format::kNoError) return impl_->ReportError(code);
   OutPutByte = std::move(output);
   return format::kNoError;

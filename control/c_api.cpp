@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine_proxy.h"
 #include "raised_error.h"
 #include "text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
-#include "zuv/engine_session.h"
 #include "zuv/file_job.h"
 #include "zuv/version.h"
 
@@ -115,11 +115,16 @@ zuv_job* StartJob(const char* source, const char* destination, Start start) {
                                static_cast<zuv_job*>(nullptr));
 }
 
-std::int32_t ProcessorText(const char* command, char* buffer, size_t size) {
+using zuv::host::EngineProxy;
+using ProcessorTextMember = std::string (EngineProxy::*)();
+
+std::int32_t ProcessorText(ProcessorTextMember read, char* buffer, size_t size) {
   if (!buffer || size == 0) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the buffer is NULL or empty");
   return GuardedWithoutControl(
       [&] {
-        std::string text = zuv::EngineSession().Text(command);
+        EngineProxy engine;
+        engine.Prepare();
+        std::string text = (engine.*read)();
         while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
         const std::size_t kept = std::min(text.size(), size - 1);
         std::copy_n(text.data(), kept, buffer);
@@ -258,8 +263,8 @@ const char* zuv_job_result_meaning(int32_t code) {
   return meaning ? meaning : "";
 }
 
-int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText("cpuspeed", buffer, size); }
-int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText("getcpuname", buffer, size); }
-int32_t zuv_processor_brand(char* buffer, size_t size) { return ProcessorText("getbrandstring", buffer, size); }
+int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText(&EngineProxy::ProcessorSpeed, buffer, size); }
+int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText(&EngineProxy::ProcessorVendor, buffer, size); }
+int32_t zuv_processor_brand(char* buffer, size_t size) { return ProcessorText(&EngineProxy::ProcessorBrand, buffer, size); }
 
 }  // extern "C"

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "zuv/engine_session.h"
+#include "engine_proxy.h"
 
 namespace zuv {
 
 class FileJob::Impl {
  public:
-  EngineSession engine;
+  Impl() { engine.Prepare(); }
+  host::EngineProxy engine;
   bool decompression = false;
 };
 
@@ -35,27 +36,27 @@ FileJob FileJob::Gzip(const std::string& source, const std::string& destination,
 
 FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level, int threads) {
   auto impl = std::make_unique<Impl>();
-  if (impl->engine.Call("compressionlevel", level) != 0) throw JobNotStarted();
+  if (impl->engine.SetCompressionLevel(level) != 0) throw JobNotStarted();
   // Sent for every job, since the engine keeps the count for all that follow.
-  if (impl->engine.Call("jobthreads", threads) != 0) throw JobNotStarted();
-  impl->engine.Call("setfinished", 0);
-  if (impl->engine.CallWithTexts("compress", source, destination) != 0) throw JobNotStarted();
+  if (impl->engine.SetJobThreads(threads) != 0) throw JobNotStarted();
+  impl->engine.ClearFinished();
+  if (impl->engine.StartGzip(source, destination) != 0) throw JobNotStarted();
   return FileJob(std::move(impl));
 }
 
 FileJob FileJob::Gunzip(const std::string& source, const std::string& destination) {
   auto impl = std::make_unique<Impl>();
   impl->decompression = true;
-  impl->engine.Call("setfinished", 0);
-  if (impl->engine.CallWithTexts("uncompress", source, destination) != 0) throw JobNotStarted();
+  impl->engine.ClearFinished();
+  if (impl->engine.StartGunzip(source, destination) != 0) throw JobNotStarted();
   return FileJob(std::move(impl));
 }
 
-bool FileJob::Running() const { return impl_->engine.Call("status") != 0; }
-int FileJob::Percent() const { return std::clamp(impl_->engine.Call("getporcentagem"), 0, 100); }
-void FileJob::Pause() { impl_->engine.Call("pause"); }
-void FileJob::Resume() { impl_->engine.Call("resume"); }
-void FileJob::Cancel() { impl_->engine.Call("cancel"); }
+bool FileJob::Running() const { return impl_->engine.JobRunning(); }
+int FileJob::Percent() const { return std::clamp(impl_->engine.JobPercentage(), 0, 100); }
+void FileJob::Pause() { impl_->engine.PauseJob(); }
+void FileJob::Resume() { impl_->engine.ResumeJob(); }
+void FileJob::Cancel() { impl_->engine.CancelJob(); }
 
 JobResult FileJob::Wait(const std::function<void(int percent)>& progress, std::chrono::milliseconds interval) {
   while (Running()) {
@@ -66,8 +67,8 @@ JobResult FileJob::Wait(const std::function<void(int percent)>& progress, std::c
   return Result();
 }
 
-JobResult FileJob::Result() const { return static_cast<JobResult>(impl_->engine.Call("getintret")); }
-bool FileJob::DataDamaged() const { return impl_->decompression && impl_->engine.Call("readerror") == 1; }
-bool FileJob::TrailingGarbage() const { return impl_->decompression && impl_->engine.Call("trailinggarbage") == 1; }
+JobResult FileJob::Result() const { return static_cast<JobResult>(impl_->engine.JobResult()); }
+bool FileJob::DataDamaged() const { return impl_->decompression && impl_->engine.JobReadError() == 1; }
+bool FileJob::TrailingGarbage() const { return impl_->decompression && impl_->engine.JobTrailingGarbage() == 1; }
 
 }  // namespace zuv

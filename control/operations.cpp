@@ -8,6 +8,7 @@
 #include "checksum.h"
 #include "container.h"
 #include "result_codes.h"
+#include "zuv/control_error.h"
 
 namespace zuv::control {
 namespace {
@@ -20,14 +21,6 @@ using format::kNoError;
 
 constexpr std::uint8_t kBlank = 0x20;
 
-// The engine commands the operations send, each name made once rather than on every call
-// (three of them are too long for a string's own small buffer and would be allocated).
-const std::string kSourceLen = "sourcelen";
-const std::string kDestLen = "destlen";
-const std::string kStringUncompress = "stringuncompress";
-const std::string kStringCompressLen = "stringcompresslen";
-const std::string kStringCompressBuf = "stringcompressbuf";
-const std::string kStringCompressLen2 = "stringcompresslen2";
 // zlib's greatest expansion: deflate turns one bit pair into 258 bytes at best, so a
 // payload of p bytes can never inflate to more than 1032 × p bytes.
 constexpr std::uint64_t kLargestInflationRatio = 1032;
@@ -41,9 +34,6 @@ std::int32_t LargestInflatedSize(std::size_t payloadSize) {
 // incompressible data cost 5 bytes each 16 KiB, plus the stream's header and trailer. For
 // any n a container can declare it stays below 2^32, the engine's largest capacity.
 std::uint32_t LargestStreamSize(std::uint32_t n) { return n + (n >> 12) + (n >> 14) + (n >> 25) + 13; }
-
-// A 32-bit capacity in the engine's signed argument slot: the engine reads it unsigned.
-std::int32_t AsArgument(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
 // n as a container's length, or error 6 for input longer than a container can declare.
 std::uint32_t DeclarableLength(std::size_t n) {
@@ -74,7 +64,7 @@ std::span<std::uint8_t> BytesOf(std::string& buffer) {
 // while the stream fills it, up to largest: what it restored (the buffer cut to its size),
 // or nothing when it is no complete stream of at most largest bytes.
 template <typename Buffer>
-std::optional<Buffer> InflateGrowing(host::modClass& host, std::span<const std::uint8_t> payload, std::size_t largest) {
+std::optional<Buffer> InflateGrowing(host::EngineProxy& engine, std::span<const std::uint8_t> payload, std::size_t largest) {
   std::size_t capacity = std::min(largest, std::max(kSmallestFirstCapacity, kFirstCapacityFactor * payload.size()));
   Buffer buffer;
   for (;;) {
@@ -83,33 +73,31 @@ std::optional<Buffer> InflateGrowing(host::modClass& host, std::span<const std::
     // A failing stream leaves written what it wrote, from the start: a last byte still
     // holding its blank (checked once more with another byte, for data that ends in a
     // blank) means the stream ran out before the buffer did.
-    host.CallWindowLONG(kSourceLen, static_cast<std::int32_t>(payload.size()), 0, 0);
-    host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
-    const std::int32_t status = host.CallWindowDirect(kStringUncompress, payload, BytesOf(buffer));
-    if (status == 0) break;
-    if (status != kZlibBufferError || capacity == largest) return std::nullopt;
+    const host::CodecOutcome inflated = engine.Inflate(payload, BytesOf(buffer));
+    if (inflated.status == 0) {
+      buffer.resize(inflated.size);
+      return buffer;
+    }
+    if (inflated.status != kZlibBufferError || capacity == largest) return std::nullopt;
     std::uint8_t& last = BytesOf(buffer).back();
     if (last == kBlank) {
       last = static_cast<std::uint8_t>(~kBlank);
-      host.CallWindowLONG(kDestLen, AsArgument(static_cast<std::uint32_t>(capacity)), 0, 0);
-      host.CallWindowDirect(kStringUncompress, payload, BytesOf(buffer));
+      engine.Inflate(payload, BytesOf(buffer));
       if (last == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
     }
     capacity = std::min(largest, capacity * kCapacityGrowth);
   }
-  buffer.resize(static_cast<std::uint32_t>(host.CallWindowLONG(kStringCompressLen2, 0, 0, 0)));
-  return buffer;
 }
 
 template <typename Buffer>
-std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& fields, Buffer& output) {
+std::int32_t InflateAndVerify(host::EngineProxy& engine, const ContainerFields& fields, Buffer& output) {
   // A declared length no payload of this size can reach is never allocated: the stream is
   // inflated into at most the largest size it could have, and if it inflates at all it
   // falls short of the declared length, whose unfilled blanks cannot match the checksum.
   const auto declared = static_cast<std::size_t>(fields.declaredLength);
   const auto largest = static_cast<std::size_t>(LargestInflatedSize(fields.payload.size()));
   const bool unreachable = declared > largest;
-  std::optional<Buffer> restored = InflateGrowing<Buffer>(host, fields.payload, std::min(declared, largest));
+  std::optional<Buffer> restored = InflateGrowing<Buffer>(engine, fields.payload, std::min(declared, largest));
   if (!restored) return kDamagedCompressedString;
   if (unreachable) return kCrcDataError;
   // All L bytes count, whether or not the stream filled them: those it did not are blanks.
@@ -122,11 +110,11 @@ std::int32_t InflateAndVerify(host::modClass& host, const ContainerFields& field
 }
 
 template <typename Buffer>
-std::int32_t UncompressContainerInto(host::modClass& host, std::span<const std::uint8_t> container, Buffer& output) {
+std::int32_t UncompressContainerInto(host::EngineProxy& engine, std::span<const std::uint8_t> container, Buffer& output) {
   ContainerFields fields;
   if (!format::ParseContainer(container, fields)) return kInvalidCompressedString;
   try {
-    return InflateAndVerify(host, fields, output);
+    return InflateAndVerify(engine, fields, output);
   } catch (const std::exception&) {
     // Failures while working on the container (memory, the bridge) count as code 2.
     return kInvalidCompressedString;
@@ -135,7 +123,7 @@ std::int32_t UncompressContainerInto(host::modClass& host, std::span<const std::
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& host, std::span<const std::uint8_t> input) {
+std::optional<std::vector<std::uint8_t>> CompressToContainer(host::EngineProxy& engine, std::span<const std::uint8_t> input) {
   const std::uint32_t n = DeclarableLength(input.size());
   // The header's length and checksum are known before compressing, so the engine writes
   // its stream straight after the header, into the container itself.
@@ -145,22 +133,19 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::modClass& hos
   std::copy(header.begin(), header.end(), container.begin());
   const std::span<std::uint8_t> payload = std::span<std::uint8_t>(container).subspan(header.size());
 
-  host.CallWindowLONG(kStringCompressLen, AsArgument(n), 0, 0);
-  host.CallWindowLONG(kDestLen, AsArgument(capacity), 0, 0);
-  if (host.CallWindowDirect(kStringCompressBuf, input, payload) != 0) return std::nullopt;
-  const auto m = static_cast<std::uint32_t>(host.CallWindowLONG(kStringCompressLen2, AsArgument(n), 0, 0));
-  if (m == 0 || m > capacity) return std::nullopt;
-  container.resize(header.size() + m);
+  const host::CodecOutcome compressed = engine.CompressInto(input, payload);
+  if (compressed.status != 0 || compressed.size == 0 || compressed.size > capacity) return std::nullopt;
+  container.resize(header.size() + compressed.size);
   return container;
 }
 
-std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container,
+std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container,
                                  std::vector<std::uint8_t>& output) {
-  return UncompressContainerInto(host, container, output);
+  return UncompressContainerInto(engine, container, output);
 }
 
-std::int32_t UncompressContainer(host::modClass& host, std::span<const std::uint8_t> container, std::string& output) {
-  return UncompressContainerInto(host, container, output);
+std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container, std::string& output) {
+  return UncompressContainerInto(engine, container, output);
 }
 
 }  // namespace zuv::control

@@ -10,9 +10,12 @@
 #include "file_jobs.h"
 #include "job_state.h"
 #include "job_threads.h"
+#include "zuv/engine_commands.h"
 
 namespace zuv::engine {
 namespace {
+
+namespace command = engine_command;
 
 // A caller's text buffer receives at most this many bytes, the terminator included.
 constexpr std::size_t kTextCommandLimit = 256;
@@ -77,32 +80,32 @@ struct Command {
 // In the order the names are tested: the codec commands, which every operation of the
 // control sends several of, first. Names are unique, so the order changes no answer.
 constexpr Command kCommands[] = {
-    {"sourcelen", SourceLen},
-    {"destlen", DestLen},
-    {"stringuncompress", UncompressBytes},
-    {"stringcompresslen", SourceLen},
-    {"stringcompressbuf", CompressBytesIntoBuffer},
-    {"stringcompresslen2", CompressedLength},
-    {"stringcompress", CompressBytes},
-    {"netcompress", Compress},
-    {"compress", Compress},
-    {"netuncompress", Uncompress},
-    {"uncompress", Uncompress},
-    {"setfinished", SetFinished},
-    {"getfinished", GetFinished},
-    {"getporcentagem", GetPercentage},
-    {"pause", Pause},
-    {"resume", Resume},
-    {"cancel", Cancel},
-    {"getintret", GetResult},
-    {"compressionlevel", SetLevel},
-    {"jobthreads", SetThreads},
-    {"status", Status},
-    {"cpuspeed", CpuSpeed},
-    {"getcpuname", CpuName},
-    {"getbrandstring", BrandString},
-    {"readerror", ReadError},
-    {"trailinggarbage", TrailingGarbage},
+    {command::kSourceLength, SourceLen},
+    {command::kDestinationCapacity, DestLen},
+    {command::kInflate, UncompressBytes},
+    {command::kCompressLength, SourceLen},
+    {command::kCompressIntoBuffer, CompressBytesIntoBuffer},
+    {command::kWrittenLength, CompressedLength},
+    {command::kCompress, CompressBytes},
+    {command::kGzipFileAlias, Compress},
+    {command::kGzipFile, Compress},
+    {command::kGunzipFileAlias, Uncompress},
+    {command::kGunzipFile, Uncompress},
+    {command::kSetFinished, SetFinished},
+    {command::kGetFinished, GetFinished},
+    {command::kPercentage, GetPercentage},
+    {command::kPause, Pause},
+    {command::kResume, Resume},
+    {command::kCancel, Cancel},
+    {command::kResult, GetResult},
+    {command::kCompressionLevel, SetLevel},
+    {command::kJobThreads, SetThreads},
+    {command::kStatus, Status},
+    {command::kProcessorSpeed, CpuSpeed},
+    {command::kProcessorVendor, CpuName},
+    {command::kProcessorBrand, BrandString},
+    {command::kReadError, ReadError},
+    {command::kTrailingGarbage, TrailingGarbage},
 };
 
 // The longest name in the table: a caller's name is read no further than one byte past it.

@@ -18,6 +18,10 @@
 
 namespace zuv::host {
 
+// The cache folder in the temporary folder, and the cache file in it.
+inline constexpr char kCacheFolderName[] = "ZUVSoftware";
+inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
+
 // The engine image's resource id (its type is platform::kRawDataResource).
 inline constexpr std::uint16_t kEngineImageId = 1;
 

@@ -16,8 +16,6 @@
 
 namespace zuv::host {
 
-inline constexpr char kCacheFolderName[] = "ZUVSoftware";
-inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
 inline constexpr char kMessageLoadFailed[] = "error loading the dll";
 inline constexpr char kMessageEntryMissing[] = "error locating the interface1 function ";
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
 #include "control_test_support.h"
+#include "sample_data.h"
 #include "checksum.h"
 #include "text_conversion.h"
 
@@ -18,6 +18,7 @@ using zuv::ByteArray;
 using zuv::Text;
 using zuv::format::CodePageToText;
 using zuv::format::TextToCodePage;
+using zuv::testing::RandomBytes;
 using zuv_control_test::AbcContainer;
 using zuv_control_test::AbcStream;
 using zuv_control_test::Bytes;
@@ -29,14 +30,6 @@ using zuv_control_test::T;
 using namespace std::string_literals;
 
 Bytes WithoutLast(const Bytes& bytes, std::ptrdiff_t count) { return Bytes(bytes.begin(), bytes.end() - count); }
-
-Bytes RandomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  Bytes bytes(count);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
-  return bytes;
-}
 
 Bytes EveryByte(std::size_t repeats) {
   Bytes bytes;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,11 +15,14 @@
 #include "command_table.h"
 #include "compression_level.h"
 #include "deflate_stream.h"
+#include "sample_data.h"
 
 namespace zuv::engine {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::RandomBytes;
+using testing::SampleText;
 
 // Destination bytes start out as this value, so bytes the codec must not write can be checked.
 constexpr std::uint8_t kUntouched = 0xEE;
@@ -35,25 +37,6 @@ std::intptr_t Address(const void* p) { return reinterpret_cast<std::intptr_t>(p)
 std::intptr_t Count(std::size_t n) { return static_cast<std::intptr_t>(n); }
 std::int32_t Command(const char* name, std::intptr_t a1 = 0, std::intptr_t a2 = 0) { return Dispatch(name, a1, a2, 0); }
 std::uint32_t CompressedLength() { return static_cast<std::uint32_t>(Command("stringcompresslen2")); }
-
-Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  Bytes bytes(n);
-  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
-  return bytes;
-}
-
-// Text-like bytes that compress well.
-Bytes SampleText(std::size_t n) {
-  Bytes bytes;
-  for (int line = 0; bytes.size() < n; ++line) {
-    const std::string text = "line " + std::to_string(line % 97) + " of the sample text\n";
-    bytes.insert(bytes.end(), text.begin(), text.end());
-  }
-  bytes.resize(n);
-  return bytes;
-}
 
 // What a codec command left: its status, DestLength afterwards and the whole destination.
 struct Outcome {
@@ -151,7 +134,7 @@ TEST(Codec, EachThreadHasItsOwnRegisters) {
 TEST(Codec, InputsUpTo8000BytesAlwaysFitAndRoundTrip) {
   for (const std::size_t size : {1u, 1000u, 8000u}) {
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(testing::Message() << size << " random bytes, seed " << seed);
+      SCOPED_TRACE(::testing::Message() << size << " random bytes, seed " << seed);
       const Bytes data = RandomBytes(size, seed);
       const Outcome packed = CompressLikeTheControl(data);
       ASSERT_EQ(packed.status, Z_OK);
@@ -269,7 +252,7 @@ TEST(Codec, NullAddresses) {
       {"stringuncompress", nullptr, buffer.data(), 0, Z_STREAM_ERROR, kSetCapacity},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.command << (c.source ? "" : " without source")
+    SCOPED_TRACE(::testing::Message() << c.command << (c.source ? "" : " without source")
                                     << (c.destination ? "" : " without destination") << ", SourceLength "
                                     << c.sourceLength);
     Command("sourcelen", Count(c.sourceLength));

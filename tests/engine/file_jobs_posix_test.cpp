@@ -26,12 +26,12 @@ struct FullDiskCase {
   std::int32_t threads = 1;
 };
 
-class FullDisk : public JobTest, public testing::WithParamInterface<FullDiskCase> {};
+class FullDisk : public JobTest, public ::testing::WithParamInterface<FullDiskCase> {};
 
 TEST_P(FullDisk, EndsWithWriteFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const std::string original = NoiseBytes(GetParam().size);
-  const std::string source = folder_.Path("source");
+  const std::string source = folder_.File("source");
   WriteFile(source, GetParam().compress ? original : GzipBytes(original));
   ASSERT_EQ(Command("jobthreads", GetParam().threads), 0);
 
@@ -41,7 +41,7 @@ TEST_P(FullDisk, EndsWithWriteFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, FullDisk,
-                         testing::Values(FullDiskCase{"CompressSmall", true, 10},
+                         ::testing::Values(FullDiskCase{"CompressSmall", true, 10},
                                          FullDiskCase{"CompressLarge", true, 1 << 20},
                                          FullDiskCase{"CompressSmallOnThreads", true, 10, 4},
                                          FullDiskCase{"CompressLargeOnThreads", true, 1 << 20, 4},
@@ -65,14 +65,14 @@ struct ToolReadCase {
   std::int32_t threads;
 };
 
-class ReadByGzipTool : public JobTest, public testing::WithParamInterface<ToolReadCase> {};
+class ReadByGzipTool : public JobTest, public ::testing::WithParamInterface<ToolReadCase> {};
 
 TEST_P(ReadByGzipTool, GzipReadsWhatTheEngineWrites) {
   if (!HaveTool("gzip")) GTEST_SKIP() << "gzip is not installed";
   const std::string original = CompressibleText(400000) + NoiseBytes(150000);
-  const std::string source = folder_.Path("source");
-  const std::string gzip = folder_.Path("source.gz");
-  const std::string decoded = folder_.Path("decoded");
+  const std::string source = folder_.File("source");
+  const std::string gzip = folder_.File("source.gz");
+  const std::string decoded = folder_.File("decoded");
   WriteFile(source, original);
 
   ASSERT_EQ(Command("compressionlevel", GetParam().level), 0);
@@ -83,9 +83,9 @@ TEST_P(ReadByGzipTool, GzipReadsWhatTheEngineWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, ReadByGzipTool,
-                         testing::Values(ToolReadCase{0, 1}, ToolReadCase{1, 1}, ToolReadCase{6, 1}, ToolReadCase{9, 1},
+                         ::testing::Values(ToolReadCase{0, 1}, ToolReadCase{1, 1}, ToolReadCase{6, 1}, ToolReadCase{9, 1},
                                          ToolReadCase{0, 2}, ToolReadCase{6, 2}, ToolReadCase{9, 8}),
-                         [](const testing::TestParamInfo<ToolReadCase>& p) {
+                         [](const ::testing::TestParamInfo<ToolReadCase>& p) {
                            return "Level" + std::to_string(p.param.level) + "On" + std::to_string(p.param.threads);
                          });
 
@@ -96,13 +96,13 @@ struct ToolCase {
   const char* arguments;  // compresses the file named after them, keeping it
 };
 
-class WrittenByTool : public JobTest, public testing::WithParamInterface<ToolCase> {};
+class WrittenByTool : public JobTest, public ::testing::WithParamInterface<ToolCase> {};
 
 TEST_P(WrittenByTool, EngineReadsWhatTheToolWrites) {
   if (!HaveTool(GetParam().tool)) GTEST_SKIP() << GetParam().tool << " is not installed";
   const std::string original = CompressibleText(150000) + NoiseBytes(30000);
-  const std::string source = folder_.Path("source");
-  const std::string restored = folder_.Path("restored");
+  const std::string source = folder_.File("source");
+  const std::string restored = folder_.File("restored");
   WriteFile(source, original);
   ASSERT_EQ(Shell(std::string(GetParam().tool) + " " + GetParam().arguments + " '" + source + "'"), 0);
 
@@ -112,7 +112,7 @@ TEST_P(WrittenByTool, EngineReadsWhatTheToolWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, WrittenByTool,
-                         testing::Values(ToolCase{"GzipFast", "gzip", "-k -1"}, ToolCase{"GzipBest", "gzip", "-k -9"},
+                         ::testing::Values(ToolCase{"GzipFast", "gzip", "-k -1"}, ToolCase{"GzipBest", "gzip", "-k -9"},
                                          ToolCase{"GzipNoName", "gzip", "-k -n"}, ToolCase{"Pigz", "pigz", "-k"},
                                          ToolCase{"PigzSmallBlocks", "pigz", "-k -b 32 -p 4"},
                                          ToolCase{"PigzIndependentBlocks", "pigz", "-k -i"},
@@ -135,14 +135,14 @@ std::uint64_t ReadAndWriteCalls() {
 
 // Jobs read and write their files in large blocks however small their steps are: 8 MiB
 // in and out take a few hundred calls, where 4096-byte reads and writes would take 4,000.
-class BlockIo : public JobTest, public testing::WithParamInterface<bool> {};
+class BlockIo : public JobTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BlockIo, EightMebibytesTakeFewCalls) {
   if (!fs::exists("/proc/self/io")) GTEST_SKIP() << "no /proc/self/io";
   const bool compress = GetParam();
   const std::string original = NoiseBytes(8 << 20);
-  const std::string source = folder_.Path("source");
-  const std::string dest = folder_.Path("dest");
+  const std::string source = folder_.File("source");
+  const std::string dest = folder_.File("dest");
   WriteFile(source, compress ? original : GzipBytes(original, 1));
 
   const std::uint64_t before = ReadAndWriteCalls();
@@ -152,7 +152,7 @@ TEST_P(BlockIo, EightMebibytesTakeFewCalls) {
   EXPECT_TRUE(SameBytes(compress ? Gunzip(ReadFile(dest)).data : ReadFile(dest), original));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, BlockIo, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
+INSTANTIATE_TEST_SUITE_P(FileJobs, BlockIo, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
   return std::string(p.param ? "Compress" : "Uncompress");
 });
 
@@ -209,8 +209,8 @@ using HeldJobs = JobTest;
 // times the size of the compressed file.
 TEST_F(HeldJobs, DecompressionProgressCountsCompressedBytes) {
   const std::string original(1 << 20, '\0');
-  const std::string source = folder_.Path("zeros.gz");
-  const std::string pipe = folder_.Path("pipe");
+  const std::string source = folder_.File("zeros.gz");
+  const std::string pipe = folder_.File("pipe");
   const std::string compressed = GzipBytes(original, 9);
   ASSERT_LT(compressed.size(), std::size_t{PipeReader::kCapacity / 2});
   WriteFile(source, compressed);
@@ -230,13 +230,13 @@ TEST_F(HeldJobs, DecompressionProgressCountsCompressedBytes) {
 
 // A cancel that reaches a job in the middle of its work ends it with 0 and leaves what it
 // had done: for compression a complete gzip file of a part of the source.
-class CancelledJob : public JobTest, public testing::WithParamInterface<bool> {};
+class CancelledJob : public JobTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CancelledJob, LeavesAPartialDestination) {
   const bool compress = GetParam();
   const std::string original = NoiseBytes(16 << 20);
-  const std::string source = folder_.Path("source");
-  const std::string pipe = folder_.Path("pipe");
+  const std::string source = folder_.File("source");
+  const std::string pipe = folder_.File("pipe");
   WriteFile(source, compress ? original : GzipBytes(original, 1));
   PipeReader reader(pipe);
   Command("setfinished", 0);
@@ -258,8 +258,8 @@ TEST_P(CancelledJob, LeavesAPartialDestination) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, CancelledJob, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) {
+INSTANTIATE_TEST_SUITE_P(FileJobs, CancelledJob, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
                            return std::string(p.param ? "Compress" : "Uncompress");
                          });
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "file_jobs.h"
@@ -56,13 +57,13 @@ struct RoundTripCase {
   std::int32_t threads = 1;  // of the compression
 };
 
-class RoundTrip : public JobTest, public testing::WithParamInterface<RoundTripCase> {};
+class RoundTrip : public JobTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTrip, CompressesToGzipAndBack) {
   const std::string original = GetParam().content();
-  const std::string source = folder_.Path("source.bin");
-  const std::string gzip = folder_.Path("source.bin.gz");
-  const std::string restored = folder_.Path("restored.bin");
+  const std::string source = folder_.File("source.bin");
+  const std::string gzip = folder_.File("source.bin.gz");
+  const std::string restored = folder_.File("restored.bin");
   WriteFile(source, original);
   ASSERT_EQ(Command("jobthreads", GetParam().threads), 0);
 
@@ -84,7 +85,7 @@ TEST_P(RoundTrip, CompressesToGzipAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, RoundTrip,
-    testing::Values(RoundTripCase{"OneByte", [] { return std::string("x"); }, "compress", "uncompress"},
+    ::testing::Values(RoundTripCase{"OneByte", [] { return std::string("x"); }, "compress", "uncompress"},
                     RoundTripCase{"OneChunk", [] { return CompressibleText(kChunk); }, "netcompress", "uncompress"},
                     RoundTripCase{"ChunkAndAByte", [] { return CompressibleText(kChunk + 1); }, "compress",
                                   "netuncompress"},
@@ -100,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
 using FileJobs = JobTest;
 
 TEST_F(FileJobs, EmptyFileGivesContentlessGzipAndBack) {
-  const std::string source = folder_.Path("empty");
-  const std::string gzip = folder_.Path("empty.gz");
-  const std::string restored = folder_.Path("restored");
+  const std::string source = folder_.File("empty");
+  const std::string gzip = folder_.File("empty.gz");
+  const std::string restored = folder_.File("restored");
   WriteFile(source, "");
 
   for (const auto& [command, from, to] : {std::tuple{"compress", source, gzip}, std::tuple{"uncompress", gzip, restored}}) {
@@ -151,16 +152,16 @@ std::string SourceBytes(SourceKind kind) {
   return gzip;
 }
 
-class JobFailure : public JobTest, public testing::WithParamInterface<FailureCase> {};
+class JobFailure : public JobTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(JobFailure, EndsWithItsCodeAndLeavesTheDestinationAlone) {
   const FailureCase& c = GetParam();
-  const std::string source = folder_.Path("source");
+  const std::string source = folder_.File("source");
   if (c.source != SourceKind::Missing) WriteFile(source, SourceBytes(c.source));
   const std::string marker = "an existing destination\n";
-  std::string dest = folder_.Path("dest");
+  std::string dest = folder_.File("dest");
   if (c.dest == DestKind::Existing) WriteFile(dest, marker);
-  if (c.dest == DestKind::InMissingFolder) dest = folder_.Path("missing") + "/dest";
+  if (c.dest == DestKind::InMissingFolder) dest = folder_.File("missing") + "/dest";
 
   ASSERT_EQ(RunJob(c.command, source, dest), c.expected);
   EXPECT_EQ(Command("getfinished"), 1);
@@ -168,7 +169,7 @@ TEST_P(JobFailure, EndsWithItsCodeAndLeavesTheDestinationAlone) {
   switch (c.dest) {
     case DestKind::Existing: EXPECT_EQ(ReadFile(dest), marker); break;
     case DestKind::Fresh: EXPECT_FALSE(fs::exists(dest)); break;
-    case DestKind::InMissingFolder: EXPECT_FALSE(fs::exists(folder_.Path("missing"))); break;
+    case DestKind::InMissingFolder: EXPECT_FALSE(fs::exists(folder_.File("missing"))); break;
   }
 }
 
@@ -176,7 +177,7 @@ TEST_P(JobFailure, EndsWithItsCodeAndLeavesTheDestinationAlone) {
 // file to change between two opens of the same job, which no test can bring about reliably.
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, JobFailure,
-    testing::Values(FailureCase{"MissingSource", "compress", SourceKind::Missing, DestKind::Existing, 7},
+    ::testing::Values(FailureCase{"MissingSource", "compress", SourceKind::Missing, DestKind::Existing, 7},
                     FailureCase{"GzipDestInMissingFolder", "compress", SourceKind::Text, DestKind::InMissingFolder, 8},
                     FailureCase{"Gzip19Bytes", "uncompress", SourceKind::Gzip19Bytes, DestKind::Fresh, 9},
                     FailureCase{"NotGzipMagic", "uncompress", SourceKind::NotGzipMagic, DestKind::Fresh, 9},
@@ -198,12 +199,12 @@ struct DamageCase {
   Delivered delivered;
 };
 
-class DamagedGzip : public JobTest, public testing::WithParamInterface<DamageCase> {};
+class DamagedGzip : public JobTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedGzip, EndsWithZeroAndReadError) {
   const std::string original = CompressibleText(200000);
-  const std::string source = folder_.Path("damaged.gz");
-  const std::string dest = folder_.Path("dest");
+  const std::string source = folder_.File("damaged.gz");
+  const std::string dest = folder_.File("dest");
   WriteFile(source, GetParam().damage(GzipBytes(original)));
 
   ASSERT_EQ(RunJob("uncompress", source, dest), 0);
@@ -220,7 +221,7 @@ TEST_P(DamagedGzip, EndsWithZeroAndReadError) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, DamagedGzip,
-    testing::Values(
+    ::testing::Values(
         DamageCase{"InvalidDeflateData",
                    [](std::string g) {
                      // Bits 1-2 of a block header set to 11, the reserved block type.
@@ -256,13 +257,13 @@ struct TrailerCase {
   std::int32_t trailingGarbage;
 };
 
-class AfterTheMember : public JobTest, public testing::WithParamInterface<TrailerCase> {};
+class AfterTheMember : public JobTest, public ::testing::WithParamInterface<TrailerCase> {};
 
 TEST_P(AfterTheMember, MembersAreRestoredAndOtherBytesReported) {
   const TrailerCase& c = GetParam();
   const std::string first = CompressibleText(70000);
-  const std::string source = folder_.Path("source.gz");
-  const std::string dest = folder_.Path("dest");
+  const std::string source = folder_.File("source.gz");
+  const std::string dest = folder_.File("dest");
   WriteFile(source, GzipBytes(first) + c.after);
 
   ASSERT_EQ(RunJob("uncompress", source, dest), 0);
@@ -281,7 +282,7 @@ const std::string kSecond = NoiseBytes(300) + CompressibleText(9000);
 
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, AfterTheMember,
-    testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
+    ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
                     TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
                     TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
                     TrailerCase{"Text", "not gzip\n", "", 0, 1},
@@ -304,7 +305,7 @@ struct ProbeCase {
   std::string (*content)();
 };
 
-class DamageProbe : public JobTest, public testing::WithParamInterface<ProbeCase> {
+class DamageProbe : public JobTest, public ::testing::WithParamInterface<ProbeCase> {
  protected:
   struct Outcome {
     std::int32_t result;
@@ -338,8 +339,8 @@ class DamageProbe : public JobTest, public testing::WithParamInterface<ProbeCase
     return text;
   }
 
-  const std::string source_ = folder_.Path("probe.gz");
-  const std::string dest_ = folder_.Path("probe");
+  const std::string source_ = folder_.File("probe.gz");
+  const std::string dest_ = folder_.File("probe");
 };
 
 TEST_P(DamageProbe, CutFileIsNeverASuccessAndLeavesWhatItsBytesRestore) {
@@ -379,7 +380,7 @@ TEST_P(DamageProbe, ChangedByteIsASuccessOnlyWhenTheDataIsIntact) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, DamageProbe,
-    testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
+    ::testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
                     ProbeCase{"Text", [] { return CompressibleText(100000); }},
                     // Deflate's 16 KiB input steps end exactly where the data does.
                     ProbeCase{"TextOf16KiB", [] { return CompressibleText(16384); }},
@@ -396,12 +397,12 @@ struct LevelCase {
   bool stored;               // the first deflate block is a stored block
 };
 
-class JobLevel : public JobTest, public testing::WithParamInterface<LevelCase> {};
+class JobLevel : public JobTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(JobLevel, NextCompressionUsesTheLevel) {
   const std::string original = CompressibleText(64 * 1024);
-  const std::string source = folder_.Path("source");
-  const std::string gzip = folder_.Path("source.gz");
+  const std::string source = folder_.File("source");
+  const std::string gzip = folder_.File("source.gz");
   WriteFile(source, original);
 
   ASSERT_EQ(Command("compressionlevel", GetParam().level), 0);
@@ -418,9 +419,9 @@ TEST_P(JobLevel, NextCompressionUsesTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, JobLevel,
-                         testing::Values(LevelCase{0, 4, true}, LevelCase{1, 4, false}, LevelCase{6, 0, false},
+                         ::testing::Values(LevelCase{0, 4, true}, LevelCase{1, 4, false}, LevelCase{6, 0, false},
                                          LevelCase{9, 2, false}),
-                         [](const testing::TestParamInfo<LevelCase>& p) {
+                         [](const ::testing::TestParamInfo<LevelCase>& p) {
                            return "Level" + std::to_string(p.param.level);
                          });
 
@@ -428,9 +429,9 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, JobLevel,
 
 TEST_F(FileJobs, AcceptedJobIsFreshAndStartWhileBusyIsRefused) {
   const std::string original = CompressibleText(20000);
-  const std::string source = folder_.Path("source");
-  const std::string first = folder_.Path("first.gz");
-  const std::string second = folder_.Path("second");
+  const std::string source = folder_.File("source");
+  const std::string first = folder_.File("first.gz");
+  const std::string second = folder_.File("second");
   WriteFile(source, original);
   ASSERT_EQ(RunJob("compress", source, first), 0);
   ASSERT_GE(Command("getporcentagem"), 99);
@@ -463,11 +464,11 @@ struct PathCase {
   std::int32_t expected;  // answer of the start command
 };
 
-class JobPathLength : public JobTest, public testing::WithParamInterface<PathCase> {
+class JobPathLength : public JobTest, public ::testing::WithParamInterface<PathCase> {
  protected:
   // A path inside the test's folder of exactly length characters.
   std::string PathOfLength(std::size_t length, char fill) const {
-    std::string path = folder_.Path("");
+    std::string path = folder_.File("");
     if (path.back() != '/' && path.back() != '\\') path += '/';
     EXPECT_LT(path.size(), length);
     path.append(length - path.size(), fill);
@@ -478,7 +479,7 @@ class JobPathLength : public JobTest, public testing::WithParamInterface<PathCas
 TEST_P(JobPathLength, PathsBeyond255CharactersStartNothing) {
   const std::string source = PathOfLength(GetParam().sourceLength, 's');  // does not exist
   const std::string dest = PathOfLength(GetParam().destLength, 'd');
-  ASSERT_EQ(RunJob("uncompress", folder_.Path("missing.gz"), folder_.Path("out")), 9);
+  ASSERT_EQ(RunJob("uncompress", folder_.File("missing.gz"), folder_.File("out")), 9);
   Command("setfinished", 5);
 
   ASSERT_EQ(StartJob("compress", source, dest), GetParam().expected);
@@ -494,7 +495,7 @@ TEST_P(JobPathLength, PathsBeyond255CharactersStartNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
-                         testing::Values(PathCase{"SourceOf256", 256, 200, 1}, PathCase{"DestOf256", 200, 256, 1},
+                         ::testing::Values(PathCase{"SourceOf256", 256, 200, 1}, PathCase{"DestOf256", 200, 256, 1},
                                          PathCase{"BothOf255", 255, 255, 0}),
                          CaseName());
 
@@ -503,8 +504,8 @@ INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
 // the job ends with 7, the source could not be read.
 TEST_F(FileJobs, SourceThatShrinksWhileCompressedEndsWithSeven) {
   const std::string original = NoiseBytes(1 << 20);
-  const std::string source = folder_.Path("source");
-  const std::string gzip = folder_.Path("source.gz");
+  const std::string source = folder_.File("source");
+  const std::string gzip = folder_.File("source.gz");
   WriteFile(source, original);
   ScopedThreadStarter deferred(DeferredWorker::Keep);
 
@@ -534,21 +535,21 @@ struct SameFileCase {
   Alias alias;
 };
 
-class SameFile : public JobTest, public testing::WithParamInterface<SameFileCase> {};
+class SameFile : public JobTest, public ::testing::WithParamInterface<SameFileCase> {};
 
 TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
   const SameFileCase& c = GetParam();
   const std::string content = std::string(c.command) == "compress" ? CompressibleText(20000)
                                                                    : GzipBytes(CompressibleText(20000));
-  const std::string file = folder_.Path("file");
-  const std::string other = folder_.Path("other");
+  const std::string file = folder_.File("file");
+  const std::string other = folder_.File("other");
   WriteFile(file, content);
   std::string source = file;
   std::string dest = file;
   std::error_code error;
   switch (c.alias) {
     case Alias::SamePath: break;
-    case Alias::OtherSpelling: dest = (folder_.root() / "." / "file").string(); break;
+    case Alias::OtherSpelling: dest = (folder_.Path() / "." / "file").string(); break;
     case Alias::DestIsSymbolicLink: fs::create_symlink(file, other, error); dest = other; break;
     case Alias::SourceIsSymbolicLink: fs::create_symlink(file, other, error); source = other; break;
     case Alias::HardLink: fs::create_hard_link(file, other, error); dest = other; break;
@@ -564,7 +565,7 @@ TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, SameFile,
-    testing::Values(SameFileCase{"CompressSamePath", "compress", Alias::SamePath},
+    ::testing::Values(SameFileCase{"CompressSamePath", "compress", Alias::SamePath},
                     SameFileCase{"UncompressSamePath", "uncompress", Alias::SamePath},
                     SameFileCase{"NetcompressOtherSpelling", "netcompress", Alias::OtherSpelling},
                     SameFileCase{"CompressIntoSymbolicLink", "compress", Alias::DestIsSymbolicLink},
@@ -575,13 +576,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The worker looks again once it has opened the source: a destination that has become a
 // link to the source since the start command answered ends the job before it is created.
-class DestinationBecomesTheSource : public JobTest, public testing::WithParamInterface<bool> {};
+class DestinationBecomesTheSource : public JobTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DestinationBecomesTheSource, JobEndsWithItsDestinationCode) {
   const bool compress = GetParam();
   const std::string content = compress ? CompressibleText(20000) : GzipBytes(CompressibleText(20000));
-  const std::string source = folder_.Path("source");
-  const std::string dest = folder_.Path("dest");
+  const std::string source = folder_.File("source");
+  const std::string dest = folder_.File("dest");
   WriteFile(source, content);
   ScopedThreadStarter deferred(DeferredWorker::Keep);
 
@@ -595,15 +596,15 @@ TEST_P(DestinationBecomesTheSource, JobEndsWithItsDestinationCode) {
   EXPECT_TRUE(SameBytes(ReadFile(source), content));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, DestinationBecomesTheSource, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) {
+INSTANTIATE_TEST_SUITE_P(FileJobs, DestinationBecomesTheSource, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
                            return std::string(p.param ? "Compress" : "Uncompress");
                          });
 
 TEST_F(FileJobs, WorkerThatCannotBeCreatedLeavesTheEngineIdle) {
   const std::string original = CompressibleText(5000);
-  const std::string source = folder_.Path("source");
-  const std::string gzip = folder_.Path("source.gz");
+  const std::string source = folder_.File("source");
+  const std::string gzip = folder_.File("source.gz");
   WriteFile(source, original);
   {
     ScopedThreadStarter refuse(RefuseWorker);
@@ -619,17 +620,17 @@ TEST_F(FileJobs, WorkerThatCannotBeCreatedLeavesTheEngineIdle) {
 // --- Completion signals ----------------------------------------------------------------
 
 TEST_F(FileJobs, FinishedStaysUntilTheHostStoresAnotherValue) {
-  const std::string source = folder_.Path("source");
+  const std::string source = folder_.File("source");
   WriteFile(source, CompressibleText(3000));
 
-  ASSERT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
+  ASSERT_EQ(RunJob("compress", source, folder_.File("a.gz")), 0);
   for (const char* command : {"getfinished", "status", "getporcentagem", "getintret", "getfinished"}) {
     Command(command);
   }
   EXPECT_EQ(Command("getfinished"), 1);
   Command("setfinished", 0);
   EXPECT_EQ(Command("getfinished"), 0);
-  ASSERT_EQ(RunJob("compress", folder_.Path("missing"), folder_.Path("b.gz")), 7);
+  ASSERT_EQ(RunJob("compress", folder_.File("missing"), folder_.File("b.gz")), 7);
   EXPECT_EQ(Command("getfinished"), 1);
   Command("setfinished", 5);
   EXPECT_EQ(Command("getfinished"), 5);
@@ -637,8 +638,8 @@ TEST_F(FileJobs, FinishedStaysUntilTheHostStoresAnotherValue) {
 
 TEST_F(FileJobs, RequestsDoNotCarryOverToTheNextJob) {
   const std::string original = CompressibleText(10 * kChunk);
-  const std::string source = folder_.Path("source");
-  const std::string gzip = folder_.Path("source.gz");
+  const std::string source = folder_.File("source");
+  const std::string gzip = folder_.File("source.gz");
   WriteFile(source, original);
 
   Command("cancel");  // with no job to act on
@@ -649,11 +650,11 @@ TEST_F(FileJobs, RequestsDoNotCarryOverToTheNextJob) {
 // The moment "status" reads 0, the result, the finished flag and the read-error flag are
 // those of the job that has just ended, never those of the one before.
 TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
-  const std::string text = folder_.Path("text");
-  const std::string gzip = folder_.Path("text.gz");
-  const std::string damaged = folder_.Path("damaged.gz");
-  const std::string followed = folder_.Path("followed.gz");
-  const std::string out = folder_.Path("out");
+  const std::string text = folder_.File("text");
+  const std::string gzip = folder_.File("text.gz");
+  const std::string damaged = folder_.File("damaged.gz");
+  const std::string followed = folder_.File("followed.gz");
+  const std::string out = folder_.File("out");
   WriteFile(text, CompressibleText(6000));
   WriteFile(gzip, GzipBytes(CompressibleText(6000)));
   std::string broken = GzipBytes(CompressibleText(6000));
@@ -670,7 +671,7 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
   };
   const Round rounds[] = {{"compress", text, 0, 0, 0},
                           {"uncompress", followed, 0, 0, 1},
-                          {"compress", folder_.Path("missing"), 7, 0, 0},
+                          {"compress", folder_.File("missing"), 7, 0, 0},
                           {"uncompress", damaged, 0, 1, 0},
                           {"uncompress", followed, 0, 0, 1},
                           {"uncompress", text, 9, 0, 0},
@@ -679,11 +680,7 @@ TEST_F(FileJobs, StatusZeroMeansEveryAnswerIsFinal) {
     for (const Round& round : rounds) {
       Command("setfinished", 0);
       ASSERT_EQ(StartJob(round.command, round.source, out), 0);
-      const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-      while (Command("status") != 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::yield();
-      }
+      ASSERT_TRUE(WaitUntilIdle());
       ASSERT_EQ(Command("getintret"), round.result) << round.command << " " << round.source;
       ASSERT_EQ(Command("getfinished"), 1);
       ASSERT_EQ(Command("readerror"), round.readError) << round.command << " " << round.source;
@@ -705,15 +702,15 @@ struct PauseCase {
   std::int32_t threads = 1;  // of a compression
 };
 
-class PausedJob : public JobTest, public testing::WithParamInterface<PauseCase> {};
+class PausedJob : public JobTest, public ::testing::WithParamInterface<PauseCase> {};
 
 // The request is sent while the job is accepted but its worker not yet running, so the
 // job is paused from its first chunk on, however the threads are scheduled.
 TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
   const PauseCase& c = GetParam();
   const std::string original = CompressibleText(c.chunks * kChunk);
-  const std::string source = folder_.Path("source");
-  const std::string dest = folder_.Path("dest");
+  const std::string source = folder_.File("source");
+  const std::string dest = folder_.File("dest");
   WriteFile(source, c.compress ? original : GzipBytes(original));
   Command("setfinished", 0);
   ASSERT_EQ(Command("jobthreads", c.threads), 0);
@@ -752,7 +749,7 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, PausedJob,
-                         testing::Values(PauseCase{"CompressNeverResumed", true, Request::NeverResumed, 40},
+                         ::testing::Values(PauseCase{"CompressNeverResumed", true, Request::NeverResumed, 40},
                                          PauseCase{"UncompressNeverResumed", false, Request::NeverResumed, 40},
                                          PauseCase{"CompressResumed", true, Request::Resumed, 40},
                                          PauseCase{"UncompressResumed", false, Request::Resumed, 40},
@@ -771,7 +768,7 @@ struct PercentageCase {
   std::int32_t expected;
 };
 
-class Percentage : public testing::TestWithParam<PercentageCase> {};
+class Percentage : public ::testing::TestWithParam<PercentageCase> {};
 
 TEST_P(Percentage, QuotientFirstThenTruncatedAndCapped) {
   EXPECT_EQ(engine::PercentageOf(GetParam().total, GetParam().done), GetParam().expected);
@@ -781,7 +778,7 @@ constexpr std::int32_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t kMaxDone = std::numeric_limits<std::uint32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, Percentage,
-                         testing::Values(PercentageCase{97, 97, 99}, PercentageCase{4096, 4096, 100},
+                         ::testing::Values(PercentageCase{97, 97, 99}, PercentageCase{4096, 4096, 100},
                                          PercentageCase{3, 2, 66},
                                          PercentageCase{200, 3, 1}, PercentageCase{0, 0, 0},
                                          PercentageCase{0, 12345, 0}, PercentageCase{10, 20, 100},
@@ -812,13 +809,13 @@ TEST_F(FileJobs, EachJobAnnouncesItsThreadOnceAtStartAndEnd) {
   if (platform::SystemAnnouncesThreads()) {
     GTEST_SKIP() << "the system announces threads to the library itself, not to a test binary";
   }
-  const std::string source = folder_.Path("source");
+  const std::string source = folder_.File("source");
   WriteFile(source, CompressibleText(3000));
   ClearCapturedLines();
   platform::SetDebugOutputHook(CaptureLine);
 
-  EXPECT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
-  EXPECT_EQ(RunJob("compress", folder_.Path("missing"), folder_.Path("b.gz")), 7);
+  EXPECT_EQ(RunJob("compress", source, folder_.File("a.gz")), 0);
+  EXPECT_EQ(RunJob("compress", folder_.File("missing"), folder_.File("b.gz")), 7);
   // The worker writes its detach line after it has cleared "status".
   const auto count = [](const char* line) {
     const auto lines = CapturedLines();
@@ -836,13 +833,13 @@ TEST_F(FileJobs, JobOnSeveralThreadsAnnouncesEachOfThem) {
   if (platform::SystemAnnouncesThreads()) {
     GTEST_SKIP() << "the system announces threads to the library itself, not to a test binary";
   }
-  const std::string source = folder_.Path("source");
+  const std::string source = folder_.File("source");
   WriteFile(source, CompressibleText(3 * engine::kParallelBlockSize));
   ASSERT_EQ(Command("jobthreads", 3), 0);
   ClearCapturedLines();
   platform::SetDebugOutputHook(CaptureLine);
 
-  EXPECT_EQ(RunJob("compress", source, folder_.Path("a.gz")), 0);
+  EXPECT_EQ(RunJob("compress", source, folder_.File("a.gz")), 0);
   const auto count = [](const char* line) {
     const auto lines = CapturedLines();
     return std::count(lines.begin(), lines.end(), std::string(line));

@@ -1,5 +1,5 @@
-// Helpers shared by the file job tests: commands as a host sends them, a private temporary
-// folder, test data, and an independent gzip encoder and decoder to check the engine with.
+// Helpers shared by the file job tests: commands as a host sends them, a fixture with a
+// private folder, test data, and an independent gzip encoder and decoder to check the engine with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,16 +12,18 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 
+#include "case_name.h"
 #include "command_table.h"
+#include "temporary_folder.h"
+#include "wait_for.h"
 
 namespace zuv::test {
 
 using namespace std::chrono_literals;
-
-// Upper bound for anything a test waits for; no test relies on it being reached.
-inline constexpr std::chrono::seconds kWaitLimit{60};
+using testing::CaseName;
+using testing::kWaitLimit;
+using testing::WaitFor;
 
 inline std::int32_t Command(const char* name, std::intptr_t a1 = 0, std::intptr_t a2 = 0) {
   return engine::Dispatch(name, a1, a2, 0);
@@ -32,19 +34,11 @@ inline std::int32_t StartJob(const char* command, const std::string& source, con
                  reinterpret_cast<std::intptr_t>(dest.c_str()));
 }
 
-// Polls condition until it holds or the wait limit has passed; answers whether it held.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+// Jobs that end at once are waited for by the thousand: they are polled every millisecond.
+inline constexpr std::chrono::milliseconds kJobPollInterval{1};
 
 inline bool WaitUntilIdle() {
-  return WaitFor([] { return Command("status") == 0; });
+  return WaitFor([] { return Command("status") == 0; }, kWaitLimit, kJobPollInterval);
 }
 
 // Runs a job to its end and answers its result code (-1 if it never ended).
@@ -122,57 +116,24 @@ inline Gunzipped Gunzip(const std::string& gzip) {
 }
 
 // Equality of two byte strings without printing megabytes when they differ.
-inline testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
+inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+  return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
                                      << " were expected; first difference at offset " << at;
 }
 
-inline testing::AssertionResult IsStrictPrefix(const std::string& part, const std::string& whole) {
+inline ::testing::AssertionResult IsStrictPrefix(const std::string& part, const std::string& whole) {
   if (part.size() >= whole.size()) {
-    return testing::AssertionFailure() << part.size() << " bytes of " << whole.size() << ": not partial";
+    return ::testing::AssertionFailure() << part.size() << " bytes of " << whole.size() << ": not partial";
   }
-  if (whole.compare(0, part.size(), part) != 0) return testing::AssertionFailure() << "not a prefix";
-  return testing::AssertionSuccess();
+  if (whole.compare(0, part.size(), part) != 0) return ::testing::AssertionFailure() << "not a prefix";
+  return ::testing::AssertionSuccess();
 }
 
-// Names parameterised cases after their name field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& p) const {
-    return p.param.name;
-  }
-};
-
-// A folder of its own for each test (tests of one binary may run side by side), removed
-// with everything in it at the end. Its path is kept short for the path-length tests.
-class TempFolder {
- public:
-  TempFolder() {
-    std::mt19937 random(std::random_device{}() ^
-                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    do {
-      root_ = std::filesystem::temp_directory_path() / ("zuv-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(root_));  // false: taken by another test
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  std::string Path(const std::string& name) const { return (root_ / name).string(); }
-
- private:
-  std::filesystem::path root_;
-};
-
 // Leaves the engine as a test found it: no job running, the default level, one thread.
-class JobTest : public testing::Test {
+class JobTest : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_TRUE(WaitUntilIdle());
@@ -181,7 +142,8 @@ class JobTest : public testing::Test {
     Command("setfinished", 0);
   }
 
-  TempFolder folder_;
+  // A short name, for the path-length tests.
+  testing::TemporaryFolder folder_{"zuv-"};
 };
 
 }  // namespace zuv::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "deflate_stream.h"
+#include "sample_data.h"
 #include "inflate.h"
 #include "zlib_stream_scan.h"
 
@@ -22,28 +23,12 @@ namespace zuv::engine {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::RandomBytes;
+using testing::SampleText;
 
 // Destination bytes start out as this value; room after the capacity shows writes beyond it.
 constexpr std::uint8_t kUntouched = 0xEE;
 constexpr std::size_t kMargin = 64;
-
-Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  Bytes bytes(n);
-  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
-  return bytes;
-}
-
-Bytes SampleText(std::size_t n) {
-  Bytes bytes;
-  for (int line = 0; bytes.size() < n; ++line) {
-    const std::string text = "line " + std::to_string(line % 97) + " of the sample text, " + std::to_string(line * 7919) + "\n";
-    bytes.insert(bytes.end(), text.begin(), text.end());
-  }
-  bytes.resize(n);
-  return bytes;
-}
 
 struct Outcome {
   int status;
@@ -107,7 +92,7 @@ TEST(Inflate, WholeStreamsGiveTheirDataAsZlibDoes) {
     ASSERT_FALSE(stream.empty());
     const std::size_t n = c.data.size();
     for (const std::size_t capacity : {n, n + 1, n + 1000}) {
-      SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+      SCOPED_TRACE(::testing::Message() << "capacity " << capacity);
       const Outcome restored = Decode(Inflate, stream, capacity);
       EXPECT_EQ(restored.status, Z_OK);
       EXPECT_EQ(restored.destLength, n);
@@ -216,7 +201,7 @@ TEST(Inflate, DamagedStreamsAgreeWithZlib) {
     }
     if (random() % 4 == 0 && !stream.empty()) stream.resize(random() % stream.size());
     const std::size_t capacity = random() % 4 == 0 ? random() % (n + 1) : n + random() % 50;
-    SCOPED_TRACE(testing::Message() << "round " << round);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
     ExpectSameAsZlib(stream, capacity);
     if (HasFailure()) return;
   }

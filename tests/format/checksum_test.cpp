@@ -14,33 +14,18 @@
 #include "case_name.h"
 #include "checksum.h"
 #include "checksum_sums.h"
+#include "reference_checksum.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kLowModulus = 65531;
-constexpr std::uint32_t kHighModulus = 32761;
+constexpr std::uint32_t kLowModulus = zuv::testing::kChecksumLowModulus;
+constexpr std::uint32_t kHighModulus = zuv::testing::kChecksumHighModulus;
 
 // The definition, one byte at a time: the oracle for everything below.
-struct ReferenceSums {
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-
-  void Add(std::uint8_t x) {
-    low += x;
-    high += low;  // the low sum before its reduction
-    if (low > kLowModulus) low %= kLowModulus;
-    if (high > kHighModulus) high %= kHighModulus;
-  }
-  std::int32_t Value() const { return static_cast<std::int32_t>((high << 16) | low); }
-};
-
-ReferenceSums ReferenceOf(std::span<const std::uint8_t> bytes) {
-  ReferenceSums sums;
-  for (const std::uint8_t x : bytes) sums.Add(x);
-  return sums;
-}
+using zuv::testing::ReferenceSums;
+ReferenceSums ReferenceOf(std::span<const std::uint8_t> bytes) { return zuv::testing::ReferenceSumsOf(bytes); }
 
 // Every form this processor runs (scalar, and SSE2 and AVX2 where there are), and Checksum.
 void ExpectMatchesReference(std::span<const std::uint8_t> bytes, const std::string& label) {

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kLongestData = std::size_t{64} << 10;
 constexpr std::size_t kLongestPadding = std::size_t{256} << 10;
 
-using zuv::fuzz::ReferenceChecksum;
+using zuv::testing::ReferenceChecksum;
 
 Bytes Expand(std::span<const std::uint8_t> runs) {
   Bytes bytes;

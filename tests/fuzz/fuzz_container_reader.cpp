@@ -138,7 +138,7 @@ std::optional<Bytes> InflateInto(std::span<const std::uint8_t> payload, std::siz
 
 // Upper-case hexadecimal without leading zeros, as containers store it.
 std::string ChecksumTextOf(std::span<const std::uint8_t> bytes) {
-  const auto value = static_cast<std::uint32_t>(zuv::fuzz::ReferenceChecksum(bytes));
+  const auto value = static_cast<std::uint32_t>(zuv::testing::ReferenceChecksum(bytes));
   if (value == 0) return "0";
   std::string text;
   for (std::uint32_t rest = value; rest != 0; rest >>= 4) text.insert(text.begin(), "0123456789ABCDEF"[rest & 15]);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "modClass.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
 

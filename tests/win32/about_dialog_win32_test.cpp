@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,13 +16,14 @@
 #include <string>
 #include <thread>
 #include <type_traits>
-#include <utility>
 
 #include "about_dialog_window.h"
 #include "about_form.h"
 #include "form_dialog.h"
 #include "owned_handle.h"
 #include "program_folder.h"
+#include "shown_form.h"
+#include "wait_for.h"
 
 namespace zuv::win32_test {
 namespace {
@@ -31,10 +31,14 @@ namespace {
 constexpr char kTitle[] = "About dialog test 1.0";
 constexpr char kWeb[] = "http://www.example.com/zuv";
 constexpr char kMail[] = "zuv@example.com";
-constexpr std::chrono::seconds kShowTimeout{10};
+
+// The About form of the tests, with the link's target given.
+platform::FormDescription TestAboutForm(const std::string& webAddress = kWeb) {
+  return format::Form1(kTitle, webAddress, kMail);
+}
 
 // The controls' ids, as the platform layer numbers the form's items.
-int IdOf(const char* name) { return platform::FormControlId(format::Form1(kTitle, kWeb, kMail), name); }
+int IdOf(const char* name) { return platform::FormControlId(TestAboutForm(), name); }
 const int kLabel1Id = IdOf("Label1");
 const int kLabel2Id = IdOf("Label2");
 const int kLabel4Id = IdOf("Label4");
@@ -105,10 +109,9 @@ int RunUnixScript(const std::string& script) {
   }
   const OwnedHandle processHandle(process.hProcess);
   const OwnedHandle threadHandle(process.hThread);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (GetFileAttributesA(kStatusFile) == INVALID_FILE_ATTRIBUTES) {
-    if (std::chrono::steady_clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!zuv::testing::WaitFor([&] { return GetFileAttributesA(kStatusFile) != INVALID_FILE_ATTRIBUTES; },
+                             std::chrono::seconds(30), std::chrono::milliseconds(20))) {
+    return -1;
   }
   return std::atoi(FileText(kStatusFile).c_str());
 }
@@ -125,49 +128,11 @@ std::string HexColour(COLORREF colour) {
   return text;
 }
 
-// The About form shown on a thread of its own for as long as the object lives.
-class ShownAboutForm {
- public:
-  explicit ShownAboutForm(std::string webAddress = kWeb)
-      : webAddress_(std::move(webAddress)), thread_([this] { Show(); }) {
-    dialog_ = WaitForAboutDialog(kTitle, kShowTimeout);
-  }
-  ~ShownAboutForm() {
-    if (!returned_ && dialog_) PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
-    thread_.join();
-  }
-  ShownAboutForm(const ShownAboutForm&) = delete;
-  ShownAboutForm& operator=(const ShownAboutForm&) = delete;
-
-  HWND Dialog() const { return dialog_; }
-  HWND Control(int id) const { return GetDlgItem(dialog_, id); }
-
-  // Whether ShowModalForm has returned within the show timeout.
-  bool WaitForReturn() const {
-    const auto deadline = std::chrono::steady_clock::now() + kShowTimeout;
-    while (!returned_ && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return returned_;
-  }
-
- private:
-  void Show() {
-    platform::ShowModalForm(format::Form1(kTitle, webAddress_, kMail));
-    returned_ = true;
-  }
-
-  const std::string webAddress_;
-  std::atomic<bool> returned_{false};
-  HWND dialog_ = nullptr;
-  std::thread thread_;  // last: it starts once everything above exists
-};
-
 class AboutDialog : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(form_.Dialog(), nullptr) << "no dialog captioned " << kTitle << " appeared"; }
 
-  ShownAboutForm form_;
+  ShownForm form_{TestAboutForm()};
 };
 
 TEST_F(AboutDialog, HasTheFormsFixedFrameClientAreaAndCaptionAndIsCentred) {
@@ -234,7 +199,7 @@ TEST_F(AboutDialog, ExitClosesItAndTheNextShowStartsFromTheFormAgain) {
   ASSERT_TRUE(form_.WaitForReturn()) << "Exit did not end the modal dialog";
   EXPECT_FALSE(IsWindow(form_.Dialog()));
 
-  ShownAboutForm again;
+  ShownForm again(TestAboutForm());
   ASSERT_NE(again.Dialog(), nullptr);
   EXPECT_EQ(WindowTextOf(again.Dialog()), kTitle);
   EXPECT_EQ(WindowTextOf(again.Control(kText1Id)), format::kAboutDescription);
@@ -246,7 +211,7 @@ TEST_F(AboutDialog, EscapeAndTheCloseBoxEndItToo) {
   PostMessageA(form_.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(form_.WaitForReturn()) << "the close box did not end the modal dialog";
 
-  ShownAboutForm again;
+  ShownForm again(TestAboutForm());
   ASSERT_NE(again.Dialog(), nullptr);
   PostMessageA(again.Dialog(), WM_COMMAND, IDCANCEL, 0);  // what Esc sends
   EXPECT_TRUE(again.WaitForReturn()) << "Esc did not end the modal dialog";
@@ -302,15 +267,13 @@ TEST(AboutDialogLink, OpensItsTargetInTheRootOfDriveCAndLeavesTheDialogOpen) {
   std::ofstream(batch, std::ios::binary) << "@cd > \"" << record << ".part\"\r\n@move \"" << record << ".part\" \""
                                          << record << "\" > nul\r\n";
 
-  ShownAboutForm form(batch);
+  ShownForm form(TestAboutForm(batch));
   ASSERT_NE(form.Dialog(), nullptr);
   HWND link = form.Control(kLabel2Id);
   PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, 0);
   PostMessageA(link, WM_LBUTTONUP, 0, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  zuv::testing::WaitFor([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                        std::chrono::seconds(20), std::chrono::milliseconds(20));
   EXPECT_EQ(FileText(record.c_str()), "C:\\\r\n") << "the link's program did not run, or not in C:\\";
   EXPECT_TRUE(IsWindowVisible(form.Dialog())) << "the link closed the dialog";
   PressExit(form.Dialog());

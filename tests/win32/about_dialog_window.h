@@ -6,7 +6,8 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
+
+#include "wait_for.h"
 
 namespace zuv::win32_test {
 
@@ -32,17 +33,20 @@ inline std::string WindowTextOf(HWND window) {
 // The visible dialog of this process captioned caption, other than skip; null when none
 // appears within timeout.
 inline HWND WaitForAboutDialog(const std::string& caption, std::chrono::milliseconds timeout, HWND skip = nullptr) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  do {
+  HWND found = nullptr;
+  zuv::testing::WaitFor([&] {
     for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
          box = FindWindowExA(nullptr, box, "#32770", caption.c_str())) {
       DWORD process = 0;
       GetWindowThreadProcessId(box, &process);
-      if (box != skip && process == GetCurrentProcessId() && IsWindowVisible(box)) return box;
+      if (box != skip && process == GetCurrentProcessId() && IsWindowVisible(box)) {
+        found = box;
+        return true;
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return nullptr;
+    return false;
+  }, timeout);
+  return found;
 }
 
 // The dialog's text box (its first edit control); null when it has none.

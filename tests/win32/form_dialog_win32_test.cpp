@@ -5,62 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
-#include <utility>
 
 #include "about_dialog_window.h"
 #include "about_form.h"
 #include "form_dialog.h"
-#include "platform/modal_form.h"
+#include "shown_form.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::win32_test {
 namespace {
 
-constexpr std::chrono::seconds kShowTimeout{10};
 constexpr int kTwipsPerPixel = 15;
-
-// A form shown with platform::ShowModalForm on a thread of its own while the object lives.
-class ShownForm {
- public:
-  explicit ShownForm(platform::FormDescription form) : form_(std::move(form)), thread_([this] { Show(); }) {
-    dialog_ = WaitForAboutDialog(form_.caption, kShowTimeout);
-  }
-  ~ShownForm() {
-    if (!returned_ && dialog_) PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
-    thread_.join();
-  }
-  ShownForm(const ShownForm&) = delete;
-  ShownForm& operator=(const ShownForm&) = delete;
-
-  HWND Dialog() const { return dialog_; }
-  HWND Control(const std::string& name) const {
-    return GetDlgItem(dialog_, platform::FormControlId(form_, name));
-  }
-  const platform::FormDescription& Form() const { return form_; }
-
-  bool WaitForReturn() const {
-    const auto deadline = std::chrono::steady_clock::now() + kShowTimeout;
-    while (!returned_ && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return returned_;
-  }
-
- private:
-  void Show() {
-    platform::ShowModalForm(form_);
-    returned_ = true;
-  }
-
-  const platform::FormDescription form_;
-  std::atomic<bool> returned_{false};
-  HWND dialog_ = nullptr;
-  std::thread thread_;  // last: it starts once everything above exists
-};
 
 HFONT FontOfControl(HWND control) {
   DWORD_PTR font = 0;
