@@ -1,7 +1,56 @@
-/* The compression engine's exports, for programs that load the engine library themselves.
+/* The compression engine's exports, for programs that load the engine library themselves
+ * (libzuvengine.so, zuvengine.dll).
  *
- * Every request is one call of interface1 with a command name (a zero-terminated
- * lower-case text, matched exactly) and three arguments; see README.md for the commands. */
+ * Every request is one call of interface1 with a command name and three arguments. The
+ * name is a zero-terminated lower-case text, matched exactly (case, length and terminator:
+ * "Compress", "compress " and "comp" match nothing); an unknown name answers 0. The names
+ * are listed in zuv/engine_commands.h. Argument slots are pointer-wide; on 32-bit Windows
+ * interface1 has the window-procedure shape (four 32-bit slots, __stdcall). a3 is never
+ * read.
+ *
+ *   command                          a1              a2              result
+ *   "stringcompresslen", "sourcelen" source length   -               0; sets SourceLength
+ *   "destlen"                        capacity        -               0; sets DestLength
+ *   "stringcompresslen2"             -               -               DestLength
+ *   "stringcompress"                 source bytes    destination     zlib status; capacity
+ *                                                                    SourceLength + 20
+ *   "stringcompressbuf"              source bytes    destination     zlib status; capacity
+ *                                                                    DestLength
+ *   "stringuncompress"               compressed      destination     zlib status; capacity
+ *                                    bytes                           DestLength
+ *   "compress", "netcompress"        source path     gzip path       0 started, 1 not
+ *   "uncompress", "netuncompress"    gzip path       destination     0 started, 1 not
+ *   "status"                         -               -               1 while a job runs; once
+ *                                                                    0, every answer is final
+ *   "getintret"                      -               -               the job's result code
+ *                                                                    (zuv/job_results.h)
+ *   "getporcentagem"                 -               -               progress 0..100
+ *   "pause", "resume", "cancel"      -               -               0 (a cancel stops a job
+ *                                                                    only while it is paused)
+ *   "getfinished" / "setfinished"    - / value       -               the finished flag / 0
+ *   "readerror"                      -               -               1 when the last gunzip's
+ *                                                                    data was damaged or cut
+ *   "trailinggarbage"                -               -               1 when bytes that start no
+ *                                                                    member followed whole data
+ *   "compressionlevel"               level           -               0 when 0..9 was taken, else 1
+ *   "jobthreads"                     thread count    -               0 when taken (1..64, more
+ *                                                                    count as 64), else 1
+ *   "cpuspeed", "getcpuname",        text buffer     -               0; writes at most 256
+ *   "getbrandstring"                 (>= 64 bytes)                   bytes, terminator included
+ *
+ * The codec registers SourceLength and DestLength belong to the calling thread. After a
+ * successful codec command DestLength is the number of bytes written; after a failure it
+ * still holds the capacity. zlib statuses: 0 done, -5 does not fit (or the stream is cut
+ * short), -3 not a valid zlib stream, 2 a preset dictionary is needed, -2 a required
+ * address is null, -4 out of memory. A job command answers 1 and starts nothing while a
+ * job is running, when a path is longer than 255 bytes, when the destination is the source
+ * (the same file however the paths reach it), or when no worker thread can be made. One
+ * job runs at a time in the process; its result and flags are the engine's, kept until the
+ * next job starts.
+ *
+ * Threads: the codec commands may run on several threads at once; the job commands and
+ * complevel/setfim may come from any thread. README.md ("Calling the engine directly")
+ * says more about the gzip jobs' steps and the faster inflate on Linux. */
 #ifndef ZUV_ENGINE_H
 #define ZUV_ENGINE_H
 

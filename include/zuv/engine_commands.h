@@ -1,6 +1,6 @@
 // The names of the engine's commands, as interface1 matches them (zuv/engine.h): the one
 // list that the engine's command table and the host's engine proxy both take them from.
-// README.md describes what each command does with its three arguments.
+// zuv/engine.h describes what each command does with its three arguments.
 #pragma once
 
 namespace zuv::engine_command {
