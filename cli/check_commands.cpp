@@ -107,6 +107,7 @@ int TestGzip(const JobSource& source, const Operand& operand, platform::Standard
 }
 
 int TestStandardInput(const Operand& operand) {
+  RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
   JobSource source;
   source.standardInput = true;
   platform::StandardStreamRelay relay;
@@ -221,6 +222,7 @@ int ListOne(const std::string& file, Totals& totals) {
 }
 
 int RunList(const CheckOptions& options) {
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
   const int status =

@@ -102,6 +102,7 @@ std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, std::span
 int RunCodecOn(const std::string& file, const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   const Operand operand = NameOperand(file, options.files, NamingFor(options));
+  if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
   Input input(operand);
   // Refused before reading: the control would refuse it after the whole file was read.
   if (compress && input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand, *input.Size());

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "cli_error.h"
 #include "exit_status.h"
@@ -33,6 +35,15 @@ void RefuseTerminals(const Operand& operand, bool force, const OutputNaming& nam
   if (naming.binaryInput && operand.source.empty() && platform::IsTerminal(platform::StandardStream::Input)) {
     throw CliError(kExitUsage, "compressed data not read from a terminal; use -f to force it");
   }
+}
+
+void RequireOpenStandardStream(platform::StandardStream stream, int status) {
+  if (!platform::WasClosedAtStart(stream)) return;
+  const char* name = stream == platform::StandardStream::Input    ? kStandardInputName
+                     : stream == platform::StandardStream::Output ? kStandardOutputName
+                                                                  : "stderr";
+  const std::error_code closed = std::make_error_code(std::errc::bad_file_descriptor);
+  throw CliError(status, std::string(name) + ": " + closed.message());
 }
 
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {

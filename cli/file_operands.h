@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal.h"
+
 namespace CLI {
 class App;
 }
@@ -31,13 +33,21 @@ struct OutputNaming {
   bool binaryInput;
 };
 
+// How messages name the standard streams.
+inline constexpr const char* kStandardInputName = "stdin";
+inline constexpr const char* kStandardOutputName = "stdout";
+
 // One FILE and where its result goes.
 struct Operand {
   std::string source;  // empty: standard input
   std::string output;  // empty: standard output
-  std::string SourceName() const { return source.empty() ? "stdin" : source; }
-  std::string OutputName() const { return output.empty() ? "stdout" : output; }
+  std::string SourceName() const { return source.empty() ? kStandardInputName : source; }
+  std::string OutputName() const { return output.empty() ? kStandardOutputName : output; }
 };
+
+// Throws CliError (status), "stdin: Bad file descriptor" or "stdout: ...", when zuv was
+// started with that stream closed: a command that needs it fails at once.
+void RequireOpenStandardStream(platform::StandardStream stream, int status);
 
 // Adds FILE... and, when outputs is true, -c, -o, -f and -k.
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);

@@ -62,6 +62,7 @@ void WholeInput::Append(std::string_view data) {
 
 Input::Input(const Operand& operand) : name_(operand.SourceName()) {
   if (operand.source.empty()) {
+    RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
     platform::UseBinaryMode(platform::StandardStream::Input);
     return;
   }

@@ -58,7 +58,7 @@ class WholeInput {
 class Input {
  public:
   // Opens the operand's source, standard input when it has none (66 when it cannot be
-  // opened).
+  // opened, or zuv was started with standard input closed).
   explicit Input(const Operand& operand);
   // The size of an ordinary file; nothing for standard input, a pipe or a device.
   std::optional<std::uint64_t> Size() const { return size_; }

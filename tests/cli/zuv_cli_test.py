@@ -760,6 +760,63 @@ def current_umask():
     return mask
 
 
+class InputSourcesTest(ZuvTestCase):
+    """Standard streams that zuv was started without."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("f", LINES)
+        self.write("f.gz", gzip_bytes(LINES))
+        self.write("cut.gz", gzip_bytes(LINES)[:-100])
+
+    def run_zuv(self, *args, stdin=subprocess.DEVNULL, **kwargs):
+        """zuv reading standard input from a file. A hang ends in TimeoutExpired, which fails
+        the test."""
+        return subprocess.run([ZUV, *args], stdin=stdin, capture_output=True, cwd=self.work, env=self.env(),
+                              timeout=120, **kwargs)
+
+    def run_without(self, descriptor, *args):
+        """zuv with the descriptor closed, as the shell's >&- or <&- leaves it."""
+        return self.run_zuv(*args, preexec_fn=lambda: os.close(descriptor))
+
+    def test_a_closed_stream_fails_the_command_that_needs_it_at_once(self):
+        stdin, stdout = 0, 1
+        cases = [(stdout, ["gunzip", "-c", "f.gz"], 12), (stdout, ["gzip", "-c", "f"], 12),
+                 (stdin, ["gzip"], 7), (stdin, ["gunzip", "-"], 7),
+                 (stdout, ["compress", "-c", "f"], CANNOT_WRITE), (stdout, ["uncompress", "-o", "-", "x.zuv"],
+                                                                   CANNOT_WRITE),
+                 (stdin, ["compress"], NO_INPUT), (stdin, ["uncompress"], NO_INPUT),
+                 (stdin, ["test"], NO_INPUT), (stdin, ["list"], NO_INPUT), (stdout, ["list", "f.gz"], CANNOT_WRITE),
+                 (stdout, ["cpuinfo"], CANNOT_WRITE)]
+        self.write("x.zuv", self.container(SAMPLE_BYTES))
+        before = sorted(os.listdir(self.work))
+        for descriptor, args, status in cases:
+            with self.subTest(args, closed=descriptor):
+                result = self.run_without(descriptor, *args)
+                self.assertExit(result, status)
+                self.assertEqual(result.stderr, b"zuv: %s: Bad file descriptor\n" % (b"stdin", b"stdout")[descriptor])
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+
+    def test_commands_that_do_not_use_the_closed_stream_run_normally(self):
+        result = self.run_without(1, "gzip", "-f", "f")
+        self.assertExit(result, 0)
+        self.assertEqual(gzip_bytes(self.read("f.gz"), "-d"), LINES)
+        self.assertExit(self.run_without(1, "test", "f.gz"), 0)
+        self.assertExit(self.run_without(0, "compress", "-o", "f.zuv", "f"), 0)
+        restored = self.run_without(0, "gunzip", "-c", "f.gz")
+        self.assertExit(restored, 0)
+        self.assertEqual(restored.stdout, LINES)
+        # Without standard error: the data still flows and failures still give their status.
+        for args, status, output in ((["gunzip", "-c", "f.gz"], 0, LINES), (["uncompress", "-c", "f.zuv"], 0, LINES),
+                                     (["gunzip", "-c", "cut.gz"], 3, None),
+                                     (["compress", "-c", "missing"], NO_INPUT, b"")):
+            with self.subTest(args, closed=2):
+                result = self.run_without(2, *args)
+                self.assertEqual(result.returncode, status)
+                if output is not None:
+                    self.assertEqual(result.stdout, output)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--zuv", required=True)
