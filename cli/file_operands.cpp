@@ -19,6 +19,18 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A device or a socket (also through a symbolic link) is no file to compress into a file of
+// its name. An ordinary file, a folder (its reader says why it fails), a named pipe and a
+// missing file (its reader names the reason) pass.
+void RefuseDevices(const std::string& source) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (fs::is_character_file(status) || fs::is_block_file(status) || fs::is_socket(status)) {
+    throw CliError(kExitUsage, source + " is not a directory or a regular file - ignored");
+  }
+}
+
 std::string DerivedOutput(const std::string& source, const OutputNaming& naming) {
   if (naming.addsSuffix) return source + naming.suffix;
   if (!EndsWith(source, naming.suffix)) throw CliError(kExitUsage, source + ": unknown suffix -- ignored");
@@ -75,6 +87,7 @@ Operand NameOperand(const std::string& file, const FileOptions& options, const O
       operand.output = options.output;
     } else if (!operand.source.empty()) {
       operand.output = DerivedOutput(operand.source, naming);
+      if (!options.force) RefuseDevices(operand.source);
     }
   }
   RefuseTerminals(operand, options.force, naming);

@@ -56,7 +56,9 @@ void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
 void RequireOneOutputChoice(const FileOptions& options);
 
 // FILE's source and output. Throws CliError (64) for a name without the suffix to
-// remove, and for a terminal where binary data would go or come from.
+// remove, for a terminal where binary data would go or come from, and, without -f, for a
+// FILE that is a device or a socket when the output is named after it (as gzip, which
+// would otherwise read /dev/zero for ever); a named pipe is read.
 Operand NameOperand(const std::string& file, const FileOptions& options, const OutputNaming& naming);
 
 // Throws CliError (64) for a terminal where binary data would go or come from, unless

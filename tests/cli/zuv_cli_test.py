@@ -12,6 +12,7 @@ import pty
 import random
 import re
 import signal
+import socket
 import stat
 import struct
 import subprocess
@@ -761,7 +762,7 @@ def current_umask():
 
 
 class InputSourcesTest(ZuvTestCase):
-    """Standard streams that zuv was started without."""
+    """Standard streams that zuv was started without, and sources that never end."""
 
     def setUp(self):
         super().setUp()
@@ -815,6 +816,35 @@ class InputSourcesTest(ZuvTestCase):
                 self.assertEqual(result.returncode, status)
                 if output is not None:
                     self.assertEqual(result.stdout, output)
+
+    def test_devices_and_sockets_are_refused_when_the_output_is_named_after_them(self):
+        for name, target in (("zero", "/dev/zero"), ("null", "/dev/null"), ("empty.gz", "/dev/null"),
+                             ("empty.zuv", "/dev/null")):
+            os.symlink(target, self.path(name))
+        server = socket.socket(socket.AF_UNIX)
+        self.addCleanup(server.close)
+        server.bind(self.path("sock"))
+        before = sorted(os.listdir(self.work))
+        for command, name in (("gzip", "zero"), ("gzip", "null"), ("compress", "null"), ("gunzip", "empty.gz"),
+                              ("uncompress", "empty.zuv"), ("gzip", "sock"), ("compress", "sock")):
+            with self.subTest(command, name=name):
+                result = self.zuv(command, name)
+                self.assertExit(result, USAGE)
+                self.assertEqual(result.stderr, b"zuv: %s is not a directory or a regular file - ignored\n" % name.encode())
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+        # -f reads the device all the same, and -c names no output after it.
+        self.assertExit(self.zuv("gzip", "-f", "null"), 0)
+        self.assertEqual(gzip_bytes(self.read("null.gz"), "-d"), b"")
+        self.assertExit(self.zuv("compress", "-c", "null"), 5)
+        # A named pipe is read.
+        os.mkfifo(self.path("fifo"))
+        writer = threading.Thread(target=self.write, args=("fifo", LINES))
+        writer.start()
+        try:
+            self.assertExit(self.zuv("compress", "fifo"), 0)
+        finally:
+            writer.join()
+        self.assertEqual(self.zuv("uncompress", "-c", "fifo.zuv").stdout, LINES)
 
 
 if __name__ == "__main__":
