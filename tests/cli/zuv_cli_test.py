@@ -846,6 +846,26 @@ class InputSourcesTest(ZuvTestCase):
             writer.join()
         self.assertEqual(self.zuv("uncompress", "-c", "fifo.zuv").stdout, LINES)
 
+    def test_in_memory_commands_stop_past_the_largest_container(self):
+        largest = b"a container holds at most 2147483647\n"
+        # One byte more than a container declares, without its bytes on disk: refused unread.
+        with open(self.path("huge.zuv"), "wb") as huge:
+            huge.truncate(2147483648)
+        before = sorted(os.listdir(self.work))
+        with open("/dev/zero", "rb") as zeros:
+            cases = [(["compress", "-o", "packed", "/dev/zero"], subprocess.DEVNULL, b"/dev/zero: too large for a "
+                      b"container: more than 2147483647 bytes; "),
+                     (["uncompress", "-c"], zeros, b"stdin: too large for a container: more than 2147483647 bytes; "),
+                     (["uncompress", "-c", "huge.zuv"], subprocess.DEVNULL,
+                      b"huge.zuv: too large for a container: 2147483648 bytes; ")]
+            for args, stdin, reason in cases:
+                with self.subTest(args):
+                    result = self.run_zuv(*args, stdin=stdin)
+                    self.assertExit(result, TOO_LARGE)
+                    self.assertEqual(result.stderr, b"zuv: " + reason + largest)
+                    self.assertEqual(result.stdout, b"")
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
