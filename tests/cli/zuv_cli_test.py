@@ -763,6 +763,7 @@ def current_umask():
 
 class InputSourcesTest(ZuvTestCase):
     """Standard streams that zuv was started without, and sources that never end."""
+    NEITHER = b"is neither a ZUV container nor a gzip file"
 
     def setUp(self):
         super().setUp()
@@ -865,6 +866,16 @@ class InputSourcesTest(ZuvTestCase):
                     self.assertEqual(result.stderr, b"zuv: " + reason + largest)
                     self.assertEqual(result.stdout, b"")
         self.assertEqual(sorted(os.listdir(self.work)), before)
+
+    def test_list_and_test_answer_from_the_head_of_the_source(self):
+        with open("/dev/zero", "rb") as zeros:
+            for command in ("list", "test"):
+                for args, stdin, name in (([command, "/dev/zero"], subprocess.DEVNULL, b"/dev/zero"),
+                                          ([command], zeros, b"stdin")):
+                    with self.subTest(args):
+                        result = self.run_zuv(*args, stdin=stdin)
+                        self.assertExit(result, 2)
+                        self.assertEqual(result.stderr, b"zuv: %s: %s\n" % (name, self.NEITHER))
 
 
 if __name__ == "__main__":
