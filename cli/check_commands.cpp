@@ -6,7 +6,6 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +61,17 @@ std::span<const std::uint8_t> BytesOf(std::string_view data) {
   throw CliError(kExitNotCompressed, operand.SourceName() + ": is neither a ZUV container nor a gzip file");
 }
 
+// The first bytes of a source decide what it is; a source that starts as neither is
+// answered without reading more (a device such as /dev/zero would never end).
+bool StartsAsContainer(std::span<const std::uint8_t> head) {
+  format::ContainerFields fields;
+  return format::ParseContainer(head, fields);
+}
+
+void RequireCompressedHead(std::span<const std::uint8_t> head, const Operand& operand) {
+  if (!StartsWithGzipMagic(head) && !StartsAsContainer(head)) ThrowNeither(operand);
+}
+
 // --- zuv test ---
 
 std::int32_t UncompressAs(bool text, std::string_view data) {
@@ -107,24 +117,31 @@ int TestGzip(const JobSource& source, const Operand& operand, platform::Standard
 }
 
 int TestStandardInput(const Operand& operand) {
+  RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
   JobSource source;
   source.standardInput = true;
   platform::StandardStreamRelay relay;
   OpenRelay(relay, true, false);
   std::error_code error;
   if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay);
-  const std::span<const std::uint8_t> all = relay.Peek(std::numeric_limits<std::size_t>::max(), error);
-  if (error) throw CliError(kExitNoInput, "stdin: " + error.message());
-  return TestContainer(std::string(all.begin(), all.end()), operand);
+  const std::span<const std::uint8_t> head = relay.Peek(kHeadSize, error);
+  if (error) throw CliError(kExitNoInput, operand.SourceName() + ": " + error.message());
+  RequireCompressedHead(head, operand);
+  // The rest comes from standard input itself, after what the relay has read of it.
+  Input input(operand);
+  return TestContainer(input.ReadAll(std::string_view(reinterpret_cast<const char*>(head.data()), head.size())).Text(),
+                       operand);
 }
 
 int TestOne(const std::string& file) {
   const Operand operand = SourceOperand(file);
   if (operand.source.empty()) return TestStandardInput(operand);
   Input input(operand);
-  char head[kGzipMagic.size()];
+  char head[kHeadSize];
   const std::size_t count = input.Read(head, sizeof head);
-  if (StartsWithGzipMagic(std::span(reinterpret_cast<const std::uint8_t*>(head), count))) {
+  const std::span<const std::uint8_t> headBytes(reinterpret_cast<const std::uint8_t*>(head), count);
+  RequireCompressedHead(headBytes, operand);
+  if (StartsWithGzipMagic(headBytes)) {
     const JobSource source = ExamineJobSource(operand);
     platform::StandardStreamRelay unused;
     return TestGzip(source, operand, unused);
@@ -155,18 +172,25 @@ struct Ends {
   std::uint64_t size = 0;
 };
 
-Ends ReadEnds(Input& input) {
+void KeepAsTail(Ends& ends, std::span<const std::uint8_t> bytes) {
+  ends.tail.insert(ends.tail.end(), bytes.begin(), bytes.end());
+  if (ends.tail.size() > kGzipTrailerSize) {
+    ends.tail.erase(ends.tail.begin(), ends.tail.end() - static_cast<std::ptrdiff_t>(kGzipTrailerSize));
+  }
+  ends.size += bytes.size();
+}
+
+// The head first: the rest is read only from a source that starts as a container or a
+// gzip file.
+Ends ReadEnds(Input& input, const Operand& operand) {
   Ends ends;
+  ends.head.resize(kHeadSize);
+  ends.head.resize(input.Read(reinterpret_cast<char*>(ends.head.data()), kHeadSize));
+  RequireCompressedHead(ends.head, operand);
+  KeepAsTail(ends, ends.head);
   std::vector<char> chunk(65536);
   while (const std::size_t count = input.Read(chunk.data(), chunk.size())) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
-    const std::size_t toHead = std::min(count, kHeadSize - std::min(kHeadSize, ends.head.size()));
-    ends.head.insert(ends.head.end(), bytes, bytes + toHead);
-    ends.tail.insert(ends.tail.end(), bytes, bytes + count);
-    if (ends.tail.size() > kGzipTrailerSize) {
-      ends.tail.erase(ends.tail.begin(), ends.tail.end() - static_cast<std::ptrdiff_t>(kGzipTrailerSize));
-    }
-    ends.size += count;
+    KeepAsTail(ends, std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), count));
   }
   return ends;
 }
@@ -211,7 +235,7 @@ std::string RatioText(std::uint64_t declared, std::uint64_t stored) {
 int ListOne(const std::string& file, Totals& totals) {
   const Operand operand = SourceOperand(file);
   Input input(operand);
-  const Listing listing = ListingOf(ReadEnds(input), operand);
+  const Listing listing = ListingOf(ReadEnds(input, operand), operand);
   PrintRow(std::to_string(listing.declared), std::to_string(listing.stored), RatioText(listing.declared, listing.stored),
            listing.checksum, listing.format, operand.SourceName());
   totals.declared += listing.declared;
@@ -221,6 +245,7 @@ int ListOne(const std::string& file, Totals& totals) {
 }
 
 int RunList(const CheckOptions& options) {
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
   const int status =

@@ -44,12 +44,6 @@ void RequireUtf8(std::string_view input, const Operand& operand) {
   }
 }
 
-[[noreturn]] void ThrowTooLarge(const Operand& operand, std::uint64_t size) {
-  throw CliError(kExitInputTooLarge, operand.SourceName() + ": too large for a container: " + std::to_string(size) +
-                                         " bytes; a container holds at most " +
-                                         std::to_string(format::kLargestDeclaredLength));
-}
-
 // The well-formed UTF-8 text up to about size bytes, cut before a character's first byte.
 std::string_view LeadingCharacters(std::string_view text, std::size_t size) {
   if (size >= text.size()) return text;
@@ -102,9 +96,10 @@ std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, std::span
 int RunCodecOn(const std::string& file, const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   const Operand operand = NameOperand(file, options.files, NamingFor(options));
+  if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
   Input input(operand);
-  // Refused before reading: the control would refuse it after the whole file was read.
-  if (compress && input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand, *input.Size());
+  // Refused before OUT is looked at, as ReadAll would refuse it.
+  if (input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand.SourceName(), *input.Size());
   RequireFreeOutput(operand, options.files.force);
   // Created before the input is read, as the place the result will take.
   Output output(operand, kCodecOutputStatuses);
@@ -118,7 +113,7 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
     code = options.text ? RunText(control, options.direction, data.Text(), result)
                         : RunBytes(control, options.direction, data.Bytes(), result);
   } catch (const ControlError& error) {
-    if (error.Number() == kErrorOverflow) ThrowTooLarge(operand, data.Size());
+    if (error.Number() == kErrorOverflow) ThrowTooLarge(operand.SourceName(), data.Size());
     throw;
   }
   if (code != 0) {

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "cli_error.h"
 #include "exit_status.h"
@@ -15,6 +17,18 @@ bool IsStandardStream(const std::string& file) { return file.empty() || file == 
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A device or a socket (also through a symbolic link) is no file to compress into a file of
+// its name. An ordinary file, a folder (its reader says why it fails), a named pipe and a
+// missing file (its reader names the reason) pass.
+void RefuseDevices(const std::string& source) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(source, error);
+  if (fs::is_character_file(status) || fs::is_block_file(status) || fs::is_socket(status)) {
+    throw CliError(kExitUsage, source + " is not a directory or a regular file - ignored");
+  }
 }
 
 std::string DerivedOutput(const std::string& source, const OutputNaming& naming) {
@@ -33,6 +47,15 @@ void RefuseTerminals(const Operand& operand, bool force, const OutputNaming& nam
   if (naming.binaryInput && operand.source.empty() && platform::IsTerminal(platform::StandardStream::Input)) {
     throw CliError(kExitUsage, "compressed data not read from a terminal; use -f to force it");
   }
+}
+
+void RequireOpenStandardStream(platform::StandardStream stream, int status) {
+  if (!platform::WasClosedAtStart(stream)) return;
+  const char* name = stream == platform::StandardStream::Input    ? kStandardInputName
+                     : stream == platform::StandardStream::Output ? kStandardOutputName
+                                                                  : "stderr";
+  const std::error_code closed = std::make_error_code(std::errc::bad_file_descriptor);
+  throw CliError(status, std::string(name) + ": " + closed.message());
 }
 
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {
@@ -64,6 +87,7 @@ Operand NameOperand(const std::string& file, const FileOptions& options, const O
       operand.output = options.output;
     } else if (!operand.source.empty()) {
       operand.output = DerivedOutput(operand.source, naming);
+      if (!options.force) RefuseDevices(operand.source);
     }
   }
   RefuseTerminals(operand, options.force, naming);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_error.h"
+#include "platform/terminal.h"
 
 namespace CLI {
 class App;
@@ -33,13 +34,21 @@ struct OutputNaming {
   bool binaryInput;
 };
 
+// How messages name the standard streams.
+inline constexpr const char* kStandardInputName = "stdin";
+inline constexpr const char* kStandardOutputName = "stdout";
+
 // One FILE and where its result goes.
 struct Operand {
   std::string source;  // empty: standard input
   std::string output;  // empty: standard output
-  std::string SourceName() const { return source.empty() ? "stdin" : source; }
-  std::string OutputName() const { return output.empty() ? "stdout" : output; }
+  std::string SourceName() const { return source.empty() ? kStandardInputName : source; }
+  std::string OutputName() const { return output.empty() ? kStandardOutputName : output; }
 };
+
+// Throws CliError (status), "stdin: Bad file descriptor" or "stdout: ...", when zuv was
+// started with that stream closed: a command that needs it fails at once.
+void RequireOpenStandardStream(platform::StandardStream stream, int status);
 
 // Adds FILE... and, when outputs is true, -c, -o, -f and -k.
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
@@ -48,7 +57,9 @@ void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
 void RequireOneOutputChoice(const FileOptions& options);
 
 // FILE's source and output. Throws CliError (64) for a name without the suffix to
-// remove, and for a terminal where binary data would go or come from.
+// remove, for a terminal where binary data would go or come from, and, without -f, for a
+// FILE that is a device or a socket when the output is named after it (as gzip, which
+// would otherwise read /dev/zero for ever); a named pipe is read.
 Operand NameOperand(const std::string& file, const FileOptions& options, const OutputNaming& naming);
 
 // Throws CliError (64) for a terminal where binary data would go or come from, unless

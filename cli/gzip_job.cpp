@@ -76,6 +76,7 @@ void RequireJobPath(const std::string& path, const std::string& role) {
 JobSource ExamineJobSource(const Operand& operand) {
   JobSource source;
   if (operand.source.empty()) {
+    RequireOpenStandardStream(platform::StandardStream::Input, ZUV_JOB_SOURCE_UNREADABLE);
     source.standardInput = true;
     return source;
   }
@@ -90,6 +91,7 @@ JobSource ExamineJobSource(const Operand& operand) {
 }
 
 void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput) {
+  if (toStandardOutput) RequireOpenStandardStream(platform::StandardStream::Output, ZUV_JOB_WRITE_INCOMPLETE);
   if (const std::error_code error = relay.Open(fromStandardInput, toStandardOutput)) {
     throw CliError(kExitControlError, "cannot make a pipe for the standard streams: " + error.message());
   }

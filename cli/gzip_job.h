@@ -28,10 +28,12 @@ struct JobSource {
 
 // The operand's source as the job will read it. Throws CliError 64 for a path too long for
 // the engine, and 7 (the job's code for a source that cannot be read) with the system's
-// reason for one that cannot be opened or is a folder.
+// reason for one that cannot be opened or is a folder (also "stdin: Bad file descriptor"
+// when zuv was started with standard input closed).
 JobSource ExamineJobSource(const Operand& operand);
 
-// Makes the pipes that stand for standard input and output (70 when it cannot).
+// Makes the pipes that stand for standard input and output (70 when it cannot; 12 when
+// zuv was started with standard output closed).
 void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput);
 
 struct JobRequest {

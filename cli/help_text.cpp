@@ -57,9 +57,9 @@ Exit status (with several FILEs, the first failure's):
   6        gunzip, test: all the data is there; bytes after the gzip data were ignored
 )" + JobResultLines() +
          R"(  27       FILE is too large for a container (more than 2147483647 bytes)
-  64       usage error; also FILE without the suffix to remove, compressed data to or
-           from a terminal (without -f), a path longer than 255 bytes for a gzip job,
-           and OUT that is FILE
+  64       usage error; also FILE without the suffix to remove or that is a device
+           (without -f, -c, -o), compressed data to or from a terminal (without -f), a
+           path longer than 255 bytes for a gzip job, and OUT that is FILE
   65       --text input that is not valid UTF-8
   66       FILE cannot be read
   70       the compression engine is unavailable (control error 5001)

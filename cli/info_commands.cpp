@@ -7,6 +7,7 @@
 
 #include "cli_error.h"
 #include "exit_status.h"
+#include "file_operands.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_session.h"
 
@@ -21,6 +22,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 }
 
 int PrintProcessorInformation() {
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
   EngineSession engine;
   std::printf("Speed:  %s\n", WithoutTrailingBlanks(engine.Text("cpuspeed")).c_str());
   std::printf("Vendor: %s\n", WithoutTrailingBlanks(engine.Text("getcpuname")).c_str());

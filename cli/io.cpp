@@ -8,6 +8,7 @@
 #include <span>
 
 #include "cli_error.h"
+#include "container.h"
 #include "exit_status.h"
 #include "platform/terminal.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 // A pipe's data comes in a block of this size first, which then doubles while it fills.
 constexpr std::size_t kFirstPipeBlock = std::size_t{1} << 20;
+// The most ReadAll reads: one byte more than a container holds tells that the input is too
+// long for one.
+constexpr std::size_t kMostRead = std::size_t{format::kLargestDeclaredLength} + 1;
 
 std::string LastErrorText() { return std::error_code(errno, std::generic_category()).message(); }
 
@@ -49,8 +53,16 @@ void WholeInput::Append(std::string_view data) {
   Grew(data.size());
 }
 
+void ThrowTooLarge(const std::string& name, std::optional<std::uint64_t> size) {
+  const std::string largest = std::to_string(format::kLargestDeclaredLength);
+  const std::string length = size ? std::to_string(*size) : "more than " + largest;
+  throw CliError(kExitInputTooLarge,
+                 name + ": too large for a container: " + length + " bytes; a container holds at most " + largest);
+}
+
 Input::Input(const Operand& operand) : name_(operand.SourceName()) {
   if (operand.source.empty()) {
+    RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
     platform::UseBinaryMode(platform::StandardStream::Input);
     return;
   }
@@ -66,19 +78,21 @@ std::size_t Input::Read(char* buffer, std::size_t size) {
 }
 
 WholeInput Input::ReadAll(std::string_view head) {
+  if (size_ && *size_ > format::kLargestDeclaredLength) ThrowTooLarge(name_, *size_);
   WholeInput content;
   // One byte more than the file holds: the read that finds the end needs room too.
   const std::size_t expected =
       size_ ? static_cast<std::size_t>(std::max<std::uint64_t>(*size_, head.size())) + 1 : kFirstPipeBlock;
-  content.Reserve(expected);
+  content.Reserve(std::min(expected, kMostRead));
   content.Append(head);
-  for (;;) {
-    if (content.Spare().empty()) content.Reserve(content.capacity_ * 2);
+  while (content.Size() < kMostRead) {
+    if (content.Spare().empty()) content.Reserve(std::min(content.capacity_ * 2, kMostRead));
     const std::span<std::uint8_t> spare = content.Spare();
     const std::size_t count = Read(reinterpret_cast<char*>(spare.data()), spare.size());
     if (count == 0) break;
     content.Grew(count);
   }
+  if (content.Size() > format::kLargestDeclaredLength) ThrowTooLarge(name_, std::nullopt);
   return content;
 }
 

@@ -55,18 +55,26 @@ class WholeInput {
   std::size_t capacity_ = 0;
 };
 
+// Throws CliError 27 for the input called name, longer than a container holds: size bytes
+// when that is known, else more than a container holds.
+[[noreturn]] void ThrowTooLarge(const std::string& name, std::optional<std::uint64_t> size);
+
 class Input {
  public:
   // Opens the operand's source, standard input when it has none (66 when it cannot be
-  // opened).
+  // opened, or zuv was started with standard input closed).
   explicit Input(const Operand& operand);
   // The size of an ordinary file; nothing for standard input, a pipe or a device.
   std::optional<std::uint64_t> Size() const { return size_; }
   // Up to size bytes, fewer only at the end (66 on a read error).
   std::size_t Read(char* buffer, std::size_t size);
-  // head (what was read before) and the rest of the content (66 on a read error). An
-  // ordinary file's content is read into a block of its size; one that turns out longer
-  // while it is read, and a pipe's, into a block that grows as the data comes.
+  // head (what was read before) and the rest of the content (66 on a read error), for the
+  // control, which takes at most a container's largest length. An ordinary file's content
+  // is read into a block of its size; one that turns out longer while it is read, and a
+  // pipe's or a device's, into a block that grows as the data comes. Throws CliError 27 for
+  // more than a container holds: an ordinary file that is longer before anything is read,
+  // any other source once one byte more than that has come, so that an endless source (a
+  // device such as /dev/zero) ends too.
   WholeInput ReadAll(std::string_view head = {});
 
  private:

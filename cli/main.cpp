@@ -12,6 +12,7 @@
 #include "info_commands.h"
 #include "job_commands.h"
 #include "platform/file_replacement.h"
+#include "platform/terminal.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {
@@ -36,6 +37,8 @@ int ReportControlError(const zuv::ControlError& error) {
 
 int main(int argc, char** argv) {
   using namespace zuv::cli;
+  // Before anything is opened: a closed standard stream's number must not go to a file.
+  platform::ReserveClosedStandardStreams();
   ReportMessageBoxes();
   // Ctrl-C and SIGTERM remove an output that is not finished, then end zuv by the signal.
   platform::RemoveReplacementsOnTermination();

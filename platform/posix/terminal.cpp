@@ -1,7 +1,11 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -15,7 +19,34 @@ int DescriptorOf(StandardStream stream) {
   return -1;
 }
 
+constexpr std::array kStandardStreams = {StandardStream::Input, StandardStream::Output, StandardStream::Error};
+
+std::array<bool, kStandardStreams.size()> closedAtStart{};
+
+bool IsClosed(int descriptor) { return fcntl(descriptor, F_GETFD) < 0 && errno == EBADF; }
+
+// The null device on descriptor, kept open for the program's life (and by programs it runs).
+void OpenNullDeviceOn(int descriptor, StandardStream stream) {
+  const int opened = open("/dev/null", stream == StandardStream::Input ? O_RDONLY : O_WRONLY);
+  if (opened < 0 || opened == descriptor) return;
+  dup2(opened, descriptor);
+  close(opened);
+}
+
 }  // namespace
+
+void ReserveClosedStandardStreams() {
+  // In the order of their numbers: the null device opened for one takes the lowest free
+  // number, which is then its own.
+  for (const StandardStream stream : kStandardStreams) {
+    const int descriptor = DescriptorOf(stream);
+    bool& closed = closedAtStart[static_cast<std::size_t>(stream)];
+    closed = IsClosed(descriptor);
+    if (closed) OpenNullDeviceOn(descriptor, stream);
+  }
+}
+
+bool WasClosedAtStart(StandardStream stream) { return closedAtStart[static_cast<std::size_t>(stream)]; }
 
 bool IsTerminal(StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
 

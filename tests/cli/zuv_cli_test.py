@@ -12,6 +12,7 @@ import pty
 import random
 import re
 import signal
+import socket
 import stat
 import struct
 import subprocess
@@ -862,6 +863,123 @@ def current_umask():
     mask = os.umask(0)
     os.umask(mask)
     return mask
+
+
+class InputSourcesTest(ZuvTestCase):
+    """Standard streams that zuv was started without, and sources that never end."""
+    NEITHER = b"is neither a ZUV container nor a gzip file"
+
+    def setUp(self):
+        super().setUp()
+        self.write("f", LINES)
+        self.write("f.gz", gzip_bytes(LINES))
+        self.write("cut.gz", gzip_bytes(LINES)[:-100])
+
+    def run_zuv(self, *args, stdin=subprocess.DEVNULL, **kwargs):
+        """zuv reading standard input from a file. A hang ends in TimeoutExpired, which fails
+        the test."""
+        return subprocess.run([ZUV, *args], stdin=stdin, capture_output=True, cwd=self.work, env=self.env(),
+                              timeout=120, **kwargs)
+
+    def run_without(self, descriptor, *args):
+        """zuv with the descriptor closed, as the shell's >&- or <&- leaves it."""
+        return self.run_zuv(*args, preexec_fn=lambda: os.close(descriptor))
+
+    def test_a_closed_stream_fails_the_command_that_needs_it_at_once(self):
+        stdin, stdout = 0, 1
+        cases = [(stdout, ["gunzip", "-c", "f.gz"], 12), (stdout, ["gzip", "-c", "f"], 12),
+                 (stdin, ["gzip"], 7), (stdin, ["gunzip", "-"], 7),
+                 (stdout, ["compress", "-c", "f"], CANNOT_WRITE), (stdout, ["uncompress", "-o", "-", "x.zuv"],
+                                                                   CANNOT_WRITE),
+                 (stdin, ["compress"], NO_INPUT), (stdin, ["uncompress"], NO_INPUT),
+                 (stdin, ["test"], NO_INPUT), (stdin, ["list"], NO_INPUT), (stdout, ["list", "f.gz"], CANNOT_WRITE),
+                 (stdout, ["cpuinfo"], CANNOT_WRITE)]
+        self.write("x.zuv", self.container(SAMPLE_BYTES))
+        before = sorted(os.listdir(self.work))
+        for descriptor, args, status in cases:
+            with self.subTest(args, closed=descriptor):
+                result = self.run_without(descriptor, *args)
+                self.assertExit(result, status)
+                self.assertEqual(result.stderr, b"zuv: %s: Bad file descriptor\n" % (b"stdin", b"stdout")[descriptor])
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+
+    def test_commands_that_do_not_use_the_closed_stream_run_normally(self):
+        result = self.run_without(1, "gzip", "-f", "f")
+        self.assertExit(result, 0)
+        self.assertEqual(gzip_bytes(self.read("f.gz"), "-d"), LINES)
+        self.assertExit(self.run_without(1, "test", "f.gz"), 0)
+        self.assertExit(self.run_without(0, "compress", "-o", "f.zuv", "f"), 0)
+        restored = self.run_without(0, "gunzip", "-c", "f.gz")
+        self.assertExit(restored, 0)
+        self.assertEqual(restored.stdout, LINES)
+        # Without standard error: the data still flows and failures still give their status.
+        for args, status, output in ((["gunzip", "-c", "f.gz"], 0, LINES), (["uncompress", "-c", "f.zuv"], 0, LINES),
+                                     (["gunzip", "-c", "cut.gz"], 3, None),
+                                     (["compress", "-c", "missing"], NO_INPUT, b"")):
+            with self.subTest(args, closed=2):
+                result = self.run_without(2, *args)
+                self.assertEqual(result.returncode, status)
+                if output is not None:
+                    self.assertEqual(result.stdout, output)
+
+    def test_devices_and_sockets_are_refused_when_the_output_is_named_after_them(self):
+        for name, target in (("zero", "/dev/zero"), ("null", "/dev/null"), ("empty.gz", "/dev/null"),
+                             ("empty.zuv", "/dev/null")):
+            os.symlink(target, self.path(name))
+        server = socket.socket(socket.AF_UNIX)
+        self.addCleanup(server.close)
+        server.bind(self.path("sock"))
+        before = sorted(os.listdir(self.work))
+        for command, name in (("gzip", "zero"), ("gzip", "null"), ("compress", "null"), ("gunzip", "empty.gz"),
+                              ("uncompress", "empty.zuv"), ("gzip", "sock"), ("compress", "sock")):
+            with self.subTest(command, name=name):
+                result = self.zuv(command, name)
+                self.assertExit(result, USAGE)
+                self.assertEqual(result.stderr, b"zuv: %s is not a directory or a regular file - ignored\n" % name.encode())
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+        # -f reads the device all the same, and -c names no output after it.
+        self.assertExit(self.zuv("gzip", "-f", "null"), 0)
+        self.assertEqual(gzip_bytes(self.read("null.gz"), "-d"), b"")
+        self.assertExit(self.zuv("compress", "-c", "null"), 5)
+        # A named pipe is read.
+        os.mkfifo(self.path("fifo"))
+        writer = threading.Thread(target=self.write, args=("fifo", LINES))
+        writer.start()
+        try:
+            self.assertExit(self.zuv("compress", "fifo"), 0)
+        finally:
+            writer.join()
+        self.assertEqual(self.zuv("uncompress", "-c", "fifo.zuv").stdout, LINES)
+
+    def test_in_memory_commands_stop_past_the_largest_container(self):
+        largest = b"a container holds at most 2147483647\n"
+        # One byte more than a container declares, without its bytes on disk: refused unread.
+        with open(self.path("huge.zuv"), "wb") as huge:
+            huge.truncate(2147483648)
+        before = sorted(os.listdir(self.work))
+        with open("/dev/zero", "rb") as zeros:
+            cases = [(["compress", "-o", "packed", "/dev/zero"], subprocess.DEVNULL, b"/dev/zero: too large for a "
+                      b"container: more than 2147483647 bytes; "),
+                     (["uncompress", "-c"], zeros, b"stdin: too large for a container: more than 2147483647 bytes; "),
+                     (["uncompress", "-c", "huge.zuv"], subprocess.DEVNULL,
+                      b"huge.zuv: too large for a container: 2147483648 bytes; ")]
+            for args, stdin, reason in cases:
+                with self.subTest(args):
+                    result = self.run_zuv(*args, stdin=stdin)
+                    self.assertExit(result, TOO_LARGE)
+                    self.assertEqual(result.stderr, b"zuv: " + reason + largest)
+                    self.assertEqual(result.stdout, b"")
+        self.assertEqual(sorted(os.listdir(self.work)), before)
+
+    def test_list_and_test_answer_from_the_head_of_the_source(self):
+        with open("/dev/zero", "rb") as zeros:
+            for command in ("list", "test"):
+                for args, stdin, name in (([command, "/dev/zero"], subprocess.DEVNULL, b"/dev/zero"),
+                                          ([command], zeros, b"stdin")):
+                    with self.subTest(args):
+                        result = self.run_zuv(*args, stdin=stdin)
+                        self.assertExit(result, 2)
+                        self.assertEqual(result.stderr, b"zuv: %s: %s\n" % (name, self.NEITHER))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// The program's standard streams: whether one is a terminal, and binary transfer.
+// The program's standard streams: whether one was closed when the program started,
+// whether one is a terminal, and binary transfer.
 #pragma once
 
 #include <optional>
@@ -6,6 +7,16 @@
 namespace platform {
 
 enum class StandardStream { Input, Output, Error };
+
+// Call first in main, before anything is opened. Each standard stream that the program was
+// started without (its descriptor closed) is opened on the null device instead, so that no
+// file or pipe opened later takes its number and is then read or written as that stream;
+// the program remembers which were closed.
+void ReserveClosedStandardStreams();
+
+// True when the stream was closed when the program started (ReserveClosedStandardStreams):
+// what is written to it goes nowhere, and reading it finds nothing.
+bool WasClosedAtStart(StandardStream stream);
 
 // True when the stream is connected to a terminal (not a file or a pipe).
 bool IsTerminal(StandardStream stream);
