@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "checksum.h"
+#include "format/checksum.h"
 
 #ifdef ZUV_BENCH_LIBDEFLATE
 #include <libdeflate.h>

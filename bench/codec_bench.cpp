@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "codec.h"
+#include "engine/codec.h"
 
 namespace {
 

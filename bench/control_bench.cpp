@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "corpus.h"
+#include "format/code_page.h"
+#include "bench/corpus.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
+#include "bench/corpus.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "codec.h"
+#include "engine/codec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "check_commands.h"
+#include "cli/check_commands.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cli_error.h"
-#include "code_page.h"
-#include "container.h"
-#include "exit_status.h"
-#include "file_operands.h"
-#include "gzip_job.h"
-#include "io.h"
-#include "result_codes.h"
+#include "cli/cli_error.h"
+#include "format/code_page.h"
+#include "format/container.h"
+#include "cli/exit_status.h"
+#include "cli/file_operands.h"
+#include "cli/gzip_job.h"
+#include "cli/io.h"
+#include "format/result_codes.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace zuv::cli {

@@ -1,4 +1,4 @@
-#include "codec_commands.h"
+#include "cli/codec_commands.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "cli_error.h"
-#include "code_page.h"
-#include "container.h"
-#include "exit_status.h"
-#include "file_operands.h"
-#include "io.h"
-#include "result_codes.h"
+#include "cli/cli_error.h"
+#include "format/code_page.h"
+#include "format/container.h"
+#include "cli/exit_status.h"
+#include "cli/file_operands.h"
+#include "cli/io.h"
+#include "format/result_codes.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace zuv::cli {

@@ -1,14 +1,14 @@
-#include "file_operands.h"
+#include "cli/file_operands.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "cli_error.h"
-#include "exit_status.h"
+#include "cli/cli_error.h"
+#include "cli/exit_status.h"
 #include "platform/file_identity.h"
-#include "platform/terminal.h"
+#include "platform/tool/terminal.h"
 
 namespace zuv::cli {
 namespace {

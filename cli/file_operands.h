@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_error.h"
-#include "platform/terminal.h"
+#include "cli/cli_error.h"
+#include "platform/tool/terminal.h"
 
 namespace CLI {
 class App;

@@ -1,14 +1,14 @@
-#include "gzip_job.h"
+#include "cli/gzip_job.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 
-#include "cli_error.h"
-#include "exit_status.h"
-#include "platform/readable_file.h"
-#include "platform/terminal.h"
-#include "progress_bar.h"
+#include "cli/cli_error.h"
+#include "cli/exit_status.h"
+#include "platform/tool/readable_file.h"
+#include "platform/tool/terminal.h"
+#include "cli/progress_bar.h"
 #include "zuv/file_job.h"
 
 namespace zuv::cli {

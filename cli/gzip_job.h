@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "file_operands.h"
-#include "platform/stream_relay.h"
+#include "cli/file_operands.h"
+#include "platform/tool/stream_relay.h"
 #include "zuv/job_results.h"
 
 namespace zuv::cli {

@@ -1,13 +1,13 @@
-#include "info_commands.h"
+#include "cli/info_commands.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "cli_error.h"
-#include "exit_status.h"
-#include "file_operands.h"
+#include "cli/cli_error.h"
+#include "cli/exit_status.h"
+#include "cli/file_operands.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_session.h"
 

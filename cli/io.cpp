@@ -1,4 +1,4 @@
-#include "io.h"
+#include "cli/io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,10 @@
 #include <new>
 #include <span>
 
-#include "cli_error.h"
-#include "container.h"
-#include "exit_status.h"
-#include "platform/terminal.h"
+#include "cli/cli_error.h"
+#include "format/container.h"
+#include "cli/exit_status.h"
+#include "platform/tool/terminal.h"
 
 namespace zuv::cli {
 namespace {

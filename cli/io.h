@@ -12,9 +12,9 @@
 #include <string_view>
 #include <utility>
 
-#include "file_operands.h"
+#include "cli/file_operands.h"
 #include "platform/file_stream.h"
-#include "platform/file_replacement.h"
+#include "platform/tool/file_replacement.h"
 
 namespace zuv::cli {
 

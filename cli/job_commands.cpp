@@ -1,4 +1,4 @@
-#include "job_commands.h"
+#include "cli/job_commands.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli_error.h"
-#include "exit_status.h"
-#include "file_operands.h"
-#include "gzip_job.h"
-#include "io.h"
+#include "cli/cli_error.h"
+#include "cli/exit_status.h"
+#include "cli/file_operands.h"
+#include "cli/gzip_job.h"
+#include "cli/io.h"
 
 namespace zuv::cli {
 namespace {

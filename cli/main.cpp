@@ -4,15 +4,15 @@
 #include <exception>
 #include <string>
 
-#include "check_commands.h"
-#include "cli_error.h"
-#include "codec_commands.h"
-#include "exit_status.h"
-#include "help_text.h"
-#include "info_commands.h"
-#include "job_commands.h"
-#include "platform/file_replacement.h"
-#include "platform/terminal.h"
+#include "cli/check_commands.h"
+#include "cli/cli_error.h"
+#include "cli/codec_commands.h"
+#include "cli/exit_status.h"
+#include "cli/help_text.h"
+#include "cli/info_commands.h"
+#include "cli/job_commands.h"
+#include "platform/tool/file_replacement.h"
+#include "platform/tool/terminal.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {

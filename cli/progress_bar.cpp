@@ -1,10 +1,10 @@
-#include "progress_bar.h"
+#include "cli/progress_bar.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "platform/terminal.h"
+#include "platform/tool/terminal.h"
 
 namespace zuv::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "automation_values.h"
+#include "com/automation_values.h"
 
 #include <algorithm>
 #include <new>

@@ -2,8 +2,8 @@
 // whether the server may be unloaded.
 #include <new>
 
-#include "control_object.h"
-#include "server_module.h"
+#include "com/control_object.h"
+#include "com/server_module.h"
 
 namespace zuv::com {
 namespace {

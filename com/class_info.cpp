@@ -1,8 +1,8 @@
 // What the object tells about itself: its class type info and event interface
 // (IProvideClassInfo2), error objects (ISupportErrorInfo), its connection point.
-#include "control_object.h"
-#include "server_module.h"
-#include "snapshot_enumerator.h"
+#include "com/control_object.h"
+#include "com/server_module.h"
+#include "com/snapshot_enumerator.h"
 
 namespace zuv::com {
 

@@ -1,11 +1,11 @@
-#include "com_errors.h"
+#include "com/com_errors.h"
 
 #include <oleauto.h>
 
-#include "automation_values.h"
+#include "com/automation_values.h"
 #include "platform/ansi_text.h"
-#include "com_names.h"
-#include "com_ptr.h"
+#include "com/com_names.h"
+#include "com/com_ptr.h"
 
 namespace zuv::com {
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "raised_error.h"
+#include "control/raised_error.h"
 
 namespace zuv::com {
 

@@ -1,8 +1,8 @@
 // The object's identity: construction, reference counting and QueryInterface.
-#include "control_object.h"
+#include "com/control_object.h"
 
-#include "automation_values.h"
-#include "server_module.h"
+#include "com/automation_values.h"
+#include "com/server_module.h"
 
 namespace zuv::com {
 

@@ -10,9 +10,9 @@
 #include <atomic>
 
 #include "ZUVStringCompress_h.h"
-#include "com_ptr.h"
-#include "control_window.h"
-#include "event_connection_point.h"
+#include "com/com_ptr.h"
+#include "com/control_window.h"
+#include "com/event_connection_point.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace zuv::com {

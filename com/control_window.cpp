@@ -1,7 +1,7 @@
-#include "control_window.h"
+#include "com/control_window.h"
 
-#include "com_names.h"
-#include "server_module.h"
+#include "com/com_names.h"
+#include "com/server_module.h"
 
 namespace zuv::com {
 namespace {

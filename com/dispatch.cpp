@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "control_object.h"
-#include "script_arguments.h"
-#include "server_module.h"
+#include "com/control_object.h"
+#include "com/script_arguments.h"
+#include "com/server_module.h"
 
 namespace zuv::com {
 namespace {

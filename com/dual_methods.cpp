@@ -1,9 +1,9 @@
 // The methods of the dual interface _ZUVStringCompress: automation arguments in, the
 // control's operation, automation results out. An output argument is replaced only when
 // the operation changed it.
-#include "automation_values.h"
-#include "com_errors.h"
-#include "control_object.h"
+#include "com/automation_values.h"
+#include "com/com_errors.h"
+#include "com/control_object.h"
 
 namespace zuv::com {
 namespace {

@@ -1,7 +1,7 @@
-#include "event_connection_point.h"
+#include "com/event_connection_point.h"
 
 #include "ZUVStringCompress_h.h"
-#include "snapshot_enumerator.h"
+#include "com/snapshot_enumerator.h"
 
 namespace zuv::com {
 namespace {

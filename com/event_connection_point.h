@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 
 namespace zuv::com {
 

@@ -1,6 +1,6 @@
 // In-place activation: the control's child window inside the container's window
 // (IOleInPlaceObject), and the control's answers to its container (IOleControl).
-#include "control_object.h"
+#include "com/control_object.h"
 
 namespace zuv::com {
 namespace {

@@ -1,7 +1,7 @@
 // IOleObject: the client site, in-place activation by DoVerb, the fixed extent and the
 // miscellaneous status a form asks for.
-#include "com_names.h"
-#include "control_object.h"
+#include "com/com_names.h"
+#include "com/control_object.h"
 
 namespace zuv::com {
 

@@ -1,6 +1,6 @@
 // IPersistStreamInit and IPersistPropertyBag: the control has no properties, so there is
 // nothing to load or save; containers still need the interfaces to create it.
-#include "control_object.h"
+#include "com/control_object.h"
 
 namespace zuv::com {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ZUVStringCompress_h.h"
-#include "com_names.h"
-#include "com_ptr.h"
-#include "registry_key.h"
-#include "server_module.h"
+#include "com/com_names.h"
+#include "com/com_ptr.h"
+#include "com/registry_key.h"
+#include "com/server_module.h"
 
 namespace zuv::com {
 namespace {

@@ -1,4 +1,4 @@
-#include "registry_key.h"
+#include "com/registry_key.h"
 
 namespace zuv::com {
 

@@ -1,6 +1,6 @@
-#include "script_arguments.h"
+#include "com/script_arguments.h"
 
-#include "automation_values.h"
+#include "com/automation_values.h"
 
 namespace zuv::com {
 

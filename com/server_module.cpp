@@ -1,4 +1,4 @@
-#include "server_module.h"
+#include "com/server_module.h"
 
 #include <atomic>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 
 namespace zuv::com {
 

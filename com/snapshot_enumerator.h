@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 
 namespace zuv::com {
 

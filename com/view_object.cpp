@@ -1,6 +1,6 @@
 // IViewObject2: the control draws its icon, at its fixed extent.
-#include "com_names.h"
-#include "control_object.h"
+#include "com/com_names.h"
+#include "com/control_object.h"
 
 namespace zuv::com {
 

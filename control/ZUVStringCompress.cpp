@@ -1,13 +1,13 @@
 #include "zuv/ZUVStringCompress.h"
 
-#include "about_form.h"
-#include "control_services.h"
-#include "engine_proxy.h"
-#include "message_boxes.h"
-#include "operations.h"
+#include "format/about_form.h"
+#include "control/control_services.h"
+#include "host/engine_proxy.h"
+#include "host/message_boxes.h"
+#include "control/operations.h"
 #include "platform/modal_form.h"
-#include "result_codes.h"
-#include "text_conversion.h"
+#include "format/result_codes.h"
+#include "format/text_conversion.h"
 #include "zuv/build_settings.h"
 
 namespace zuv {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine_proxy.h"
-#include "raised_error.h"
-#include "text_conversion.h"
+#include "host/engine_proxy.h"
+#include "control/raised_error.h"
+#include "format/text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/file_job.h"
 #include "zuv/version.h"

@@ -1,6 +1,6 @@
 #include "zuv/engine_session.h"
 
-#include "engine_proxy.h"
+#include "host/engine_proxy.h"
 
 namespace zuv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine_proxy.h"
+#include "host/engine_proxy.h"
 
 namespace zuv {
 

@@ -1,13 +1,13 @@
-#include "operations.h"
+#include "control/operations.h"
 
 #include <algorithm>
 #include <exception>
 #include <limits>
 #include <string>
 
-#include "checksum.h"
-#include "container.h"
-#include "result_codes.h"
+#include "format/checksum.h"
+#include "format/container.h"
+#include "format/result_codes.h"
 #include "zuv/control_error.h"
 
 namespace zuv::control {

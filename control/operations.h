@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_proxy.h"
+#include "host/engine_proxy.h"
 
 namespace zuv::control {
 

@@ -1,4 +1,4 @@
-#include "raised_error.h"
+#include "control/raised_error.h"
 
 #include <new>
 

@@ -1,11 +1,11 @@
-#include "codec.h"
+#include "engine/codec.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "inflate.h"
+#include "engine/inflate.h"
 
 namespace zuv::engine {
 namespace {

@@ -1,15 +1,15 @@
-#include "command_table.h"
+#include "engine/command_table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "codec.h"
-#include "compression_level.h"
-#include "cpu_info.h"
-#include "file_jobs.h"
-#include "job_state.h"
-#include "job_threads.h"
+#include "engine/codec.h"
+#include "engine/compression_level.h"
+#include "engine/cpu_info.h"
+#include "engine/file_jobs.h"
+#include "engine/job_state.h"
+#include "engine/job_threads.h"
 #include "zuv/engine_commands.h"
 
 namespace zuv::engine {

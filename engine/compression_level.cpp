@@ -1,4 +1,4 @@
-#include "compression_level.h"
+#include "engine/compression_level.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "cpu_info.h"
+#include "engine/cpu_info.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 // interface1; complevel and setfim are shortcuts for two of its commands.
 #include "zuv/engine.h"
 
-#include "command_table.h"
-#include "compression_level.h"
-#include "job_state.h"
+#include "engine/command_table.h"
+#include "engine/compression_level.h"
+#include "engine/job_state.h"
 
 extern "C" {
 

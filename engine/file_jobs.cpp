@@ -1,4 +1,4 @@
-#include "file_jobs.h"
+#include "engine/file_jobs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,14 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "compression_level.h"
-#include "job_state.h"
-#include "job_threads.h"
-#include "library_events.h"
-#include "parallel_gzip.h"
+#include "engine/compression_level.h"
+#include "engine/job_state.h"
+#include "engine/job_threads.h"
+#include "engine/library_events.h"
+#include "engine/parallel_gzip.h"
 #include "platform/file_identity.h"
 #include "platform/file_stream.h"
-#include "zlib_stream.h"
+#include "engine/zlib_stream.h"
 
 namespace zuv::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "inflate.h"
+#include "engine/inflate.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "zlib_stream_scan.h"
+#include "engine/zlib_stream_scan.h"
 #endif
 
 namespace zuv::engine {

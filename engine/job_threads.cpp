@@ -1,4 +1,4 @@
-#include "job_threads.h"
+#include "engine/job_threads.h"
 
 #include <algorithm>
 #include <atomic>

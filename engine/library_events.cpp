@@ -1,4 +1,4 @@
-#include "library_events.h"
+#include "engine/library_events.h"
 
 #include "platform/debug_output.h"
 

@@ -1,4 +1,4 @@
-#include "parallel_gzip.h"
+#include "engine/parallel_gzip.h"
 
 #include <zlib.h>
 
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "library_events.h"
+#include "engine/library_events.h"
 #include "platform/thread.h"
-#include "zlib_stream.h"
+#include "engine/zlib_stream.h"
 
 namespace zuv::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "zlib_stream_scan.h"
+#include "engine/zlib_stream_scan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "about_form.h"
+#include "format/about_form.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "checksum.h"
+#include "format/checksum.h"
 
 #include <stdexcept>
 
-#include "checksum_sums.h"
+#include "format/checksum_sums.h"
 
 namespace zuv::format {
 namespace checksum_detail {

@@ -1,6 +1,6 @@
 // The container checksum's sums: the scalar form that every build has, and what all forms
 // share (folding spans in, finding a wrap, the two sums' final residues).
-#include "checksum_sums.h"
+#include "format/checksum_sums.h"
 
 #include <algorithm>
 #include <cstring>

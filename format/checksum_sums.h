@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "processor.h"
+#include "format/processor.h"
 
 namespace zuv::format::checksum_detail {
 

@@ -13,7 +13,7 @@
 // sum is at most the whole, below 2^32 (kSpanLength). A 16-bit lane adds at most 255 a
 // step: SSE2 weighs them after every block (8 steps, 2040), AVX2 after every span (88
 // steps, 22440), both within the signed 16-bit range that _mm_madd_epi16 reads.
-#include "checksum_sums.h"
+#include "format/checksum_sums.h"
 
 #ifdef ZUV_FORMAT_X86
 

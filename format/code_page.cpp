@@ -1,10 +1,10 @@
-#include "code_page.h"
+#include "format/code_page.h"
 
 #include <bit>
 #include <cstring>
 #include <utility>
 
-#include "code_page_forms.h"
+#include "format/code_page_forms.h"
 
 namespace zuv::format {
 namespace code_page_detail {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "processor.h"
+#include "format/processor.h"
 
 namespace zuv::format::code_page_detail {
 

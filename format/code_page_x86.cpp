@@ -17,7 +17,7 @@
 // (0xA0..0xFF: C2/C3 and one more byte) are spread into pairs in the vector and packed,
 // and blocks with bytes 0x80..0x9F (two or three bytes each) go byte by byte through the
 // table of UTF-8 words.
-#include "code_page_forms.h"
+#include "format/code_page_forms.h"
 
 #ifdef ZUV_FORMAT_X86
 

@@ -1,11 +1,11 @@
-#include "container.h"
+#include "format/container.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
 
-#include "checksum.h"
+#include "format/checksum.h"
 
 namespace zuv::format {
 namespace {

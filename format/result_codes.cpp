@@ -1,4 +1,4 @@
-#include "result_codes.h"
+#include "format/result_codes.h"
 
 namespace zuv::format {
 

@@ -1,11 +1,11 @@
-#include "text_conversion.h"
+#include "format/text_conversion.h"
 
 #include <utility>
 
 #if defined(_WIN32)
 #include "platform/ansi_text.h"
 #else
-#include "code_page.h"
+#include "format/code_page.h"
 #endif
 
 namespace zuv::format {

@@ -1,10 +1,10 @@
-#include "engine_proxy.h"
+#include "host/engine_proxy.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "code_page.h"
-#include "modClass.h"
+#include "format/code_page.h"
+#include "host/modClass.h"
 #include "zuv/engine_commands.h"
 
 namespace zuv::host {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "host_environment.h"
+#include "host/host_environment.h"
 
 namespace zuv::host {
 

@@ -1,7 +1,7 @@
-#include "host_environment.h"
+#include "host/host_environment.h"
 
-#include "checksum.h"
-#include "message_boxes.h"
+#include "format/checksum.h"
+#include "host/message_boxes.h"
 #include "platform/file_system.h"
 #include "platform/resources.h"
 

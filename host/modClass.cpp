@@ -1,4 +1,4 @@
-#include "modClass.h"
+#include "host/modClass.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "checksum.h"
-#include "code_page.h"
+#include "format/checksum.h"
+#include "format/code_page.h"
 #include "platform/cache_folder.h"
 #include "platform/call_trampoline.h"
 #include "platform/file_system.h"

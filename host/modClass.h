@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host_environment.h"
+#include "host/host_environment.h"
 #include "platform/cache_folder.h"
 #include "platform/dynamic_library.h"
 #include "zuv/control_error.h"

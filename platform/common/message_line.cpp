@@ -1,4 +1,4 @@
-#include "message_line.h"
+#include "platform/common/message_line.h"
 
 namespace platform {
 

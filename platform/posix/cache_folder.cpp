@@ -10,7 +10,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "posix/own_temporary_folder.h"
+#include "platform/posix/own_temporary_folder.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "posix/own_temporary_folder.h"
+#include "platform/posix/own_temporary_folder.h"
 
 namespace platform {
 namespace {

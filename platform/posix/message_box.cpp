@@ -1,8 +1,8 @@
 #include "platform/message_box.h"
 
-#include "common/message_line.h"
-#include "gui/gui_loader.h"
-#include "gui/standard_error.h"
+#include "platform/common/message_line.h"
+#include "platform/posix/gui/gui_loader.h"
+#include "platform/posix/gui/standard_error.h"
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/form_items.h"
-#include "gui/gui_loader.h"
-#include "gui/standard_error.h"
+#include "platform/posix/gui/form_items.h"
+#include "platform/posix/gui/gui_loader.h"
+#include "platform/posix/gui/standard_error.h"
 
 namespace platform {
 namespace {

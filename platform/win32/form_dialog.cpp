@@ -1,4 +1,4 @@
-#include "form_dialog.h"
+#include "platform/win32/form_dialog.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "common/message_line.h"
+#include "platform/common/message_line.h"
 
 namespace platform {
 

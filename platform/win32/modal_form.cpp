@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/message_line.h"
-#include "form_dialog.h"
+#include "platform/common/message_line.h"
+#include "platform/win32/form_dialog.h"
 
 namespace platform {
 namespace {

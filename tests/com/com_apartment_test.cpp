@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "com_client_support.h"
+#include "tests/com/com_client_support.h"
 
 namespace zuv::com_test {
 namespace {

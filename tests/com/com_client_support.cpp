@@ -1,4 +1,4 @@
-#include "com_client_support.h"
+#include "tests/com/com_client_support.h"
 
 #include <algorithm>
 

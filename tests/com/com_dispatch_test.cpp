@@ -1,7 +1,7 @@
 // The control through IDispatch, as scripting clients call it: names and DISPIDs, typed
 // arguments, by-reference VARIANTs (VBScript), by-value arguments (JScript), and errors
 // handed back as exceptions.
-#include "com_client_support.h"
+#include "tests/com/com_client_support.h"
 
 namespace zuv::com_test {
 namespace {

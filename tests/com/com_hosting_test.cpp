@@ -1,6 +1,6 @@
 // The control on a form: Wine's ATL container creates it by ProgID and activates it in
 // place, where it makes its own child window of the fixed size.
-#include "com_client_support.h"
+#include "tests/com/com_client_support.h"
 
 namespace zuv::com_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "com_client_support.h"
+#include "tests/com/com_client_support.h"
 
 namespace zuv::com_test {
 namespace {

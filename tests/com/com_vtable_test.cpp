@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "com_client_support.h"
+#include "tests/com/com_client_support.h"
 
 namespace zuv::com_test {
 namespace {

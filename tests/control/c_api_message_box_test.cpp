@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "message_boxes.h"
+#include "host/message_boxes.h"
 #include "zuv/zuv.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/zuv.h"
-#include "engine_image.h"
-#include "scoped_variable.h"
-#include "test_files.h"
+#include "tests/support/engine_image.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

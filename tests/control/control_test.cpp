@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "case_name.h"
-#include "control_test_support.h"
+#include "tests/support/case_name.h"
+#include "tests/control/control_test_support.h"
 #include "platform/file_system.h"
-#include "text_conversion.h"
+#include "format/text_conversion.h"
 #include "zuv/build_settings.h"
-#include "start_gate.h"
+#include "tests/support/start_gate.h"
 
 namespace {
 

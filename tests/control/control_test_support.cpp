@@ -1,4 +1,4 @@
-#include "control_test_support.h"
+#include "tests/control/control_test_support.h"
 
 namespace zuv_control_test {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "control_services.h"
-#include "engine_image.h"
-#include "engine_unavailable.h"
-#include "test_environment.h"
-#include "test_files.h"
-#include "text_literal.h"
+#include "control/control_services.h"
+#include "tests/support/engine_image.h"
+#include "tests/support/engine_unavailable.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
+#include "tests/support/text_literal.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace zuv_control_test {

@@ -8,11 +8,11 @@
 #include <regex>
 #include <string>
 
-#include "control_test_support.h"
+#include "tests/control/control_test_support.h"
 #include "platform/resources.h"
-#include "proc_cpuinfo.h"
-#include "scoped_variable.h"
-#include "wait_for.h"
+#include "tests/support/proc_cpuinfo.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/wait_for.h"
 #include "zuv/engine_session.h"
 
 namespace {

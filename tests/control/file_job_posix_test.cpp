@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "system_services_test.h"
+#include "tests/control/system_services_test.h"
 #include "zuv/file_job.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "control_test_support.h"
-#include "text_conversion.h"
+#include "tests/control/control_test_support.h"
+#include "format/text_conversion.h"
 
 namespace {
 

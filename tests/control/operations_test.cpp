@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "control_test_support.h"
-#include "sample_data.h"
-#include "checksum.h"
-#include "text_conversion.h"
+#include "tests/support/case_name.h"
+#include "tests/control/control_test_support.h"
+#include "tests/support/sample_data.h"
+#include "format/checksum.h"
+#include "format/text_conversion.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "raised_error.h"
+#include "control/raised_error.h"
 #include "zuv/control_error.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "control_test_support.h"
+#include "tests/control/control_test_support.h"
 #include "platform/resources.h"
 
 namespace zuv_control_test {

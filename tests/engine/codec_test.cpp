@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "codec.h"
-#include "command_table.h"
-#include "compression_level.h"
-#include "deflate_stream.h"
-#include "sample_data.h"
+#include "engine/codec.h"
+#include "engine/command_table.h"
+#include "engine/compression_level.h"
+#include "tests/engine/deflate_stream.h"
+#include "tests/support/sample_data.h"
 
 namespace zuv::engine {
 namespace {

@@ -12,14 +12,14 @@
 #include <tuple>
 #include <utility>
 
-#include "codec.h"
-#include "command_table.h"
-#include "compression_level.h"
-#include "job_state.h"
-#include "job_threads.h"
-#include "library_events.h"
+#include "engine/codec.h"
+#include "engine/command_table.h"
+#include "engine/compression_level.h"
+#include "engine/job_state.h"
+#include "engine/job_threads.h"
+#include "engine/library_events.h"
 #include "platform/debug_output.h"
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 namespace zuv::engine {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "command_table.h"
-#include "cpu_info.h"
-#include "proc_cpuinfo.h"
+#include "engine/command_table.h"
+#include "engine/cpu_info.h"
+#include "tests/support/proc_cpuinfo.h"
 
 namespace zuv::engine {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "case_name.h"
-#include "command_table.h"
-#include "cpu_info.h"
+#include "tests/support/case_name.h"
+#include "engine/command_table.h"
+#include "engine/cpu_info.h"
 #include "platform/thread.h"
 
 namespace zuv::engine {

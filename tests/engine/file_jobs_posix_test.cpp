@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "file_jobs_test_support.h"
+#include "tests/engine/file_jobs_test_support.h"
 
 namespace zuv::test {
 namespace {

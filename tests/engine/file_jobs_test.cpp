@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "file_jobs.h"
-#include "file_jobs_test_support.h"
-#include "parallel_gzip.h"
+#include "engine/file_jobs.h"
+#include "tests/engine/file_jobs_test_support.h"
+#include "engine/parallel_gzip.h"
 #include "platform/debug_output.h"
 #include "platform/thread.h"
 

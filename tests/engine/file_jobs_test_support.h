@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
-#include "case_name.h"
-#include "command_table.h"
-#include "temporary_folder.h"
-#include "wait_for.h"
+#include "tests/support/case_name.h"
+#include "engine/command_table.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace zuv::test {
 

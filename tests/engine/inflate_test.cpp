@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "deflate_stream.h"
-#include "sample_data.h"
-#include "inflate.h"
-#include "zlib_stream_scan.h"
+#include "tests/engine/deflate_stream.h"
+#include "tests/support/sample_data.h"
+#include "engine/inflate.h"
+#include "engine/zlib_stream_scan.h"
 
 #if ZUV_HAVE_LIBDEFLATE
 #include <libdeflate.h>

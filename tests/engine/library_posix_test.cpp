@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/dynamic_library.h"
-#include "test_files.h"
+#include "tests/support/test_files.h"
 #include "zuv/engine.h"
 
 extern char** environ;

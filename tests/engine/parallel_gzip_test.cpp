@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "file_jobs_test_support.h"
-#include "parallel_gzip.h"
+#include "tests/engine/file_jobs_test_support.h"
+#include "engine/parallel_gzip.h"
 
 namespace zuv::test {
 namespace {

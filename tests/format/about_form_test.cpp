@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "about_form.h"
-#include "case_name.h"
+#include "format/about_form.h"
+#include "tests/support/case_name.h"
 #include "platform/modal_form.h"
 
 namespace {

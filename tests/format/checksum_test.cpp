@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "checksum.h"
-#include "checksum_sums.h"
-#include "reference_checksum.h"
+#include "tests/support/case_name.h"
+#include "format/checksum.h"
+#include "format/checksum_sums.h"
+#include "tests/support/reference_checksum.h"
 
 namespace {
 

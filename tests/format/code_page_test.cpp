@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "case_name.h"
-#include "code_page.h"
-#include "code_page_forms.h"
-#include "reference_code_page.h"
-#include "test_files.h"
-#include "text_conversion.h"
+#include "tests/support/case_name.h"
+#include "format/code_page.h"
+#include "format/code_page_forms.h"
+#include "tests/support/reference_code_page.h"
+#include "tests/support/test_files.h"
+#include "format/text_conversion.h"
 
 namespace {
 

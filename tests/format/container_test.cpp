@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "case_name.h"
-#include "checksum.h"
-#include "container.h"
-#include "test_files.h"
+#include "tests/support/case_name.h"
+#include "format/checksum.h"
+#include "format/container.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

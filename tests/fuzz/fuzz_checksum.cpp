@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "checksum.h"
-#include "checksum_sums.h"
-#include "reference_checksum.h"
+#include "format/checksum.h"
+#include "format/checksum_sums.h"
+#include "tests/support/reference_checksum.h"
 
 namespace {
 

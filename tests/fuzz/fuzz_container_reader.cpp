@@ -29,13 +29,13 @@
 #include <string_view>
 #include <vector>
 
-#include "control_services.h"
-#include "fuzz_folder.h"
-#include "host_environment.h"
+#include "control/control_services.h"
+#include "tests/fuzz/fuzz_folder.h"
+#include "host/host_environment.h"
 #include "platform/resources.h"
-#include "text_conversion.h"
+#include "format/text_conversion.h"
 #include "zuv/ZUVStringCompress.h"
-#include "reference_checksum.h"
+#include "tests/support/reference_checksum.h"
 
 namespace {
 

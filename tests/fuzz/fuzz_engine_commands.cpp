@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "codec.h"
-#include "command_table.h"
-#include "compression_level.h"
-#include "job_state.h"
+#include "engine/codec.h"
+#include "engine/command_table.h"
+#include "engine/compression_level.h"
+#include "engine/job_state.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "file_jobs.h"
-#include "fuzz_folder.h"
-#include "job_state.h"
+#include "engine/file_jobs.h"
+#include "tests/fuzz/fuzz_folder.h"
+#include "engine/job_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "inflate.h"
+#include "engine/inflate.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "code_page.h"
-#include "code_page_forms.h"
-#include "reference_code_page.h"
-#include "text_conversion.h"
+#include "format/code_page.h"
+#include "format/code_page_forms.h"
+#include "tests/support/reference_code_page.h"
+#include "format/text_conversion.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "scoped_variable.h"
-#include "temporary_folder.h"
-#include "wait_for.h"
+#include "tests/support/case_name.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace zuv::test {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "about_form.h"
-#include "form_items.h"
-#include "gui_test_support.h"
+#include "format/about_form.h"
+#include "platform/posix/gui/form_items.h"
+#include "tests/gui/gui_test_support.h"
 #include "platform/modal_form.h"
-#include "toolkit_text.h"
-#include "virtual_display.h"
+#include "tests/gui/toolkit_text.h"
+#include "tests/gui/virtual_display.h"
 #include "zuv/build_settings.h"
 
 // Under LeakSanitizer: the font matching library keeps its caches until the process ends.

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "about_form.h"
-#include "gui_test_support.h"
+#include "format/about_form.h"
+#include "tests/gui/gui_test_support.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gui_test_support.h"
+#include "tests/gui/gui_test_support.h"
 #include "platform/modal_form.h"
 
 namespace zuv::test {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "about_form.h"
+#include "format/about_form.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
 #include "zuv/build_settings.h"

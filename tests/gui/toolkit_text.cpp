@@ -1,4 +1,4 @@
-#include "toolkit_text.h"
+#include "tests/gui/toolkit_text.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "fonts.h"
+#include "platform/posix/gui/fonts.h"
 
 namespace zuv::test {
 

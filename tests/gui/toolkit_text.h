@@ -2,7 +2,7 @@
 // sources see none of the toolkit's and the X headers' macros.
 #pragma once
 
-#include "zuv_gui.h"
+#include "platform/posix/gui/zuv_gui.h"
 
 namespace zuv::test {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "gui_test_support.h"
-#include "pipe.h"
+#include "tests/gui/gui_test_support.h"
+#include "tests/support/pipe.h"
 
 extern char** environ;
 

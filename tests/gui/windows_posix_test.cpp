@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "about_form.h"
-#include "gui_test_support.h"
-#include "virtual_display.h"
+#include "format/about_form.h"
+#include "tests/gui/gui_test_support.h"
+#include "tests/gui/virtual_display.h"
 #include "platform/modal_form.h"
 #include "zuv/build_settings.h"
 

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <ostream>
 
-#include "case_name.h"
-#include "host_test_support.h"
+#include "tests/support/case_name.h"
+#include "tests/host/host_test_support.h"
 #include "platform/cache_folder.h"
 #include "platform/file_system.h"
-#include "scoped_variable.h"
+#include "tests/support/scoped_variable.h"
 #include "zuv/control_error.h"
 
 namespace zuv_host_test {

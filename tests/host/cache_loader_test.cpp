@@ -9,12 +9,12 @@
 #include <ostream>
 #include <thread>
 
-#include "case_name.h"
-#include "host_test_support.h"
+#include "tests/support/case_name.h"
+#include "tests/host/host_test_support.h"
 #include "platform/cache_folder.h"
 #include "platform/file_system.h"
 #include "zuv/build_settings.h"
-#include "start_gate.h"
+#include "tests/support/start_gate.h"
 
 namespace zuv_host_test {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "host_test_support.h"
-#include "pipe.h"
+#include "tests/host/host_test_support.h"
+#include "tests/support/pipe.h"
 
 namespace zuv_host_test {
 namespace {

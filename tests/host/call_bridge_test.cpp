@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host_test_support.h"
+#include "tests/host/host_test_support.h"
 #include "platform/dynamic_library.h"
 #include "zuv/control_error.h"
 

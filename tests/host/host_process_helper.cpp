@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host_environment.h"
-#include "modClass.h"
+#include "host/host_environment.h"
+#include "host/modClass.h"
 #include "platform/resources.h"
 #include "zuv/control_error.h"
 

@@ -1,4 +1,4 @@
-#include "host_test_support.h"
+#include "tests/host/host_test_support.h"
 
 namespace zuv_host_test {
 

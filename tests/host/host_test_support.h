@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine_image.h"
-#include "engine_unavailable.h"
-#include "modClass.h"
-#include "test_environment.h"
-#include "test_files.h"
+#include "tests/support/engine_image.h"
+#include "tests/support/engine_unavailable.h"
+#include "host/modClass.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/test_files.h"
 
 namespace zuv_host_test {
 

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "engine_image.h"
-#include "engine_unavailable.h"
-#include "host_environment.h"
-#include "message_box_watcher.h"
-#include "modClass.h"
-#include "owned_handle.h"
+#include "tests/support/case_name.h"
+#include "tests/support/engine_image.h"
+#include "tests/support/engine_unavailable.h"
+#include "host/host_environment.h"
+#include "tests/win32/message_box_watcher.h"
+#include "host/modClass.h"
+#include "tests/win32/owned_handle.h"
 #include "platform/resources.h"
-#include "program_folder.h"
-#include "scoped_variable.h"
-#include "test_files.h"
+#include "tests/win32/program_folder.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/test_files.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::win32_test {

@@ -1,6 +1,6 @@
-#include "engine_image.h"
+#include "tests/support/engine_image.h"
 
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 namespace zuv::testing {
 

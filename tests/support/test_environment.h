@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_image.h"
-#include "host_environment.h"
-#include "test_files.h"
+#include "tests/support/engine_image.h"
+#include "host/host_environment.h"
+#include "tests/support/test_files.h"
 
 namespace zuv::testing {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "text_conversion.h"
+#include "format/text_conversion.h"
 
 namespace zuv::testing {
 

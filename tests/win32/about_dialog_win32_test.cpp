@@ -17,13 +17,13 @@
 #include <thread>
 #include <type_traits>
 
-#include "about_dialog_window.h"
-#include "about_form.h"
-#include "form_dialog.h"
-#include "owned_handle.h"
-#include "program_folder.h"
-#include "shown_form.h"
-#include "wait_for.h"
+#include "tests/win32/about_dialog_window.h"
+#include "format/about_form.h"
+#include "platform/win32/form_dialog.h"
+#include "tests/win32/owned_handle.h"
+#include "tests/win32/program_folder.h"
+#include "tests/win32/shown_form.h"
+#include "tests/support/wait_for.h"
 
 namespace zuv::win32_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "wait_for.h"
+#include "tests/support/wait_for.h"
 
 namespace zuv::win32_test {
 

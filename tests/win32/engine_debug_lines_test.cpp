@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "owned_handle.h"
-#include "program_folder.h"
+#include "tests/win32/owned_handle.h"
+#include "tests/win32/program_folder.h"
 
 namespace zuv::win32_test {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "program_folder.h"
-#include "test_files.h"
-#include "wait_for.h"
+#include "tests/win32/program_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_for.h"
 #include "zuv/engine.h"
 
 namespace zuv::win32_test {

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <fstream>
 
-#include "owned_handle.h"
+#include "tests/win32/owned_handle.h"
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "program_folder.h"
-#include "wait_for.h"
+#include "tests/win32/program_folder.h"
+#include "tests/support/wait_for.h"
 
 namespace zuv::win32_test {
 namespace {

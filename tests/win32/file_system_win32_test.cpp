@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "program_folder.h"
+#include "tests/win32/program_folder.h"
 
 namespace zuv::win32_test {
 namespace {

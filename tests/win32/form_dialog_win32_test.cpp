@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "about_dialog_window.h"
-#include "about_form.h"
-#include "form_dialog.h"
-#include "shown_form.h"
+#include "tests/win32/about_dialog_window.h"
+#include "format/about_form.h"
+#include "platform/win32/form_dialog.h"
+#include "tests/win32/shown_form.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::win32_test {

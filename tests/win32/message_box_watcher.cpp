@@ -1,4 +1,4 @@
-#include "message_box_watcher.h"
+#include "tests/win32/message_box_watcher.h"
 
 #include <chrono>
 #include <utility>

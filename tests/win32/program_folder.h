@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace zuv::win32_test {
 

@@ -1,4 +1,4 @@
-#include "display.h"
+#include "platform/posix/gui/display.h"
 
 #include <FL/x.H>
 

@@ -1,4 +1,4 @@
-#include "display_text.h"
+#include "platform/posix/gui/display_text.h"
 
 namespace zuvgui {
 

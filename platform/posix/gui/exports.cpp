@@ -1,8 +1,8 @@
 // The library's only visible names. No exception leaves through the C interface.
-#include "display.h"
-#include "form_window.h"
-#include "message_window.h"
-#include "zuv_gui.h"
+#include "platform/posix/gui/display.h"
+#include "platform/posix/gui/form_window.h"
+#include "platform/posix/gui/message_window.h"
+#include "platform/posix/gui/zuv_gui.h"
 
 extern "C" {
 

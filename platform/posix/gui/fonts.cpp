@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "platform/posix/gui/fonts.h"
 
 #include <FL/Fl.H>
 

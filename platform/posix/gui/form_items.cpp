@@ -1,4 +1,4 @@
-#include "form_items.h"
+#include "platform/posix/gui/form_items.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/modal_form.h"
-#include "zuv_gui.h"
+#include "platform/posix/gui/zuv_gui.h"
 
 namespace platform::gui {
 

@@ -2,7 +2,7 @@
 // pixel positions.
 #pragma once
 
-#include "zuv_gui.h"
+#include "platform/posix/gui/zuv_gui.h"
 
 namespace zuvgui {
 

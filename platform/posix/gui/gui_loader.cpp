@@ -1,4 +1,4 @@
-#include "gui_loader.h"
+#include "platform/posix/gui/gui_loader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

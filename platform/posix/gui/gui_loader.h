@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "zuv_gui.h"
+#include "platform/posix/gui/zuv_gui.h"
 
 namespace platform::gui {
 

@@ -1,4 +1,4 @@
-#include "message_window.h"
+#include "platform/posix/gui/message_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "display_text.h"
-#include "fonts.h"
-#include "modal_window.h"
-#include "text_label.h"
+#include "platform/posix/gui/display_text.h"
+#include "platform/posix/gui/fonts.h"
+#include "platform/posix/gui/modal_window.h"
+#include "platform/posix/gui/text_label.h"
 
 namespace zuvgui {
 namespace {

@@ -1,4 +1,4 @@
-#include "modal_window.h"
+#include "platform/posix/gui/modal_window.h"
 
 #include <FL/Fl.H>
 

@@ -1,4 +1,4 @@
-#include "standard_error.h"
+#include "platform/posix/gui/standard_error.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "text_label.h"
+#include "platform/posix/gui/text_label.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,6 +1,6 @@
 // A file written under a temporary name beside its destination and then moved over it in
 // one step, so that the destination either keeps what it held or holds the whole new
-// content, never a part (POSIX: posix/file_replacement.cpp).
+// content, never a part (POSIX: posix/tool/file_replacement.cpp).
 //
 // The temporary file is private to the user from its creation on (mode 0600: nobody else
 // can read it while it is written). The destination's name is always replaced itself: a

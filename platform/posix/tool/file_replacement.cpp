@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "platform/tool/file_replacement.h"
 
 #include <fcntl.h>
 #include <limits.h>

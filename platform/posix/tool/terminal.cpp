@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/tool/terminal.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

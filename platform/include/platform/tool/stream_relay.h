@@ -2,7 +2,7 @@
 // by path only (the engine's file jobs): each is passed through a pipe whose other end a
 // path names, and Pump moves the bytes between the pipes and the standard streams. That
 // works whatever the streams are (a file opened for appending, a socket, a terminal),
-// where opening the stream's own path again would not. POSIX: posix/stream_relay.cpp.
+// where opening the stream's own path again would not. POSIX: posix/tool/stream_relay.cpp.
 //
 // One thread drives a relay: it calls Pump while the reader and writer work on another.
 #pragma once

@@ -1,4 +1,4 @@
-#include "platform/stream_relay.h"
+#include "platform/tool/stream_relay.h"
 
 #include <fcntl.h>
 #include <poll.h>
