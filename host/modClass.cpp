@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #include "format/checksum.h"
 #include "format/code_page.h"
@@ -14,8 +15,16 @@
 #include "platform/resources.h"
 #include "zuv/build_settings.h"
 #include "zuv/control_error.h"
+#include "zuv/engine.h"
 
 namespace zuv::host {
+
+#if !defined(_WIN32)
+// The platform's trampoline calls the entry through a type of its own: it must be the
+// engine's (Windows calls it as a window procedure instead).
+static_assert(std::is_same_v<platform::EntryPoint, zuv_interface1_fn>);
+#endif
+
 namespace {
 
 constexpr std::size_t kTempPathBufferSize = 300;

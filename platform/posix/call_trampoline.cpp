@@ -1,13 +1,11 @@
 #include "platform/call_trampoline.h"
 
-#include "zuv/engine.h"
-
 namespace platform {
 
-// The entry point is the engine's interface1: it is called through its own function type,
-// the name as the zero-terminated text it is.
+// The entry point is called through its own function type, the name as the zero-terminated
+// text it is.
 std::int32_t CallEntryPoint(void* entry, const void* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3) {
-  const auto interface1 = reinterpret_cast<zuv_interface1_fn>(entry);
+  const auto interface1 = reinterpret_cast<EntryPoint>(entry);
   return interface1(static_cast<const char*>(name), a1, a2, a3);
 }
 

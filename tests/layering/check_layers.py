@@ -12,7 +12,7 @@ import sys
 # Each folder and the folders it may include from (besides itself).
 ALLOWED = {
     "include": set(),
-    "platform": {"include"},
+    "platform": set(),
     "engine": {"platform", "include"},
     "format": {"platform", "include"},
     "host": {"format", "platform", "include"},

@@ -6,6 +6,13 @@
 
 namespace platform {
 
+#if !defined(_WIN32)
+// The entry point's type where no window procedure serves as the trampoline: a C function
+// of a zero-terminated name and three pointer-wide arguments (the engine's interface1; the
+// host checks that the two agree).
+using EntryPoint = std::int32_t (*)(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3);
+#endif
+
 std::int32_t CallEntryPoint(void* entry, const void* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3);
 
 }  // namespace platform
