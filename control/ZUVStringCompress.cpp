@@ -1,6 +1,6 @@
 #include "zuv/ZUVStringCompress.h"
 
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "control/control_services.h"
 #include "host/engine_proxy.h"
 #include "host/message_boxes.h"
@@ -158,7 +158,7 @@ std::int32_t ZUVStringCompress::StringUncompress(std::wstring_view InputString, 
 
 std::string ZUVStringCompress::ControlName() const { return kApplicationTitle; }
 
-void ZUVStringCompress::About() { platform::ShowModalForm(format::Form1(kApplicationTitle, kWebAddress, kContactEmail)); }
+void ZUVStringCompress::About() { platform::ShowModalForm(control::Form1(kApplicationTitle, kWebAddress, kContactEmail)); }
 
 void ZUVStringCompress::OnErrorCode(ErrorCodeHandler handler) { impl_->handler_ = std::move(handler); }
 

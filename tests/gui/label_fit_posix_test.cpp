@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "platform/posix/gui/form_items.h"
 #include "tests/gui/gui_test_support.h"
 #include "platform/modal_form.h"
@@ -30,7 +30,7 @@ TEST(AboutFormLabels, EachTextFitsItsLabelOnOneLineInTheFormWindowFont) {
   const ScopedVariable variable("DISPLAY", display.Name());
   ASSERT_TRUE(OpenToolkitDisplay()) << "cannot connect to " << display.Name();
 
-  const platform::FormDescription form = format::Form1(kApplicationTitle, kWebAddress, kContactEmail);
+  const platform::FormDescription form = control::Form1(kApplicationTitle, kWebAddress, kContactEmail);
   const std::vector<zuv_gui_item> items = platform::gui::WindowItems(form);
   for (const zuv_gui_item& item : items) {
     if (item.kind != ZUV_GUI_LABEL && item.kind != ZUV_GUI_LINK) continue;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "tests/gui/gui_test_support.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
@@ -84,7 +84,7 @@ TEST_P(WithoutDisplay, MessageBoxIsOneLineOnStandardError) {
 
 TEST_P(WithoutDisplay, FormWritesItsTextsToStandardError) {
   StandardErrorCapture capture;
-  platform::ShowModalForm(format::Form1("ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"));
+  platform::ShowModalForm(control::Form1("ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"));
   EXPECT_EQ(capture.Text(),
             "ZUVStringCompress 1.3\n"
             "ZUV Software\n"

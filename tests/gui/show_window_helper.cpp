@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
 #include "zuv/build_settings.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   if (what == "form") {
     for (int i = std::atoi(argv[2]); i > 0; --i) {
-      platform::ShowModalForm(zuv::format::Form1(zuv::kApplicationTitle, zuv::kWebAddress, zuv::kContactEmail));
+      platform::ShowModalForm(zuv::control::Form1(zuv::kApplicationTitle, zuv::kWebAddress, zuv::kContactEmail));
       Report("form closed");
     }
     return 0;

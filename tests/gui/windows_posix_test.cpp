@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/virtual_display.h"
 #include "platform/modal_form.h"
@@ -26,7 +26,7 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 // The form the helper shows, and its client area and items in pixels (15 twips a pixel).
 const platform::FormDescription& Described() {
-  static const platform::FormDescription form = format::Form1(kApplicationTitle, kWebAddress, kContactEmail);
+  static const platform::FormDescription form = control::Form1(kApplicationTitle, kWebAddress, kContactEmail);
   return form;
 }
 

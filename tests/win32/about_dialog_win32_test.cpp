@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "tests/win32/about_dialog_window.h"
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "platform/win32/form_dialog.h"
 #include "tests/win32/owned_handle.h"
 #include "tests/win32/program_folder.h"
@@ -34,7 +34,7 @@ constexpr char kMail[] = "zuv@example.com";
 
 // The About form of the tests, with the link's target given.
 platform::FormDescription TestAboutForm(const std::string& webAddress = kWeb) {
-  return format::Form1(kTitle, webAddress, kMail);
+  return control::Form1(kTitle, webAddress, kMail);
 }
 
 // The controls' ids, as the platform layer numbers the form's items.
@@ -60,7 +60,7 @@ const ExpectedControl kControls[] = {
     {kLabel1Id, "Label1", 32, 16, 257, 25, "ZUV Software"},
     {kLabel2Id, "Label2", 96, 48, 169, 17, kWeb},
     {kLabel4Id, "Label4", 96, 64, 153, 17, kMail},
-    {kText1Id, "Text1", 32, 112, 257, 81, format::kAboutDescription},
+    {kText1Id, "Text1", 32, 112, 257, 81, control::kAboutDescription},
     {kCommand1Id, "Command1", 200, 216, 89, 25, "Exit"},
 };
 
@@ -202,7 +202,7 @@ TEST_F(AboutDialog, ExitClosesItAndTheNextShowStartsFromTheFormAgain) {
   ShownForm again(TestAboutForm());
   ASSERT_NE(again.Dialog(), nullptr);
   EXPECT_EQ(WindowTextOf(again.Dialog()), kTitle);
-  EXPECT_EQ(WindowTextOf(again.Control(kText1Id)), format::kAboutDescription);
+  EXPECT_EQ(WindowTextOf(again.Control(kText1Id)), control::kAboutDescription);
   PressExit(again.Dialog());
   EXPECT_TRUE(again.WaitForReturn());
 }

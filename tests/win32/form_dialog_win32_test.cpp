@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/win32/about_dialog_window.h"
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "platform/win32/form_dialog.h"
 #include "tests/win32/shown_form.h"
 #include "zuv/build_settings.h"
@@ -140,7 +140,7 @@ TEST(FormDialog, AnyButtonEndsIt) {
 // A static breaks a text that is too wide at its spaces and slashes and clips what does not
 // fit: an address must fit on one line, in the label's own font as the screen draws it.
 TEST(AboutFormLabels, EachTextFitsItsLabelOnOneLine) {
-  ShownForm shown(format::Form1(kApplicationTitle, kWebAddress, kContactEmail));
+  ShownForm shown(control::Form1(kApplicationTitle, kWebAddress, kContactEmail));
   ASSERT_NE(shown.Dialog(), nullptr) << "no dialog captioned " << kApplicationTitle;
   for (const platform::FormItem& item : shown.Form().items) {
     if (item.kind != platform::FormItemKind::Label && item.kind != platform::FormItemKind::Link) continue;

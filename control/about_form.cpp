@@ -1,8 +1,8 @@
-#include "format/about_form.h"
+#include "control/about_form.h"
 
 #include <utility>
 
-namespace zuv::format {
+namespace zuv::control {
 namespace {
 
 using platform::FormColour;
@@ -92,4 +92,4 @@ platform::FormDescription Form1(const std::string& title, const std::string& web
   return form;
 }
 
-}  // namespace zuv::format
+}  // namespace zuv::control

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "format/about_form.h"
+#include "control/about_form.h"
 #include "tests/support/case_name.h"
 #include "platform/modal_form.h"
 
@@ -28,7 +28,7 @@ struct Settings {
 
 class AboutForm : public ::testing::TestWithParam<Settings> {
  protected:
-  const FormDescription form_ = zuv::format::Form1(GetParam().title, GetParam().web, GetParam().mail);
+  const FormDescription form_ = zuv::control::Form1(GetParam().title, GetParam().web, GetParam().mail);
 
   const FormItem& Item(const std::string& name) const {
     const auto found = std::find_if(form_.items.begin(), form_.items.end(),
@@ -98,7 +98,7 @@ TEST_P(AboutForm, LinksShowTheirAddressAndOpenTheWebPageOrANewMail) {
 
 TEST_P(AboutForm, TextsAreTheMakerTheDescriptionAndExit) {
   EXPECT_EQ(Item("Label1").text, "ZUV Software");
-  EXPECT_EQ(Item("Text1").text, zuv::format::kAboutDescription);
+  EXPECT_EQ(Item("Text1").text, zuv::control::kAboutDescription);
   EXPECT_EQ(Item("Command1").text, "Exit");
 }
 
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Written out here rather than taken from the form's code, so a slip in either shows.
 TEST(AboutDescription, IsTheExactText) {
-  EXPECT_STREQ(zuv::format::kAboutDescription,
+  EXPECT_STREQ(zuv::control::kAboutDescription,
                "ActiveX OCX to compress strings or array of bytes , the compression method is the same used in gzip , "
                "zlib and zip files , the speed execution is lightning fast and the control very easy to use , any "
                "error is reported in an event\r\n");

@@ -6,7 +6,7 @@
 
 #include "platform/modal_form.h"
 
-namespace zuv::format {
+namespace zuv::control {
 
 // The text of Text1, exactly.
 inline constexpr char kAboutDescription[] =
@@ -18,4 +18,4 @@ inline constexpr char kAboutDescription[] =
 // mailAddress and opens a new mail message to it. Positions and sizes in twips.
 platform::FormDescription Form1(const std::string& title, const std::string& webAddress, const std::string& mailAddress);
 
-}  // namespace zuv::format
+}  // namespace zuv::control
