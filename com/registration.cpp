@@ -78,7 +78,9 @@ HRESULT RegisterTypeLibrary(const std::wstring& serverPath) {
   ComPtr<ITypeLib> library;
   HRESULT hr = LoadServerTypeLibrary(library);
   if (SUCCEEDED(hr)) hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(serverPath.c_str()), nullptr);
-  if (SUCCEEDED(hr)) hr = WriteValues(TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL), {{L"win32", L"", serverPath}});
+  if (SUCCEEDED(hr)) {
+    hr = WriteValues(TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL), {{kTypeLibraryPlatformKey, L"", serverPath}});
+  }
   return hr;
 }
 
@@ -89,16 +91,19 @@ bool KeyExists(const std::wstring& path) {
   return true;
 }
 
-// Locale 0 first, so that UnRegisterTypeLib, which keeps a version key that still has
-// other locales below it, can remove the version and library keys; what is left empty
-// goes afterwards whatever UnRegisterTypeLib did.
+// Locale 0 first (this platform's entry, and the locale key once no other platform's is
+// below it), so that UnRegisterTypeLib, which keeps a version key that still has other
+// locales below it, can remove the version and library keys; what is left empty goes
+// afterwards whatever UnRegisterTypeLib did.
 HRESULT UnregisterTypeLibrary() {
-  const LSTATUS neutral = DeleteKeyTree(HKEY_CLASSES_ROOT, TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL));
-  const HRESULT library = KeyExists(TypeLibraryLocaleKeyPath(kTypeLibraryLocale))
+  const std::wstring neutralKey = TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL);
+  const LSTATUS neutral = DeleteKeyTree(HKEY_CLASSES_ROOT, neutralKey + L"\\" + kTypeLibraryPlatformKey);
+  // RegDeleteKey leaves a key that has subkeys: another platform, locale or version.
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, neutralKey.c_str());
+  const HRESULT library = KeyExists(TypeLibraryLocaleKeyPath(kTypeLibraryLocale) + L"\\" + kTypeLibraryPlatformKey)
                               ? UnRegisterTypeLib(LIBID_ZUVStringCompress130, kTypeLibraryMajor, kTypeLibraryMinor,
-                                                  kTypeLibraryLocale, SYS_WIN32)
+                                                  kTypeLibraryLocale, kTypeLibraryPlatform)
                               : S_OK;
-  // RegDeleteKey leaves a key that has subkeys: another locale or another version.
   RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryVersionKeyPath().c_str());
   RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryKeyPath().c_str());
   if (FAILED(library)) return library;

@@ -12,6 +12,9 @@ libid='{9C76C20C-1FEE-4E29-A3DC-5C919F711922}'
 iid='{32F210F7-21EA-4008-A307-A393DD32DDC3}'
 progid='ZUVStringCompress130.ZUVStringCompress'
 ocx_windows=$(winepath -w "$ocx" 2>/dev/null)
+# The tree's prefix has the control's bitness: its regsvr32 registers the type library
+# under the platform key of the same name (win32 or win64).
+platform=$WINEARCH
 failures=0
 
 fail() {
@@ -23,19 +26,19 @@ fail() {
 # key's default value).
 expect_value() {
   local key=$1 name=$2 value=$3 listing
-  listing=$(wine reg query "$key" 2>/dev/null </dev/null | tr -d '\r') || { fail "missing key $key"; return; }
+  listing=$("$zuv_wine" reg query "$key" 2>/dev/null </dev/null | tr -d '\r') || { fail "missing key $key"; return; }
   if ! grep -qxF "    $name    REG_SZ    $value" <<<"$listing"; then
     fail "$key: $name is not \"$value\""
     printf '%s\n' "$listing" >&2
   fi
 }
 
-expect_key() { wine reg query "$1" >/dev/null 2>&1 </dev/null || fail "missing key $1"; }
-expect_no_key() { ! wine reg query "$1" >/dev/null 2>&1 </dev/null || fail "key left behind: $1"; }
+expect_key() { "$zuv_wine" reg query "$1" >/dev/null 2>&1 </dev/null || fail "missing key $1"; }
+expect_no_key() { ! "$zuv_wine" reg query "$1" >/dev/null 2>&1 </dev/null || fail "key left behind: $1"; }
 
 case $action in
   register)
-    wine regsvr32 /s "$ocx_windows" </dev/null || fail "regsvr32 answered $?"
+    "$zuv_wine" regsvr32 /s "$ocx_windows" </dev/null || fail "regsvr32 answered $?"
     class="HKCR\\CLSID\\$clsid"
     expect_value "$class" "(Default)" "$progid"
     expect_value "$class\\InprocServer32" "(Default)" "$ocx_windows"
@@ -49,12 +52,12 @@ case $action in
     expect_value "HKCR\\$progid\\CLSID" "(Default)" "$clsid"
     # RegisterTypeLib: the library at version 4.0, locale 409, and the dual interface; the
     # library under locale 0 too, for Wine's type-library marshaler.
-    expect_value "HKCR\\TypeLib\\$libid\\4.0\\409\\win32" "(Default)" "$ocx_windows"
-    expect_value "HKCR\\TypeLib\\$libid\\4.0\\0\\win32" "(Default)" "$ocx_windows"
+    expect_value "HKCR\\TypeLib\\$libid\\4.0\\409\\$platform" "(Default)" "$ocx_windows"
+    expect_value "HKCR\\TypeLib\\$libid\\4.0\\0\\$platform" "(Default)" "$ocx_windows"
     expect_value "HKCR\\Interface\\$iid\\TypeLib" "(Default)" "$libid"
     ;;
   unregister)
-    wine regsvr32 /u /s "$ocx_windows" </dev/null || fail "regsvr32 /u answered $?"
+    "$zuv_wine" regsvr32 /u /s "$ocx_windows" </dev/null || fail "regsvr32 /u answered $?"
     expect_no_key "HKCR\\CLSID\\$clsid"
     expect_no_key "HKCR\\$progid"
     expect_no_key "HKCR\\TypeLib\\$libid"
