@@ -1,5 +1,5 @@
-// Calling a library's entry point of the window-procedure shape: an address and three
-// arguments in, one 32-bit result out (Windows: CallWindowProcA serves as the trampoline).
+// Calling the engine's entry point (zuv/engine.h): an address and three arguments in, one
+// 32-bit result out (32-bit Windows: CallWindowProcA serves as the trampoline).
 #pragma once
 
 #include <cstdint>
