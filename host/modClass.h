@@ -17,7 +17,13 @@
 namespace zuv::host {
 
 inline constexpr char kCacheFolderName[] = "ZUVSoftware";
+// A 64-bit Windows engine is cached under a name of its own: a 32-bit and a 64-bit host
+// of one user share the cache folder, and each must find its own engine there.
+#if defined(_WIN64)
+inline constexpr char kCacheFileName[] = "zuvstring110-x64.zuv";
+#else
 inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
+#endif
 inline constexpr char kMessageLoadFailed[] = "error loading the dll";
 inline constexpr char kMessageEntryMissing[] = "error locating the interface1 function ";
 
