@@ -64,22 +64,25 @@ else
   failed=1
 fi
 
-# run_windows_suite TITLE DIR TOOLCHAIN: the Windows tree DIR, cross-built with
-# cmake/TOOLCHAIN, and its tests under Wine.
+# run_windows_suite TITLE DIR TOOLCHAIN [CMAKE OPTIONS...]: the Windows tree DIR,
+# cross-built with cmake/TOOLCHAIN, and its tests under Wine.
 run_windows_suite() {
   local title=$1 dir=$2 toolchain=$3
+  shift 3
   # A fresh Wine prefix for every run: the suite's first test makes it.
   rm -rf "$dir/wineprefix"
   # Optimized as shipped; line tables only, which is all a backtrace under Wine uses.
   run_suite "$title" "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$toolchain" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
   scripts/wine-prefix.sh stop "$PWD/$dir/wineprefix"
 }
 
 if [ "$native_only" -eq 0 ]; then
   if zuv_enable_i386 && zuv_install_packages "${ZUV_WINDOWS_PACKAGES[@]}"; then
     run_windows_suite "windows 32-bit (under wine)" build-win32 mingw-i686.cmake
-    run_windows_suite "windows 64-bit (under wine64)" build-win64 mingw-x86_64.cmake
+    # The 64-bit tree also registers the 32-bit tree's control beside its own.
+    run_windows_suite "windows 64-bit (under wine64)" build-win64 mingw-x86_64.cmake \
+      -DZUV_WIN32_OCX="$PWD/build-win32/bin/ZUVStringCompress.ocx"
   else
     summary+=("windows: FAILED (packages missing)")
     failed=1
