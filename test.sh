@@ -3,8 +3,9 @@
 #   native tests (they include installing into a temporary prefix and building consumers
 #   against it), the same tests in a Release build, under AddressSanitizer +
 #   UndefinedBehaviorSanitizer, and the job tests under ThreadSanitizer; the libFuzzer
-#   targets for a minute each (ZUV_FUZZ_SECONDS); then the 32-bit Windows build (mingw-w64)
-#   with its tests under Wine. Warnings are errors in every tree.
+#   targets for a minute each (ZUV_FUZZ_SECONDS); then the 32-bit and the 64-bit Windows
+#   builds (mingw-w64) with their tests under Wine, each in a prefix of its own bitness.
+#   Warnings are errors in every tree.
 #   ./test.sh --native   every native suite, without the Windows build
 #   ./test.sh --quick    the native tree alone (no Release, sanitizer, fuzzing or Windows tree)
 set -euo pipefail
@@ -63,17 +64,27 @@ else
   failed=1
 fi
 
+# run_windows_suite TITLE DIR TOOLCHAIN [CMAKE OPTIONS...]: the Windows tree DIR,
+# cross-built with cmake/TOOLCHAIN, and its tests under Wine.
+run_windows_suite() {
+  local title=$1 dir=$2 toolchain=$3
+  shift 3
+  # A fresh Wine prefix for every run: the suite's first test makes it.
+  rm -rf "$dir/wineprefix"
+  # Optimized as shipped; line tables only, which is all a backtrace under Wine uses.
+  run_suite "$title" "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$toolchain" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
+  scripts/wine-prefix.sh stop "$PWD/$dir/wineprefix"
+}
+
 if [ "$native_only" -eq 0 ]; then
-  windows_title="windows 32-bit (under wine)"
   if zuv_enable_i386 && zuv_install_packages "${ZUV_WINDOWS_PACKAGES[@]}"; then
-    # A fresh Wine prefix for every run: the suite's first test makes it.
-    rm -rf build-win32/wineprefix
-    # Optimized as shipped; line tables only, which is all a backtrace under Wine uses.
-    run_suite "$windows_title" build-win32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
-      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-    scripts/wine-prefix.sh stop "$PWD/build-win32/wineprefix"
+    run_windows_suite "windows 32-bit (under wine)" build-win32 mingw-i686.cmake
+    # The 64-bit tree also registers the 32-bit tree's control beside its own.
+    run_windows_suite "windows 64-bit (under wine64)" build-win64 mingw-x86_64.cmake \
+      -DZUV_WIN32_OCX="$PWD/build-win32/bin/ZUVStringCompress.ocx"
   else
-    summary+=("$windows_title: FAILED (packages missing)")
+    summary+=("windows: FAILED (packages missing)")
     failed=1
   fi
 fi

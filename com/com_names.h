@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 namespace zuv::com {
 
@@ -12,6 +13,16 @@ inline constexpr wchar_t kTypeLibraryVersion[] = L"4.0";
 inline constexpr WORD kTypeLibraryMajor = 4;
 inline constexpr WORD kTypeLibraryMinor = 0;
 inline constexpr LCID kTypeLibraryLocale = 0x409;
+// The platform the type library is built for, and the key below each locale that names
+// the server of that platform: a 32-bit and a 64-bit server, registered side by side, each
+// have their own.
+#ifdef _WIN64
+inline constexpr SYSKIND kTypeLibraryPlatform = SYS_WIN64;
+inline constexpr wchar_t kTypeLibraryPlatformKey[] = L"win64";
+#else
+inline constexpr SYSKIND kTypeLibraryPlatform = SYS_WIN32;
+inline constexpr wchar_t kTypeLibraryPlatformKey[] = L"win32";
+#endif
 
 // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE |
 // INVISIBLEATRUNTIME | SETCLIENTSITEFIRST.

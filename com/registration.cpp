@@ -78,7 +78,9 @@ HRESULT RegisterTypeLibrary(const std::wstring& serverPath) {
   ComPtr<ITypeLib> library;
   HRESULT hr = LoadServerTypeLibrary(library);
   if (SUCCEEDED(hr)) hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(serverPath.c_str()), nullptr);
-  if (SUCCEEDED(hr)) hr = WriteValues(TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL), {{L"win32", L"", serverPath}});
+  if (SUCCEEDED(hr)) {
+    hr = WriteValues(TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL), {{kTypeLibraryPlatformKey, L"", serverPath}});
+  }
   return hr;
 }
 
@@ -89,28 +91,64 @@ bool KeyExists(const std::wstring& path) {
   return true;
 }
 
+// This platform's entry below the locale's key, and the locale key once no other
+// platform's entry is below it.
+LSTATUS DeletePlatformEntry(LCID locale) {
+  const std::wstring localeKey = TypeLibraryLocaleKeyPath(locale);
+  const LSTATUS status = DeleteKeyTree(HKEY_CLASSES_ROOT, localeKey + L"\\" + kTypeLibraryPlatformKey);
+  // RegDeleteKey leaves a key that has subkeys: another platform, locale or version.
+  RegDeleteKeyW(HKEY_CLASSES_ROOT, localeKey.c_str());
+  return status;
+}
+
 // Locale 0 first, so that UnRegisterTypeLib, which keeps a version key that still has
 // other locales below it, can remove the version and library keys; what is left empty
 // goes afterwards whatever UnRegisterTypeLib did.
 HRESULT UnregisterTypeLibrary() {
-  const LSTATUS neutral = DeleteKeyTree(HKEY_CLASSES_ROOT, TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL));
-  const HRESULT library = KeyExists(TypeLibraryLocaleKeyPath(kTypeLibraryLocale))
+  const LSTATUS neutral = DeletePlatformEntry(LOCALE_NEUTRAL);
+  const HRESULT library = KeyExists(TypeLibraryLocaleKeyPath(kTypeLibraryLocale) + L"\\" + kTypeLibraryPlatformKey)
                               ? UnRegisterTypeLib(LIBID_ZUVStringCompress130, kTypeLibraryMajor, kTypeLibraryMinor,
-                                                  kTypeLibraryLocale, SYS_WIN32)
+                                                  kTypeLibraryLocale, kTypeLibraryPlatform)
                               : S_OK;
-  // RegDeleteKey leaves a key that has subkeys: another locale or another version.
   RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryVersionKeyPath().c_str());
   RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryKeyPath().c_str());
   if (FAILED(library)) return library;
   return neutral == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(neutral));
 }
 
+// On 64-bit Windows a 32-bit and a 64-bit server each have their class key in the
+// registry view of their bitness, and share the ProgID, type library and interface keys.
+// Whether the server of the other bitness has its class registered (on 32-bit Windows,
+// which has one view, this server's own, gone by then).
+bool OtherBitnessRegistered() {
+#ifdef _WIN64
+  constexpr REGSAM kOtherView = KEY_WOW64_32KEY;
+#else
+  constexpr REGSAM kOtherView = KEY_WOW64_64KEY;
+#endif
+  HKEY key = nullptr;
+  const std::wstring path = ClassKeyPath() + L"\\InprocServer32";
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ | kOtherView, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// While the other bitness's server stays registered, the keys it shares stay too: only
+// this platform's entries of the type library go.
+HRESULT UnregisterPlatformEntries() {
+  const LSTATUS neutral = DeletePlatformEntry(LOCALE_NEUTRAL);
+  const LSTATUS own = DeletePlatformEntry(kTypeLibraryLocale);
+  if (neutral != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(neutral));
+  return own == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(own));
+}
+
 // Unregistering what is not registered succeeds.
 HRESULT UnregisterAll() {
   // Every part goes even when an earlier one fails; the first failure is reported.
-  const HRESULT typeLibrary = UnregisterTypeLibrary();
   const LSTATUS classKey = DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKeyPath());
-  const LSTATUS progId = DeleteKeyTree(HKEY_CLASSES_ROOT, kProgId);
+  const bool shared = OtherBitnessRegistered();
+  const HRESULT typeLibrary = shared ? UnregisterPlatformEntries() : UnregisterTypeLibrary();
+  const LSTATUS progId = shared ? ERROR_SUCCESS : DeleteKeyTree(HKEY_CLASSES_ROOT, kProgId);
   if (FAILED(typeLibrary)) return typeLibrary;
   if (classKey != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(classKey));
   if (progId != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(progId));

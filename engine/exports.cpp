@@ -8,8 +8,8 @@
 
 extern "C" {
 
-ZUV_ENGINE_EXPORT std::int32_t ZUV_ENGINE_CALL interface1(const char* name, std::intptr_t a1, std::intptr_t a2,
-                                                          std::intptr_t a3) {
+ZUV_ENGINE_EXPORT zuv_engine_result ZUV_ENGINE_CALL interface1(const char* name, std::intptr_t a1, std::intptr_t a2,
+                                                               std::intptr_t a3) {
   return zuv::engine::Dispatch(name, a1, a2, a3);
 }
 

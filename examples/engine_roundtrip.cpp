@@ -31,24 +31,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s has no interface1\n", enginePath);
     return 1;
   }
+  // Every answer is a 32-bit value (64-bit Windows carries it pointer-wide).
+  const auto command = [interface1](const char* name, std::intptr_t a1, std::intptr_t a2) {
+    return static_cast<std::int32_t>(interface1(name, a1, a2, 0));
+  };
 
   const auto n = static_cast<std::uint32_t>(std::strlen(kSample));
   std::vector<std::uint8_t> packed(2 * n + 20, 0x20);
-  interface1("stringcompresslen", n, 0, 0);
-  const std::int32_t packStatus = interface1("stringcompress", Address(kSample), Address(packed.data()), 0);
-  const std::int32_t packedLength = interface1("stringcompresslen2", 0, 0, 0);
+  command("stringcompresslen", n, 0);
+  const std::int32_t packStatus = command("stringcompress", Address(kSample), Address(packed.data()));
+  const std::int32_t packedLength = command("stringcompresslen2", 0, 0);
   std::printf("compressed %u bytes into %d (zlib status %d)\n", n, packedLength, packStatus);
 
   std::vector<char> restored(n);
-  interface1("sourcelen", packedLength, 0, 0);
-  interface1("destlen", n, 0, 0);
-  const std::int32_t unpackStatus = interface1("stringuncompress", Address(packed.data()), Address(restored.data()), 0);
-  const std::int32_t restoredLength = interface1("stringcompresslen2", 0, 0, 0);
+  command("sourcelen", packedLength, 0);
+  command("destlen", n, 0);
+  const std::int32_t unpackStatus = command("stringuncompress", Address(packed.data()), Address(restored.data()));
+  const std::int32_t restoredLength = command("stringcompresslen2", 0, 0);
   const bool same = unpackStatus == 0 && std::string(restored.data(), static_cast<std::size_t>(restoredLength)) == kSample;
   std::printf("restored %d bytes (zlib status %d): %s\n", restoredLength, unpackStatus, same ? "identical" : "DIFFERENT");
 
   char text[256];
-  interface1("getcpuname", Address(text), 0, 0);
+  command("getcpuname", Address(text), 0);
   std::printf("processor vendor: %s\n", text);
   return same ? 0 : 1;
 }

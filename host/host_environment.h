@@ -20,7 +20,13 @@ namespace zuv::host {
 
 // The cache folder in the temporary folder, and the cache file in it.
 inline constexpr char kCacheFolderName[] = "ZUVSoftware";
+// A 64-bit Windows engine is cached under a name of its own: a 32-bit and a 64-bit host
+// of one user share the cache folder, and each must find its own engine there.
+#if defined(_WIN64)
+inline constexpr char kCacheFileName[] = "zuvstring110-x64.zuv";
+#else
 inline constexpr char kCacheFileName[] = "zuvstring110.zuv";
+#endif
 
 // The engine image's resource id (its type is platform::kRawDataResource).
 inline constexpr std::uint16_t kEngineImageId = 1;

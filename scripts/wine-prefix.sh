@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # The throwaway Wine prefix that the Windows tests run in.
-#   scripts/wine-prefix.sh create DIR   makes the prefix DIR unless it exists, starts an X
-#                                       server of its own (Xvfb) for message boxes and
-#                                       windows, and keeps a wine server running for it
-#                                       (programs start faster)
+#   scripts/wine-prefix.sh create DIR [win32|win64]
+#                                       makes the prefix DIR unless it exists (32-bit
+#                                       unless told win64), starts an X server of its own
+#                                       (Xvfb) for message boxes and windows, and keeps a
+#                                       wine server running for it (programs start faster)
 #   scripts/wine-prefix.sh stop DIR     ends the prefix's wine server, its programs and
 #                                       its X server
 set -euo pipefail
 action=${1:?create or stop}
 export WINEPREFIX=${2:?prefix folder}
+if [ "$action" = create ] && [ -n "${3:-}" ]; then
+  case $3 in
+    win32 | win64) export ZUV_WINEARCH=$3 ;;
+    *) echo "wine-prefix.sh: unknown architecture $3" >&2; exit 2 ;;
+  esac
+fi
 . "$(dirname "$0")/wine-env.sh"
 log="$WINEPREFIX.log"
 xvfb_file=$(zuv_xvfb_file)
@@ -64,7 +71,7 @@ case $action in
     export DISPLAY=":$display"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       rm -rf "$WINEPREFIX"
-      wineboot -i >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
+      "$zuv_wine" wineboot -i >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
       wineserver -w
     fi
     # The server, and the system processes (services.exe, winedevice.exe, and the
@@ -76,10 +83,10 @@ case $action in
     # Without a window manager, Wine's X11 driver lets every message box and dialog
     # return about two seconds late unless it leaves the windows unmanaged.
     if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1 </dev/null ||
+      "$zuv_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1 </dev/null ||
         { cat "$log" >&2; exit 1; }
     fi
-    wineboot >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
+    "$zuv_wine" wineboot >>"$log" 2>&1 </dev/null || { cat "$log" >&2; exit 1; }
     ;;
   stop)
     if [ -d "$WINEPREFIX" ]; then

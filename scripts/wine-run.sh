@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a 32-bit Windows program under Wine, quietly: the build's test emulator.
+# Runs a Windows program under Wine, quietly: the build's test emulator. A 64-bit
+# prefix runs it through wine64 (wine-env.sh).
 #   WINEPREFIX=DIR scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 # DIR must be a prefix made by scripts/wine-prefix.sh: Wine would make a missing one on
 # the fly, and test programs started side by side would all make it at once. The program
@@ -11,4 +12,4 @@ if [ -z "${WINEPREFIX:-}" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
   exit 125
 fi
 . "$(dirname "$0")/wine-env.sh"
-exec wine "$@"
+exec "$zuv_wine" "$@"

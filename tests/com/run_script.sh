@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a VBScript or JScript test under Wine's cscript. cscript exits 0 even when the
-# script stops on an error, so a test passes only when the script both quits with 0 and
-# prints its success line.
+# Runs a VBScript or JScript test under Wine's cscript of the prefix's bitness. cscript
+# exits 0 even when the script stops on an error, so a test passes only when the script
+# both quits with 0 and prints its success line.
 #   run_script.sh [--temp DIR] SCRIPT [ARGUMENTS...]
 #   --temp DIR: the script runs with TMP and TEMP set to the Windows path DIR.
 set -euo pipefail
@@ -19,9 +19,9 @@ success_line="$(basename "$script"): all checks passed"
 set +e
 if [ -n "$temp" ]; then
   # Wine sets TMP and TEMP from the registry when a process starts; cmd passes its own on.
-  output=$(wine cmd /c "set TMP=$temp&& set TEMP=$temp&& cscript //nologo $script_windows $*" </dev/null 2>&1)
+  output=$("$zuv_wine" cmd /c "set TMP=$temp&& set TEMP=$temp&& cscript //nologo $script_windows $*" </dev/null 2>&1)
 else
-  output=$(wine cscript //nologo "$script_windows" "$@" </dev/null 2>&1)
+  output=$("$zuv_wine" cscript //nologo "$script_windows" "$@" </dev/null 2>&1)
 fi
 status=$?
 set -e

@@ -76,7 +76,7 @@ TEST_F(ControlDll, FirstOperationCachesTheEngineImageItCarries) {
   ASSERT_EQ(control.StringCompress(L"abc", container), 0);
 
   ASSERT_TRUE(std::filesystem::is_directory(cacheFolder));
-  const Bytes cached = ReadFileBytes(cacheFolder + "zuvstring110.zuv");
+  const Bytes cached = ReadFileBytes(cacheFolder + zuv::testing::kCacheFileName);
   const Bytes resource = ControlDllResource();
   ASSERT_FALSE(resource.empty());
   EXPECT_TRUE(cached == resource) << cached.size() << " cached bytes, " << resource.size() << " in the resource";

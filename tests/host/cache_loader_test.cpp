@@ -20,6 +20,7 @@ namespace zuv_host_test {
 namespace {
 
 using zuv::host::modClass;
+using zuv::testing::kCacheFileName;
 
 const std::string kSeparator(1, platform::PathSeparator());
 
@@ -33,9 +34,9 @@ TEST_F(CacheLoader, FirstUseCreatesEveryMissingLevelAndCachesTheImage) {
   host.Init(false);
 
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_EQ(host.CachePath(), temporary + "ZUVSoftware" + kSeparator + "zuvstring110.zuv");
+  EXPECT_EQ(host.CachePath(), temporary + "ZUVSoftware" + kSeparator + kCacheFileName);
   EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
-  EXPECT_EQ(FolderEntries(temporary + "ZUVSoftware"), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(FolderEntries(temporary + "ZUVSoftware"), std::vector<std::string>{kCacheFileName});
   EXPECT_TRUE(environment->Messages().empty());
 }
 
@@ -396,8 +397,8 @@ TEST_F(CacheLoader, TwoHostsPrepareOneFreshCacheAtOnce) {
     EXPECT_EQ(Bytes(outcome.packed.begin(), outcome.packed.begin() + 11), AbcStream());
   }
   const std::string cacheFolder = temporary + "ZUVSoftware" + kSeparator;
-  EXPECT_EQ(ReadFileBytes(cacheFolder + "zuvstring110.zuv"), image);
-  EXPECT_EQ(FolderEntries(cacheFolder), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(ReadFileBytes(cacheFolder + kCacheFileName), image);
+  EXPECT_EQ(FolderEntries(cacheFolder), std::vector<std::string>{kCacheFileName});
 }
 
 class TemporaryPath : public HostTest {};

@@ -35,6 +35,7 @@ using zuv::host::modClass;
 using zuv::testing::AbcStream;
 using zuv::testing::EngineImage;
 using zuv::testing::FolderEntries;
+using zuv::testing::kCacheFileName;
 using zuv::testing::ReadFileBytes;
 using zuv::testing::WriteFileBytes;
 
@@ -130,7 +131,7 @@ class RealHost : public ::testing::Test {
 
   std::string Temporary() const { return scratch_.File("temp") + "\\"; }
   std::string CacheFolder() const { return Temporary() + "ZUVSoftware\\"; }
-  std::string CacheFile() const { return CacheFolder() + "zuvstring110.zuv"; }
+  std::string CacheFile() const { return CacheFolder() + kCacheFileName; }
   // The cache folder and a cache file with these bytes, as an earlier run left them.
   void PlaceCacheFile(const Bytes& bytes) const {
     CreateDirectoryA(Temporary().c_str(), nullptr);
@@ -175,9 +176,9 @@ TEST_F(RealHost, FirstInitCachesTheImageUnderTheSystemTemporaryFolder) {
   host.Init(false);
 
   EXPECT_TRUE(host.IsLoaded());
-  EXPECT_EQ(host.CachePath(), Temporary() + "ZUVSoftware\\zuvstring110.zuv");
+  EXPECT_EQ(host.CachePath(), CacheFile());
   EXPECT_EQ(ReadFileBytes(host.CachePath()), EngineImage());
-  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{kCacheFileName});
   EXPECT_EQ(CompressAbc(host), AbcStream());
   EXPECT_EQ(boxes_.Count(), 0u);
 }
@@ -206,7 +207,7 @@ TEST_P(EarlierCache, EndsAsTheImageAndIsLoaded) {
   const auto written = LastWriteTime(CacheFile());
   ASSERT_TRUE(written);
   EXPECT_EQ(!SameTime(*written, LongAgo()), GetParam().rewritten);
-  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{kCacheFileName});
   EXPECT_EQ(CompressAbc(host), AbcStream());
   EXPECT_EQ(boxes_.Count(), 0u);
 }
@@ -382,7 +383,7 @@ TEST_P(CacheFileInUse, DiffersAndIsNeitherReplacedNorLoaded) {
 
   EXPECT_FALSE(host.IsLoaded());
   EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
-  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{"zuvstring110.zuv"});
+  EXPECT_EQ(FolderEntries(CacheFolder()), std::vector<std::string>{kCacheFileName});
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kLoadFailed});
   EXPECT_TRUE(boxes_.Unexpected().empty());
 }
@@ -399,6 +400,35 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::make_unique<LoadedElsewhere>(path);
               }}),
     zuv::testing::CaseName());
+
+// The cache file of the other bitness's engine: a 32-bit and a 64-bit host of one user
+// share the cache folder.
+#if defined(_WIN64)
+constexpr char kOtherBitnessCacheFileName[] = "zuvstring110.zuv";
+#else
+constexpr char kOtherBitnessCacheFileName[] = "zuvstring110-x64.zuv";
+#endif
+
+// While a host of the other bitness has its engine loaded, this host caches and loads its
+// own engine in a file of its own, and leaves the other's file as it is.
+TEST_F(RealHost, LeavesTheOtherBitnessCacheFileAlone) {
+  const std::string other = CacheFolder() + kOtherBitnessCacheFileName;
+  CreateDirectoryA(Temporary().c_str(), nullptr);
+  CreateDirectoryA(CacheFolder().c_str(), nullptr);
+  WriteFileBytes(other, RecordingEngineImage());
+  const LoadedElsewhere otherHost(other);
+  ASSERT_TRUE(otherHost.Holds());
+  modClass host(Image(EngineImage()));
+
+  host.Init(false);
+
+  EXPECT_TRUE(host.IsLoaded());
+  EXPECT_EQ(ReadFileBytes(other), RecordingEngineImage());
+  EXPECT_EQ(ReadFileBytes(CacheFile()), EngineImage());
+  EXPECT_EQ(FolderEntries(CacheFolder()), (std::vector<std::string>{"zuvstring110-x64.zuv", "zuvstring110.zuv"}));
+  EXPECT_EQ(CompressAbc(host), AbcStream());
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
 
 }  // namespace
 }  // namespace zuv::win32_test

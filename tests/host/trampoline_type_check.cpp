@@ -6,7 +6,7 @@
 #include "platform/call_trampoline.h"
 #include "zuv/engine.h"
 
-extern "C" std::int32_t interface1(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3) {
+extern "C" zuv_engine_result interface1(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3) {
   return name[0] == 'n' && a1 == 1 && a2 == 2 && a3 == 3 ? 7 : 0;
 }
 

@@ -1,8 +1,10 @@
 // The engine DLL as a host uses it: loaded with LoadLibraryA, its exports resolved with
-// GetProcAddress, and interface1 called through CallWindowProcA.
+// GetProcAddress, and interface1 called through the host's trampoline (CallWindowProcA on
+// 32-bit Windows, its own pointer type on 64-bit Windows).
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -67,7 +69,63 @@ TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
   EXPECT_STREQ(restored, "abc");
 }
 
-// The 32-bit DLL on an x86 processor: CPUID and the time-stamp counter answer, so no text
+// interface1's result has LRESULT's width: a caller that declares it pointer-wide reads a
+// negative status (here -3, not a zlib stream) as the same negative number.
+TEST_F(EngineDll, ResultReadsTheSameAtPointerWidth) {
+  using PointerWideEntry = std::intptr_t(ZUV_ENGINE_CALL*)(const char*, std::intptr_t, std::intptr_t, std::intptr_t);
+  const auto entry = reinterpret_cast<PointerWideEntry>(interface1_);
+  const unsigned char notZlib[] = {0xFF, 0xFF, 0xFF, 0xFF};
+  unsigned char restored[8] = {};
+  ASSERT_EQ(entry("sourcelen", 4, 0, 0), 0);
+  ASSERT_EQ(entry("destlen", 8, 0, 0), 0);
+  EXPECT_EQ(entry("stringuncompress", Address(notZlib), Address(restored), 0), -3);
+}
+
+#if defined(_WIN64)
+// Memory above the first 4 GiB, where an address cut to 32 bits points somewhere else.
+class HighMemory {
+ public:
+  explicit HighMemory(std::size_t size)
+      : base_(static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE))) {}
+  HighMemory(const HighMemory&) = delete;
+  HighMemory& operator=(const HighMemory&) = delete;
+  ~HighMemory() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  unsigned char* data() const { return base_; }
+
+ private:
+  unsigned char* base_;
+};
+
+// The 64-bit engine's slots are pointer-wide: a source and destinations above 4 GiB, in
+// every argument that carries an address, arrive whole through the host's trampoline.
+TEST_F(EngineDll, AddressesAboveFourGibArriveWhole) {
+  const HighMemory memory(3 * 4096);
+  ASSERT_NE(memory.data(), nullptr);
+  ASSERT_GT(reinterpret_cast<std::uintptr_t>(memory.data()), std::uintptr_t{0xFFFFFFFF});
+  unsigned char* const source = memory.data();
+  unsigned char* const packed = memory.data() + 4096;
+  unsigned char* const restored = memory.data() + 2 * 4096;
+  std::memcpy(source, "abc", 4);
+
+  ASSERT_EQ(Call("stringcompresslen", 3), 0);
+  ASSERT_EQ(Call("stringcompress", Address(source), Address(packed), Address(source)), 0);
+  ASSERT_EQ(Call("stringcompresslen2"), 11);
+  EXPECT_EQ(std::vector<unsigned char>(packed, packed + 11), zuv::testing::AbcStream());
+  ASSERT_EQ(Call("sourcelen", 11), 0);
+  ASSERT_EQ(Call("destlen", 3), 0);
+  ASSERT_EQ(Call("stringuncompress", Address(packed), Address(restored)), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(restored), 3), "abc");
+
+  char* const text = reinterpret_cast<char*>(restored);
+  ASSERT_EQ(Call("getcpuname", Address(text)), 0);
+  EXPECT_EQ(std::strlen(text), 12u) << text;
+}
+#endif
+
+// The DLL on an x86 processor: CPUID and the time-stamp counter answer, so no text
 // is "Unavailable".
 TEST_F(EngineDll, AnswersEveryProcessorText) {
   const auto ask = [this](const char* command) {
