@@ -1,19 +1,84 @@
 #include "zuv/file_job.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "zuv/engine_session.h"
 
 namespace zuv {
 
-class FileJob::Impl {
- public:
-  EngineSession engine;
-  bool decompression = false;
+namespace {
+
+// What a job answers once it has ended. The engine keeps the state of one job only, which
+// the next job started overwrites, so each job takes its answers once and keeps them.
+struct JobOutcome {
+  JobResult result;
+  int percent;
+  bool damaged;
+  bool trailingGarbage;
+  bool cancelled;
 };
 
-namespace {
+// A job this process started, with its outcome once taken.
+struct StartedJob {
+  StartedJob() = default;
+  StartedJob(const StartedJob&) = delete;
+  StartedJob& operator=(const StartedJob&) = delete;
+  ~StartedJob();
+  // True once the job has ended, its outcome then kept. Called with g_jobs held.
+  bool Ended();
+
+  EngineSession engine;
+  bool decompression = false;
+  std::optional<JobOutcome> outcome;
+};
+
+// Guards every job's outcome and the latest job: the one the engine runs or ran last, the
+// only one whose answers the engine may still hold.
+std::mutex g_jobs;
+StartedJob* g_latest = nullptr;
+
+StartedJob::~StartedJob() {
+  const std::lock_guard lock(g_jobs);
+  if (g_latest == this) g_latest = nullptr;
+}
+
+bool StartedJob::Ended() {
+  if (outcome) return true;
+  if (engine.Call("status") != 0) return false;
+  outcome = JobOutcome{static_cast<JobResult>(engine.Call("getintret")),
+                       std::clamp(engine.Call("getporcentagem"), 0, 100),
+                       decompression && engine.Call("readerror") == 1,
+                       decompression && engine.Call("trailinggarbage") == 1, engine.Call("jobcancelled") == 1};
+  return true;
+}
+
+// Starts job with start(), once the latest job has taken its outcome (a job that still
+// runs keeps the engine from starting another).
+template <typename Start>
+bool StartAfterTheLatest(StartedJob& job, Start start) {
+  const std::lock_guard lock(g_jobs);
+  if (g_latest && !g_latest->Ended()) return false;
+  if (!start()) return false;
+  g_latest = &job;
+  return true;
+}
+
+// The outcome of a job that has ended; while it runs, what the engine answers then.
+JobOutcome OutcomeOrRunning(StartedJob& job) {
+  const std::lock_guard lock(g_jobs);
+  if (job.Ended()) return *job.outcome;
+  return JobOutcome{JobResult::Done, std::clamp(job.engine.Call("getporcentagem"), 0, 100), false, false, false};
+}
+
+// Requests reach the engine only while the job runs: once it has ended, they would act on
+// the next job.
+void SendWhileRunning(StartedJob& job, const char* request) {
+  const std::lock_guard lock(g_jobs);
+  if (!job.Ended()) job.engine.Call(request);
+}
 
 ControlError JobNotStarted() {
   return ControlError(kErrorJobNotStarted,
@@ -23,6 +88,8 @@ ControlError JobNotStarted() {
 }
 
 }  // namespace
+
+class FileJob::Impl : public StartedJob {};
 
 FileJob::FileJob(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FileJob::FileJob(FileJob&&) noexcept = default;
@@ -35,27 +102,40 @@ FileJob FileJob::Gzip(const std::string& source, const std::string& destination,
 
 FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level, int threads) {
   auto impl = std::make_unique<Impl>();
-  if (impl->engine.Call("compressionlevel", level) != 0) throw JobNotStarted();
-  // Sent for every job, since the engine keeps the count for all that follow.
-  if (impl->engine.Call("jobthreads", threads) != 0) throw JobNotStarted();
-  impl->engine.Call("setfinished", 0);
-  if (impl->engine.CallWithTexts("compress", source, destination) != 0) throw JobNotStarted();
+  EngineSession& engine = impl->engine;
+  const bool started = StartAfterTheLatest(*impl, [&] {
+    if (engine.Call("compressionlevel", level) != 0) return false;
+    // Sent for every job, since the engine keeps the count for all that follow.
+    if (engine.Call("jobthreads", threads) != 0) return false;
+    engine.Call("setfinished", 0);
+    return engine.CallWithTexts("compress", source, destination) == 0;
+  });
+  if (!started) throw JobNotStarted();
   return FileJob(std::move(impl));
 }
 
 FileJob FileJob::Gunzip(const std::string& source, const std::string& destination) {
   auto impl = std::make_unique<Impl>();
   impl->decompression = true;
-  impl->engine.Call("setfinished", 0);
-  if (impl->engine.CallWithTexts("uncompress", source, destination) != 0) throw JobNotStarted();
+  EngineSession& engine = impl->engine;
+  const bool started = StartAfterTheLatest(*impl, [&] {
+    engine.Call("setfinished", 0);
+    return engine.CallWithTexts("uncompress", source, destination) == 0;
+  });
+  if (!started) throw JobNotStarted();
   return FileJob(std::move(impl));
 }
 
-bool FileJob::Running() const { return impl_->engine.Call("status") != 0; }
-int FileJob::Percent() const { return std::clamp(impl_->engine.Call("getporcentagem"), 0, 100); }
-void FileJob::Pause() { impl_->engine.Call("pause"); }
-void FileJob::Resume() { impl_->engine.Call("resume"); }
-void FileJob::Cancel() { impl_->engine.Call("cancel"); }
+bool FileJob::Running() const {
+  const std::lock_guard lock(g_jobs);
+  return !impl_->Ended();
+}
+
+int FileJob::Percent() const { return OutcomeOrRunning(*impl_).percent; }
+
+void FileJob::Pause() { SendWhileRunning(*impl_, "pause"); }
+void FileJob::Resume() { SendWhileRunning(*impl_, "resume"); }
+void FileJob::Cancel() { SendWhileRunning(*impl_, "cancel"); }
 
 JobResult FileJob::Wait(const std::function<void(int percent)>& progress, std::chrono::milliseconds interval) {
   while (Running()) {
@@ -66,8 +146,9 @@ JobResult FileJob::Wait(const std::function<void(int percent)>& progress, std::c
   return Result();
 }
 
-JobResult FileJob::Result() const { return static_cast<JobResult>(impl_->engine.Call("getintret")); }
-bool FileJob::DataDamaged() const { return impl_->decompression && impl_->engine.Call("readerror") == 1; }
-bool FileJob::TrailingGarbage() const { return impl_->decompression && impl_->engine.Call("trailinggarbage") == 1; }
+JobResult FileJob::Result() const { return OutcomeOrRunning(*impl_).result; }
+bool FileJob::DataDamaged() const { return OutcomeOrRunning(*impl_).damaged; }
+bool FileJob::TrailingGarbage() const { return OutcomeOrRunning(*impl_).trailingGarbage; }
+bool FileJob::Cancelled() const { return OutcomeOrRunning(*impl_).cancelled; }
 
 }  // namespace zuv
