@@ -4,7 +4,9 @@ Run with the module's folder on PYTHONPATH: python3 -m unittest discover -s pyth
 ZUV_EXPECTED_VERSION, when set, is the version the library must report. The engine's cache
 goes below a private XDG_RUNTIME_DIR made for the run.
 """
+import gzip as gzip_module
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
@@ -137,7 +139,6 @@ class GzipJobTest(unittest.TestCase):
             self.assertEqual(file.read(), data)
 
     def test_gzip_on_several_threads_gives_one_gzip_member(self):
-        import gzip as gzip_module
         data = os.urandom(1 << 19) + b"a line for the gzip job\n" * 60000
         with open(self.path("a.bin"), "wb") as file:
             file.write(data)
@@ -145,22 +146,58 @@ class GzipJobTest(unittest.TestCase):
         with open(self.path("a.bin.gz"), "rb") as file:
             self.assertEqual(gzip_module.decompress(file.read()), data)
 
+    def write(self, name, data):
+        with open(self.path(name), "wb") as file:
+            file.write(data)
+        return self.path(name)
+
     def test_failures_raise_error_with_the_result(self):
-        with open(self.path("plain.txt"), "wb") as file:
-            file.write(b"not gzip data, but long enough for a header\n")
+        plain = self.write("plain.txt", b"not gzip data, but long enough for a header\n")
         cases = [
+            (lambda: zuv.gunzip(plain, self.path("x")), 9),
             (lambda: zuv.gzip(self.path("missing"), self.path("x.gz")), 7),
-            (lambda: zuv.gunzip(self.path("plain.txt"), self.path("x")), 9),
-            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), level=10), 5004),
-            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), threads=0), 5004),
+            (lambda: zuv.gzip(plain, plain), 5004),
         ]
         for run, code in cases:
             with self.subTest(code=code), self.assertRaises(zuv.Error) as raised:
                 run()
             self.assertEqual(raised.exception.code, code)
 
+    def test_invalid_arguments_are_refused_before_the_job_starts(self):
+        source = self.write("a.txt", b"some text\n" * 1000)
+        cases = [
+            ({"level": 10}, ValueError, "level"),
+            ({"level": -1}, ValueError, "level"),
+            ({"threads": 0}, ValueError, "threads"),
+            ({"level": "6"}, TypeError, "level"),
+            ({"threads": 1.5}, TypeError, "threads"),
+            ({"progress": 5}, TypeError, "progress"),
+        ]
+        for arguments, kind, name in cases:
+            with self.subTest(arguments=arguments), self.assertRaisesRegex(kind, name):
+                zuv.gzip(source, self.path("a.gz"), **arguments)
+            self.assertFalse(os.path.exists(self.path("a.gz")))
+        with self.assertRaisesRegex(TypeError, "progress"):
+            zuv.gunzip(source, self.path("b"), progress="percent")
+        self.assertFalse(os.path.exists(self.path("b")))
+
+    def test_a_path_with_a_nul_character_is_refused_as_open_refuses_it(self):
+        victim = self.write("victim", b"keep me\n" * 100)
+        packed = self.write("s.gz", gzip_module.compress(b"other data\n" * 100))
+        starts = [
+            lambda: zuv.gunzip(packed, victim + "\0x"),
+            lambda: zuv.gzip(victim + "\0x", self.path("x.gz")),
+            lambda: zuv.start_gzip(packed, os.fsencode(victim) + b"\0x"),
+            lambda: zuv.start_gunzip(pathlib.Path(packed + "\0x"), self.path("x")),
+        ]
+        for number, start in enumerate(starts):
+            with self.subTest(number=number), self.assertRaisesRegex(ValueError, "null byte"):
+                start()
+        with open(victim, "rb") as file:
+            self.assertEqual(file.read(), b"keep me\n" * 100)
+        self.assertEqual(sorted(os.listdir(self._folder.name)), ["s.gz", "victim"])
+
     def test_a_cut_gzip_file_raises_damaged_data(self):
-        import gzip as gzip_module
         with open(self.path("cut.gz"), "wb") as file:
             file.write(gzip_module.compress(bytes(1 << 20))[:-8])
         with self.assertRaises(zuv.Error) as raised:

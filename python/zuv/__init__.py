@@ -33,12 +33,20 @@ gzip files, as background jobs of the engine (one at a time in the process):
     job.pause(); job.resume(); job.cancel()             # cancel keeps what was written
     job.wait()                                          # raises zuv.Error on failure
 
+Paths are str, bytes or os.PathLike, as open() takes them; one with a NUL character raises
+ValueError, and nothing starts. level must be an integer 0 to 9 and threads an integer of 1
+or more (more than 64 is taken as 64): another type raises TypeError, another value
+ValueError, before the job starts. progress, when given, must be callable (else TypeError,
+before the job starts); it is called with the percentage 0 to 100 while wait() waits.
+
 A job that fails raises zuv.Error with the job's result code (7 to 12, zuv/job_results.h)
 or, for gunzip, code 3 when the gzip data was damaged or cut short (the destination holds
-what came before); a job the engine did not start raises 5004.
+what came before); a job the engine did not start raises 5004 (another is running, a path
+is longer than 255 bytes, the destination is the source).
 """
 
 import ctypes
+import operator
 import os
 import threading
 import time
@@ -202,6 +210,8 @@ def version():
 
 # The result code a damaged or cut-short gunzip reports, as the control's "damaged data".
 _DAMAGED = 3
+# The most threads a job runs on; more are taken as this many.
+_MOST_THREADS = 64
 
 
 class Job:
@@ -236,11 +246,12 @@ class Job:
 
     def wait(self, progress=None, interval=0.05):
         """Waits for the end, calling progress(percent) meanwhile; raises Error on failure."""
+        _check_progress(progress)
         while self.running:
-            if progress:
+            if progress is not None:
                 progress(self.percent)
             time.sleep(interval)
-        if progress:
+        if progress is not None:
             progress(self.percent)
         result = _native.zuv_job_result(self._handle)
         if result != 0:
@@ -256,27 +267,61 @@ def _started(handle):
     return Job(handle)
 
 
-def _path(path):
-    return os.fsencode(path)
+def _path(path, role):
+    """path (str, bytes or os.PathLike) as the bytes the engine takes; a NUL would cut it."""
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError(f"{role}: embedded null byte")
+    return encoded
+
+
+def _integer(value, name):
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
+
+
+def _level(level):
+    level = _integer(level, "level")
+    if not 0 <= level <= 9:
+        raise ValueError(f"level must be 0 to 9, not {level}")
+    return level
+
+
+def _threads(threads):
+    threads = _integer(threads, "threads")
+    if threads < 1:
+        raise ValueError(f"threads must be 1 or more, not {threads}")
+    return min(threads, _MOST_THREADS)
+
+
+def _check_progress(progress):
+    if progress is not None and not callable(progress):
+        raise TypeError(f"progress must be callable, not {type(progress).__name__}")
 
 
 def start_gzip(source, destination, level=6, threads=1):
-    """Starts compressing the file source into the gzip file destination, on threads
-    threads (1 to 64, more taken as 64); returns the Job."""
-    return _started(_native.zuv_gzip_start_threads(_path(source), _path(destination), level, threads))
+    """Starts compressing the file source into the gzip file destination at level 0..9, on
+    threads threads (1 or more, more than 64 taken as 64); returns the Job."""
+    handle = _native.zuv_gzip_start_threads(_path(source, "source"), _path(destination, "destination"),
+                                            _level(level), _threads(threads))
+    return _started(handle)
 
 
 def start_gunzip(source, destination):
     """Starts decompressing the gzip file source into destination; returns the Job."""
-    return _started(_native.zuv_gunzip_start(_path(source), _path(destination)))
+    return _started(_native.zuv_gunzip_start(_path(source, "source"), _path(destination, "destination")))
 
 
 def gzip(source, destination, level=6, progress=None, threads=1):
     """Compresses source into the gzip file destination on threads threads, calling
     progress(percent)."""
+    _check_progress(progress)
     start_gzip(source, destination, level, threads).wait(progress)
 
 
 def gunzip(source, destination, progress=None):
     """Decompresses the gzip file source into destination, calling progress(percent)."""
+    _check_progress(progress)
     start_gunzip(source, destination).wait(progress)
