@@ -256,6 +256,7 @@ void zuv_job_cancel(zuv_job* job) {
 int32_t zuv_job_result(const zuv_job* job) { return job ? static_cast<int32_t>(job->job.Result()) : kRaised; }
 int32_t zuv_job_damaged(const zuv_job* job) { return job ? (job->job.DataDamaged() ? 1 : 0) : kRaised; }
 int32_t zuv_job_trailing_garbage(const zuv_job* job) { return job ? (job->job.TrailingGarbage() ? 1 : 0) : kRaised; }
+int32_t zuv_job_cancelled(const zuv_job* job) { return job ? (job->job.Cancelled() ? 1 : 0) : kRaised; }
 void zuv_job_free(zuv_job* job) { delete job; }
 
 const char* zuv_job_result_meaning(int32_t code) {

@@ -65,6 +65,7 @@ std::int32_t CpuName(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuVendor
 std::int32_t BrandString(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuBrandString()); }
 std::int32_t ReadError(Arguments) { return Job().ReadError.load(); }
 std::int32_t TrailingGarbage(Arguments) { return Job().TrailingGarbage.load(); }
+std::int32_t JobCancelled(Arguments) { return Job().EndedByCancel.load(); }
 std::int32_t SourceLen(Arguments a) { SetSourceLength(AsUnsigned(a.a1)); return 0; }
 std::int32_t DestLen(Arguments a) { SetDestLength(AsUnsigned(a.a1)); return 0; }
 std::int32_t CompressedLength(Arguments) { return static_cast<std::int32_t>(DestLength()); }
@@ -106,6 +107,7 @@ constexpr Command kCommands[] = {
     {command::kProcessorBrand, BrandString},
     {command::kReadError, ReadError},
     {command::kTrailingGarbage, TrailingGarbage},
+    {command::kJobCancelled, JobCancelled},
 };
 
 // The longest name in the table: a caller's name is read no further than one byte past it.

@@ -54,7 +54,10 @@ bool ShouldStopBeforeStep() {
   JobState& job = Job();
   if (job.Paused.load() == 0) return false;
   platform::SleepMilliseconds(kPausedSleepMilliseconds);
-  return job.Cancelled.load() != 0;
+  if (job.Cancelled.load() == 0) return false;
+  // Every caller stops here, so this is the one place that knows the cancel took effect.
+  job.EndedByCancel.store(1);
+  return true;
 }
 
 // A job's output, gathered into blocks that are each written to the file in one call.
@@ -337,6 +340,7 @@ std::int32_t StartJob(JobDirection direction, const char* sourcePath, const char
   // percentage never mixes this job's size with the previous job's progress.
   job.Paused.store(0);
   job.Cancelled.store(0);
+  job.EndedByCancel.store(0);
   job.TotalBytes.store(0);
   job.DoneBytes.store(0);
   job.Direction.store(static_cast<std::int32_t>(direction));

@@ -23,6 +23,7 @@ struct JobState {
   std::atomic<std::int32_t> Direction{0};
   std::atomic<std::int32_t> Paused{0};
   std::atomic<std::int32_t> Cancelled{0};
+  std::atomic<std::int32_t> EndedByCancel{0};  // the last job stopped at a cancel, before its end
   std::atomic<std::int32_t> Finished{0};
   std::atomic<std::int32_t> Result{0};
   std::atomic<std::int32_t> ReadError{0};        // the last decompression's data was damaged or cut short

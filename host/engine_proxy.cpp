@@ -90,6 +90,7 @@ void EngineProxy::CancelJob() { NumberCommand(command::kCancel, 0, 0, 0); }
 std::int32_t EngineProxy::JobResult() { return NumberCommand(command::kResult, 0, 0, 0); }
 std::int32_t EngineProxy::JobReadError() { return NumberCommand(command::kReadError, 0, 0, 0); }
 std::int32_t EngineProxy::JobTrailingGarbage() { return NumberCommand(command::kTrailingGarbage, 0, 0, 0); }
+std::int32_t EngineProxy::JobCancelled() { return NumberCommand(command::kJobCancelled, 0, 0, 0); }
 
 std::string EngineProxy::ProcessorSpeed() { return TextCommand(command::kProcessorSpeed); }
 std::string EngineProxy::ProcessorVendor() { return TextCommand(command::kProcessorVendor); }

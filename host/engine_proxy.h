@@ -62,6 +62,8 @@ class EngineProxy {
   // The last gunzip job's flags: 1 when set.
   std::int32_t JobReadError();
   std::int32_t JobTrailingGarbage();
+  // 1 when a cancel stopped the last job.
+  std::int32_t JobCancelled();
 
   // The processor's texts, in UTF-8.
   std::string ProcessorSpeed();

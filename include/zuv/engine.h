@@ -41,6 +41,8 @@
  *                                                                    data was damaged or cut
  *   "trailinggarbage"                -               -               1 when bytes that start no
  *                                                                    member followed whole data
+ *   "jobcancelled"                   -               -               1 when a cancel stopped the
+ *                                                                    last job before its end
  *   "compressionlevel"               level           -               0 when 0..9 was taken, else 1
  *   "jobthreads"                     thread count    -               0 when taken (1..64, more
  *                                                                    count as 64), else 1

@@ -34,6 +34,7 @@ inline constexpr char kCancel[] = "cancel";
 inline constexpr char kResult[] = "getintret";
 inline constexpr char kReadError[] = "readerror";
 inline constexpr char kTrailingGarbage[] = "trailinggarbage";
+inline constexpr char kJobCancelled[] = "jobcancelled";
 
 // The processor's texts.
 inline constexpr char kProcessorSpeed[] = "cpuspeed";

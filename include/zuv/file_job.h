@@ -2,8 +2,13 @@
 // instead of command texts, so that a misspelt command cannot silently answer 0.
 //
 // The engine runs one job at a time in the whole process, on a worker thread of its own.
-// A FileJob is the caller's handle on the job it started; its calls are answered from the
-// engine's job state and may come from any thread, one at a time.
+// A FileJob is the caller's handle on the job it started; its calls may come from any
+// thread, one at a time. While the job runs they are answered from the engine's job state;
+// once it has ended, its result, percentage and flags are taken once and kept, so a job
+// started later (which the engine then runs) changes none of them, and Pause, Resume and
+// Cancel no longer reach the engine. That holds for the jobs started through FileJob (and
+// the C interface and the Python module over it), not for jobs a program starts by sending
+// the engine's commands itself.
 #pragma once
 
 #include <chrono>
@@ -54,8 +59,11 @@ class ZUV_API FileJob {
   // 0..100. Compression counts the source read; decompression compares what was written
   // with the gzip file's size, so it may pass 100 before the end (held at 100).
   int Percent() const;
-  // Pause slows the job to one 4096-byte chunk per 50 ms; Cancel stops it at the next
-  // chunk, leaving what was written so far (the result is then Done).
+  // Pause slows the job to one 4096-byte chunk per 50 ms; Cancel pauses the job and stops
+  // it at the next chunk (within about 50 ms), leaving what was written so far: a
+  // compression's gzip file then ends its member after the part read, a decompression's
+  // destination holds the data restored so far. The result is then Done and Cancelled()
+  // true. On a job that has ended they do nothing.
   void Pause();
   void Resume();
   void Cancel();
@@ -70,6 +78,9 @@ class ZUV_API FileJob {
   bool DataDamaged() const;
   // Decompression only: the data was complete, but bytes that start no member followed.
   bool TrailingGarbage() const;
+  // The job ended because Cancel stopped it, so the destination holds only a part (false
+  // while it runs, and when Cancel came after its end).
+  bool Cancelled() const;
 
  private:
   class Impl;

@@ -5,8 +5,9 @@
 
 /* The answer of "getintret" once "status" reads 0. */
 
-/* Done; also after "cancel". "readerror" and "trailinggarbage" tell about the data of a
- * decompression, which ends with 0 even when the data was damaged. */
+/* Done; also after "cancel" ("jobcancelled" answers 1 when the cancel stopped the job).
+ * "readerror" and "trailinggarbage" tell about the data of a decompression, which ends
+ * with 0 even when the data was damaged. */
 #define ZUV_JOB_DONE 0
 /* Compression: the source cannot be opened, a read failed, or it ended before the size it
  * had when the job opened it (another program cut it short). The gzip destination is then

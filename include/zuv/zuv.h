@@ -104,7 +104,9 @@ ZUV_C_API void zuv_set_message_box_handler(zuv_message_box_handler handler, void
  * zuv_error_number(NULL): 5001 the engine cannot be prepared, 5004 the engine did not start
  * the job (one is running, a path is longer than 255 bytes, the destination is the source,
  * a bad level, no worker thread), 5003 a NULL path. The job's calls may come from any
- * thread, one at a time; zuv_job_free releases the handle (a running job goes on). */
+ * thread, one at a time; zuv_job_free releases the handle (a running job goes on). Once a
+ * job has ended, its answers are its own, kept: a job started later changes none of them,
+ * and pause, resume and cancel do nothing. */
 typedef struct zuv_job zuv_job;
 ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level);
 /* As zuv_gzip_start, compressing on threads threads (1..64, more taken as 64; below 1:
@@ -116,13 +118,17 @@ ZUV_C_API int32_t zuv_job_running(const zuv_job* job);  /* 1 while it runs, else
 ZUV_C_API int32_t zuv_job_percent(const zuv_job* job);  /* 0..100 */
 ZUV_C_API void zuv_job_pause(zuv_job* job);
 ZUV_C_API void zuv_job_resume(zuv_job* job);
+/* Pauses the job and stops it at its next step (within about 50 ms); the destination keeps
+ * what was written. */
 ZUV_C_API void zuv_job_cancel(zuv_job* job);
 /* Once it no longer runs: its result (ZUV_JOB_DONE or another code of zuv/job_results.h),
- * whether a decompression met damaged or cut-short data, and whether bytes that start no
- * gzip member followed complete data. -1 for a NULL job. */
+ * whether a decompression met damaged or cut-short data, whether bytes that start no gzip
+ * member followed complete data, and whether zuv_job_cancel stopped it before its end (its
+ * result is then ZUV_JOB_DONE, its destination holds a part). -1 for a NULL job. */
 ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);
+ZUV_C_API int32_t zuv_job_cancelled(const zuv_job* job);
 ZUV_C_API void zuv_job_free(zuv_job* job);
 /* What a job result code means ("is not a gzip file"), a phrase that follows the file it
  * names; "" for a code that is not a job result. */

@@ -4,7 +4,10 @@ Run with the module's folder on PYTHONPATH: python3 -m unittest discover -s pyth
 ZUV_EXPECTED_VERSION, when set, is the version the library must report. The engine's cache
 goes below a private XDG_RUNTIME_DIR made for the run.
 """
+import errno
+import gzip as gzip_module
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
@@ -137,7 +140,6 @@ class GzipJobTest(unittest.TestCase):
             self.assertEqual(file.read(), data)
 
     def test_gzip_on_several_threads_gives_one_gzip_member(self):
-        import gzip as gzip_module
         data = os.urandom(1 << 19) + b"a line for the gzip job\n" * 60000
         with open(self.path("a.bin"), "wb") as file:
             file.write(data)
@@ -145,37 +147,142 @@ class GzipJobTest(unittest.TestCase):
         with open(self.path("a.bin.gz"), "rb") as file:
             self.assertEqual(gzip_module.decompress(file.read()), data)
 
+    def write(self, name, data):
+        with open(self.path(name), "wb") as file:
+            file.write(data)
+        return self.path(name)
+
     def test_failures_raise_error_with_the_result(self):
-        with open(self.path("plain.txt"), "wb") as file:
-            file.write(b"not gzip data, but long enough for a header\n")
+        plain = self.write("plain.txt", b"not gzip data, but long enough for a header\n")
         cases = [
-            (lambda: zuv.gzip(self.path("missing"), self.path("x.gz")), 7),
-            (lambda: zuv.gunzip(self.path("plain.txt"), self.path("x")), 9),
-            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), level=10), 5004),
-            (lambda: zuv.gzip(self.path("plain.txt"), self.path("x.gz"), threads=0), 5004),
+            (lambda: zuv.gunzip(plain, self.path("x")), 9),
+            (lambda: zuv.gzip(plain, plain), 5004),
         ]
         for run, code in cases:
             with self.subTest(code=code), self.assertRaises(zuv.Error) as raised:
                 run()
             self.assertEqual(raised.exception.code, code)
 
+    def test_an_unreadable_source_raises_the_os_error_of_its_cause(self):
+        missing = self.path("missing")
+        cases = [
+            (lambda: zuv.gzip(missing, self.path("x.gz")), FileNotFoundError, errno.ENOENT, missing, 7),
+            (lambda: zuv.gunzip(pathlib.Path(missing), self.path("x")), FileNotFoundError, errno.ENOENT, missing, 9),
+            (lambda: zuv.gzip(self._folder.name, self.path("x.gz")), IsADirectoryError, errno.EISDIR,
+             self._folder.name, 7),
+        ]
+        if os.geteuid() != 0:  # root reads any file
+            locked = self.write("locked.gz", b"")
+            os.chmod(locked, 0)
+            cases.append((lambda: zuv.gunzip(locked, self.path("x")), PermissionError, errno.EACCES, locked, 9))
+        for run, kind, number, filename, code in cases:
+            with self.subTest(kind=kind.__name__, code=code), self.assertRaises(kind) as raised:
+                run()
+            self.assertEqual((raised.exception.errno, raised.exception.filename), (number, filename))
+            self.assertEqual(raised.exception.__cause__.code, code)
+
+    def test_invalid_arguments_are_refused_before_the_job_starts(self):
+        source = self.write("a.txt", b"some text\n" * 1000)
+        cases = [
+            ({"level": 10}, ValueError, "level"),
+            ({"level": -1}, ValueError, "level"),
+            ({"threads": 0}, ValueError, "threads"),
+            ({"level": "6"}, TypeError, "level"),
+            ({"threads": 1.5}, TypeError, "threads"),
+            ({"progress": 5}, TypeError, "progress"),
+        ]
+        for arguments, kind, name in cases:
+            with self.subTest(arguments=arguments), self.assertRaisesRegex(kind, name):
+                zuv.gzip(source, self.path("a.gz"), **arguments)
+            self.assertFalse(os.path.exists(self.path("a.gz")))
+        with self.assertRaisesRegex(TypeError, "progress"):
+            zuv.gunzip(source, self.path("b"), progress="percent")
+        self.assertFalse(os.path.exists(self.path("b")))
+
+    def test_a_path_with_a_nul_character_is_refused_as_open_refuses_it(self):
+        victim = self.write("victim", b"keep me\n" * 100)
+        packed = self.write("s.gz", gzip_module.compress(b"other data\n" * 100))
+        starts = [
+            lambda: zuv.gunzip(packed, victim + "\0x"),
+            lambda: zuv.gzip(victim + "\0x", self.path("x.gz")),
+            lambda: zuv.start_gzip(packed, os.fsencode(victim) + b"\0x"),
+            lambda: zuv.start_gunzip(pathlib.Path(packed + "\0x"), self.path("x")),
+        ]
+        for number, start in enumerate(starts):
+            with self.subTest(number=number), self.assertRaisesRegex(ValueError, "null byte"):
+                start()
+        with open(victim, "rb") as file:
+            self.assertEqual(file.read(), b"keep me\n" * 100)
+        self.assertEqual(sorted(os.listdir(self._folder.name)), ["s.gz", "victim"])
+
     def test_a_cut_gzip_file_raises_damaged_data(self):
-        import gzip as gzip_module
         with open(self.path("cut.gz"), "wb") as file:
             file.write(gzip_module.compress(bytes(1 << 20))[:-8])
         with self.assertRaises(zuv.Error) as raised:
             zuv.gunzip(self.path("cut.gz"), self.path("out"))
         self.assertEqual(raised.exception.code, 3)
 
-    def test_a_job_can_be_paused_and_cancelled(self):
-        with open(self.path("big.bin"), "wb") as file:
-            file.write(os.urandom(4 << 20))
-        job = zuv.start_gzip(self.path("big.bin"), self.path("big.gz"))
-        job.pause()
-        job.cancel()
-        job.wait()
+    def test_a_cancelled_job_raises_cancelled_and_keeps_a_beginning(self):
+        data = b"".join(b"line %d of a long file\n" % n for n in range(200000))
+        source = self.write("big.txt", data)
+        for threads in (1, 4):
+            with self.subTest(threads=threads):
+                job = zuv.start_gzip(source, self.path("big.gz"), threads=threads)
+                job.pause()
+                job.cancel()
+                with self.assertRaises(zuv.Cancelled) as raised:
+                    job.wait()
+                self.assertIsInstance(raised.exception, zuv.Error)
+                self.assertEqual(raised.exception.code, zuv.CANCELLED)
+                self.assertTrue(job.cancelled)
+                with open(self.path("big.gz"), "rb") as file:
+                    part = gzip_module.decompress(file.read())
+                self.assertLess(len(part), len(data))
+                self.assertTrue(data.startswith(part))
+        finished = zuv.start_gzip(source, self.path("whole.gz"))
+        finished.wait()
+        finished.cancel()  # after the end: nothing to stop
+        finished.wait()
+        self.assertFalse(finished.cancelled)
+
+    def test_an_exception_that_ends_the_wait_cancels_the_job(self):
+        data = b"".join(b"line %d of a long file\n" % n for n in range(200000))
+        source = self.write("big.txt", data)
+        job = zuv.start_gzip(source, self.path("big.gz"))
+        job.pause()  # still running when the callback raises
+
+        def interrupt(percent):
+            raise KeyboardInterrupt
+
+        with self.assertRaises(KeyboardInterrupt):
+            job.wait(progress=interrupt)
         self.assertFalse(job.running)
-        self.assertLess(os.path.getsize(self.path("big.gz")), 4 << 20)
+        self.assertTrue(job.cancelled)
+        # The destination is as the cancel left it, and the next job starts at once.
+        zuv.gunzip(self.path("big.gz"), self.path("part.txt"))
+        with open(self.path("part.txt"), "rb") as file:
+            part = file.read()
+        self.assertTrue(data.startswith(part) and len(part) < len(data))
+
+        def fail(percent):
+            raise RuntimeError("from the callback")
+
+        self.write("random.bin", os.urandom(8 << 20))
+        with self.assertRaisesRegex(RuntimeError, "from the callback"):
+            zuv.gzip(self.path("random.bin"), self.path("random.gz"), level=9, progress=fail)
+        zuv.gzip(source, self.path("next.gz"))
+
+    def test_a_job_answers_its_own_outcome_after_later_jobs(self):
+        source = self.write("a.txt", b"some text\n" * 10000)
+        done = zuv.start_gzip(source, self.path("a.gz"))
+        done.wait()
+        later = zuv.start_gunzip(self.path("missing.gz"), self.path("m"))
+        done.wait()
+        with self.assertRaises(FileNotFoundError):
+            later.wait()
+        done.wait()
+        self.assertFalse(done.running)
+        self.assertEqual(done.percent, 100)
 
 
 class LibraryTest(unittest.TestCase):

@@ -33,21 +33,43 @@ gzip files, as background jobs of the engine (one at a time in the process):
     job.pause(); job.resume(); job.cancel()             # cancel keeps what was written
     job.wait()                                          # raises zuv.Error on failure
 
-A job that fails raises zuv.Error with the job's result code (7 to 12, zuv/job_results.h)
-or, for gunzip, code 3 when the gzip data was damaged or cut short (the destination holds
-what came before); a job the engine did not start raises 5004.
+Paths are str, bytes or os.PathLike, as open() takes them; one with a NUL character raises
+ValueError, and nothing starts. level must be an integer 0 to 9 and threads an integer of 1
+or more (more than 64 is taken as 64): another type raises TypeError, another value
+ValueError, before the job starts. progress, when given, must be callable (else TypeError,
+before the job starts); it is called with the percentage 0 to 100 while wait() waits.
+
+How a job ends, as wait() (and so gzip() and gunzip()) reports it:
+  - FileNotFoundError, PermissionError, IsADirectoryError or another OSError, with errno and
+    filename, when the source could not be read for that reason (the zuv.Error with the
+    job's result code is its __cause__);
+  - zuv.Cancelled, a zuv.Error with code zuv.CANCELLED (13), when cancel() stopped the job
+    before its end: the destination keeps the part written (a gzip destination ends its
+    member after the part read, so it restores to a beginning of the source);
+  - zuv.Error with the job's result code (7 to 12, zuv/job_results.h) for other failures,
+    or, for gunzip, code 3 when the gzip data was damaged or cut short (the destination
+    holds what came before);
+  - zuv.Error 5004 from start_gzip and start_gunzip when the engine did not start the job
+    (another is running, a path is longer than 255 bytes, the destination is the source).
+An exception that ends wait() early (one the progress callback raised, or KeyboardInterrupt)
+cancels the job, waits the moment it takes to stop (about 50 ms), and then propagates: the
+destination is left as a cancel leaves it, and the next job can start at once. Each Job
+answers its own outcome once it has ended, whatever jobs are started after it.
 """
 
 import ctypes
+import errno
+import operator
 import os
+import stat
 import threading
 import time
 import weakref
 
 from . import _library
 
-__all__ = ["Error", "compress", "uncompress", "compress_text", "uncompress_text", "version",
-           "Job", "start_gzip", "start_gunzip", "gzip", "gunzip"]
+__all__ = ["Error", "Cancelled", "CANCELLED", "compress", "uncompress", "compress_text", "uncompress_text",
+           "version", "Job", "start_gzip", "start_gunzip", "gzip", "gunzip"]
 
 # The answer of an operation that raised an error (zuv_error_number tells which).
 _RAISED = -1
@@ -63,6 +85,18 @@ class Error(Exception):
 
     def __str__(self):
         return f"{self.message} (code {self.code})"
+
+
+# The code of Cancelled: a job that cancel() stopped; not one of the job result codes, which
+# read 0 (done) for such a job.
+CANCELLED = 13
+
+
+class Cancelled(Error):
+    """A job that cancel() stopped before its end: the destination holds a part only."""
+
+    def __init__(self):
+        super().__init__(CANCELLED, "the job was cancelled; the destination holds the part written before")
 
 
 _ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
@@ -105,6 +139,7 @@ def _load():
         "zuv_job_result": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_damaged": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_trailing_garbage": (ctypes.c_int32, [ctypes.c_void_p]),
+        "zuv_job_cancelled": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_free": (None, [ctypes.c_void_p]),
         "zuv_job_result_meaning": (ctypes.c_char_p, [ctypes.c_int32]),
     }
@@ -202,13 +237,31 @@ def version():
 
 # The result code a damaged or cut-short gunzip reports, as the control's "damaged data".
 _DAMAGED = 3
+# The job results that say the source could not be read (gzip) or opened (gunzip).
+_SOURCE_FAILURES = (7, 9)
+# The most threads a job runs on; more are taken as this many.
+_MOST_THREADS = 64
+# How often a job that is being stopped is looked at, in seconds.
+_STOP_POLL = 0.01
+
+
+def _source_os_error(source):
+    """The OSError that reading source meets now (a missing file, no permission, a folder), or None."""
+    try:
+        if stat.S_ISDIR(os.stat(source).st_mode):
+            return IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), source)
+        os.close(os.open(source, os.O_RDONLY | os.O_NONBLOCK))
+    except OSError as error:
+        return error
+    return None
 
 
 class Job:
     """A running gzip or gunzip job: progress, pause, resume, cancel, wait."""
 
-    def __init__(self, handle):
+    def __init__(self, handle, source):
         self._handle = handle
+        self._source = source
         weakref.finalize(self, _native.zuv_job_free, handle)
 
     @property
@@ -226,7 +279,8 @@ class Job:
         _native.zuv_job_resume(self._handle)
 
     def cancel(self):
-        """Stops the job at its next step; the destination keeps what was written."""
+        """Stops the job at its next step; the destination keeps what was written, and wait()
+        raises Cancelled. Does nothing once the job has ended."""
         _native.zuv_job_cancel(self._handle)
 
     @property
@@ -234,49 +288,109 @@ class Job:
         """gunzip: bytes that start no gzip member followed complete data (ignored)."""
         return bool(_native.zuv_job_trailing_garbage(self._handle))
 
+    @property
+    def cancelled(self):
+        """The job ended because cancel() stopped it (False while it runs)."""
+        return bool(_native.zuv_job_cancelled(self._handle))
+
     def wait(self, progress=None, interval=0.05):
-        """Waits for the end, calling progress(percent) meanwhile; raises Error on failure."""
-        while self.running:
-            if progress:
+        """Waits for the end, calling progress(percent) meanwhile; raises on failure (see the
+        module's documentation). An exception that ends the wait early cancels the job."""
+        _check_progress(progress)
+        try:
+            while self.running:
+                if progress is not None:
+                    progress(self.percent)
+                time.sleep(interval)
+            if progress is not None:
                 progress(self.percent)
-            time.sleep(interval)
-        if progress:
-            progress(self.percent)
+        except BaseException:
+            self._stop()
+            raise
+        self._raise_failure()
+
+    def _stop(self):
+        """Cancels the job and waits for it to end, so that the next job can start."""
+        self.cancel()
+        while self.running:
+            time.sleep(_STOP_POLL)
+
+    def _raise_failure(self):
         result = _native.zuv_job_result(self._handle)
         if result != 0:
             meaning = _text_of(_native.zuv_job_result_meaning(result)) or f"ended with result {result}"
-            raise Error(result, f"the job's file {meaning}")
+            error = Error(result, f"the job's file {meaning}")
+            cause = _source_os_error(self._source) if result in _SOURCE_FAILURES else None
+            if cause is not None:
+                raise cause from error
+            raise error
+        if self.cancelled:
+            raise Cancelled()
         if _native.zuv_job_damaged(self._handle):
             raise Error(_DAMAGED, "the gzip data is damaged or cut short")
 
 
-def _started(handle):
+def _started(handle, source):
     if not handle:
         raise Error(_native.zuv_error_number(None), _text_of(_native.zuv_error_description(None)))
-    return Job(handle)
+    return Job(handle, source)
 
 
-def _path(path):
-    return os.fsencode(path)
+def _path(path, role):
+    """path (str, bytes or os.PathLike) as the bytes the engine takes; a NUL would cut it."""
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:
+        raise ValueError(f"{role}: embedded null byte")
+    return encoded
+
+
+def _integer(value, name):
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
+
+
+def _level(level):
+    level = _integer(level, "level")
+    if not 0 <= level <= 9:
+        raise ValueError(f"level must be 0 to 9, not {level}")
+    return level
+
+
+def _threads(threads):
+    threads = _integer(threads, "threads")
+    if threads < 1:
+        raise ValueError(f"threads must be 1 or more, not {threads}")
+    return min(threads, _MOST_THREADS)
+
+
+def _check_progress(progress):
+    if progress is not None and not callable(progress):
+        raise TypeError(f"progress must be callable, not {type(progress).__name__}")
 
 
 def start_gzip(source, destination, level=6, threads=1):
-    """Starts compressing the file source into the gzip file destination, on threads
-    threads (1 to 64, more taken as 64); returns the Job."""
-    return _started(_native.zuv_gzip_start_threads(_path(source), _path(destination), level, threads))
+    """Starts compressing the file source into the gzip file destination at level 0..9, on
+    threads threads (1 or more, more than 64 taken as 64); returns the Job."""
+    handle = _native.zuv_gzip_start_threads(_path(source, "source"), _path(destination, "destination"),
+                                            _level(level), _threads(threads))
+    return _started(handle, source)
 
 
 def start_gunzip(source, destination):
     """Starts decompressing the gzip file source into destination; returns the Job."""
-    return _started(_native.zuv_gunzip_start(_path(source), _path(destination)))
+    return _started(_native.zuv_gunzip_start(_path(source, "source"), _path(destination, "destination")), source)
 
 
 def gzip(source, destination, level=6, progress=None, threads=1):
     """Compresses source into the gzip file destination on threads threads, calling
     progress(percent)."""
+    _check_progress(progress)
     start_gzip(source, destination, level, threads).wait(progress)
 
 
 def gunzip(source, destination, progress=None):
     """Decompresses the gzip file source into destination, calling progress(percent)."""
+    _check_progress(progress)
     start_gunzip(source, destination).wait(progress)

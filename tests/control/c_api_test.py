@@ -47,6 +47,7 @@ def load(path):
         "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_cancel": (None, [ctypes.c_void_p]),
+        "zuv_job_cancelled": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_result": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_damaged": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_free": (None, [ctypes.c_void_p]),
@@ -204,6 +205,33 @@ class FileJobTest(ControlTestCase):
         self.assertEqual(LIBRARY.zuv_error_number(None), 5004)
         self.assertIsNone(LIBRARY.zuv_gunzip_start(None, b"b"))
         self.assertEqual(LIBRARY.zuv_error_number(None), 5003)
+
+    def test_each_job_answers_its_own_outcome_and_a_cancel_that_stopped_it(self):
+        folder = self._runtime.name
+        source, packed, restored = (os.path.join(folder, name).encode() for name in ("a.txt", "a.gz", "b.txt"))
+        with open(source, "wb") as file:
+            file.write(b"a line of text\n" * 70000)
+
+        def ended(job):
+            while LIBRARY.zuv_job_running(job):
+                time.sleep(0.01)
+            return LIBRARY.zuv_job_result(job), LIBRARY.zuv_job_cancelled(job)
+
+        done = LIBRARY.zuv_gzip_start(source, packed, 6)
+        stopped = None
+        try:
+            self.assertEqual(ended(done), (0, 0))
+            self.assertEqual(self.run_job(LIBRARY.zuv_gunzip_start(b"missing.gz", restored)), (9, 0))
+            self.assertEqual(ended(done), (0, 0))
+            stopped = LIBRARY.zuv_gzip_start_threads(source, packed, 6, 4)
+            LIBRARY.zuv_job_cancel(stopped)
+            self.assertEqual(ended(stopped), (0, 1))
+            LIBRARY.zuv_job_cancel(done)  # ended: nothing to stop
+            self.assertEqual(ended(done), (0, 0))
+        finally:
+            LIBRARY.zuv_job_free(done)
+            LIBRARY.zuv_job_free(stopped)
+        self.assertEqual(LIBRARY.zuv_job_cancelled(None), -1)
 
     def test_a_cut_gzip_file_is_reported_damaged(self):
         folder = self._runtime.name

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/control/system_services_test.h"
+#include "tests/support/wait_for.h"
 #include "zuv/file_job.h"
 
 namespace {
@@ -63,6 +64,69 @@ TEST_F(FileJobs, FailuresAreTypedResults) {
   EXPECT_EQ(zuv::FileJob::Gzip(Folder() + "missing", Folder() + "out.gz").Wait(), zuv::JobResult::SourceUnreadable);
   const std::string notGzip = WriteSource("plain text, long enough to have a header's worth of bytes\n");
   EXPECT_EQ(zuv::FileJob::Gunzip(notGzip, Folder() + "out").Wait(), zuv::JobResult::SourceNotGzip);
+}
+
+// The engine holds one job's state; each FileJob answers its own once it has ended, and
+// its requests no longer reach the job that follows.
+TEST_F(FileJobs, EachJobKeepsItsOwnOutcome) {
+  const std::string content(2 << 20, 'z');
+  const std::string source = WriteSource(content);
+  zuv::FileJob done = zuv::FileJob::Gzip(source, Folder() + "done.gz");
+  ASSERT_EQ(done.Wait(), zuv::JobResult::Done);
+  // Ended unobserved: the next start takes its outcome.
+  zuv::FileJob unobserved = zuv::FileJob::Gzip(source, Folder() + "unobserved.gz");
+  std::optional<zuv::FileJob> failed;
+  ASSERT_TRUE(zuv::testing::WaitFor([&] {
+    try {
+      failed = zuv::FileJob::Gunzip(Folder() + "missing.gz", Folder() + "out");
+      return true;
+    } catch (const zuv::ControlError&) {
+      return false;  // the job before still runs
+    }
+  }));
+  ASSERT_EQ(failed->Wait(), zuv::JobResult::SourceNotGzip);
+  for (const zuv::FileJob* job : {&done, &unobserved}) {
+    EXPECT_FALSE(job->Running());
+    EXPECT_EQ(job->Result(), zuv::JobResult::Done);
+    EXPECT_EQ(job->Percent(), 100);
+    EXPECT_FALSE(job->Cancelled());
+  }
+
+  zuv::FileJob running = zuv::FileJob::Gzip(source, Folder() + "running.gz");
+  running.Pause();
+  EXPECT_FALSE(done.Running());
+  done.Cancel();
+  failed->Pause();
+  running.Resume();
+  EXPECT_EQ(running.Wait(), zuv::JobResult::Done);
+  EXPECT_FALSE(running.Cancelled());
+  EXPECT_EQ(done.Result(), zuv::JobResult::Done);
+  EXPECT_EQ(failed->Result(), zuv::JobResult::SourceNotGzip);
+  zuv::FileJob back = zuv::FileJob::Gunzip(Folder() + "running.gz", Folder() + "restored.txt");
+  EXPECT_EQ(back.Wait(), zuv::JobResult::Done);
+  EXPECT_EQ(zuv_control_test::ReadFileBytes(Folder() + "restored.txt"), zuv_control_test::BytesOf(content));
+}
+
+// A cancel that stops a job is told apart from a complete job: both end with Done.
+TEST_F(FileJobs, AJobStoppedByCancelSaysSo) {
+  const std::string source = WriteSource(std::string(1 << 20, 'c'));
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    zuv::FileJob stopped = zuv::FileJob::Gzip(source, Folder() + "part.gz", 6, threads);
+    stopped.Pause();
+    stopped.Cancel();
+    EXPECT_EQ(stopped.Wait(), zuv::JobResult::Done);
+    EXPECT_TRUE(stopped.Cancelled());
+  }
+  zuv::FileJob complete = zuv::FileJob::Gzip(source, Folder() + "whole.gz");
+  EXPECT_EQ(complete.Wait(), zuv::JobResult::Done);
+  complete.Cancel();  // after the end: nothing to stop
+  EXPECT_FALSE(complete.Cancelled());
+
+  zuv::FileJob stopped = zuv::FileJob::Gunzip(Folder() + "whole.gz", Folder() + "part");
+  stopped.Cancel();
+  EXPECT_EQ(stopped.Wait(), zuv::JobResult::Done);
+  EXPECT_TRUE(stopped.Cancelled());
 }
 
 TEST_F(FileJobs, AJobTheEngineRefusesRaises5004) {

@@ -76,7 +76,7 @@ class CommandTable : public ::testing::Test {
 
 TEST(CommandTableAtLoad, JobQueriesAnswerZeroBeforeAnyJob) {
   for (const char* name :
-       {"status", "getfinished", "getintret", "readerror", "trailinggarbage", "getporcentagem"}) {
+       {"status", "getfinished", "getintret", "readerror", "trailinggarbage", "jobcancelled", "getporcentagem"}) {
     EXPECT_EQ(Command(name), 0) << name;
   }
   EXPECT_EQ(CompressionLevel(), 6);
@@ -228,7 +228,7 @@ TEST_F(CommandTable, ThirdArgumentIsNeverRead) {
       {"setfinished", 5, 0},         {"getfinished", 0, 0},     {"pause", 0, 0},
       {"resume", 0, 0},              {"cancel", 0, 0},          {"compressionlevel", 3, 0},
       {"compressionlevel", 10, 0},   {"jobthreads", 4, 0},      {"jobthreads", 0, 0},      {"status", 0, 0},          {"getintret", 0, 0},
-      {"readerror", 0, 0},           {"trailinggarbage", 0, 0}, {"getporcentagem", 0, 0},
+      {"readerror", 0, 0},           {"trailinggarbage", 0, 0}, {"jobcancelled", 0, 0},     {"getporcentagem", 0, 0},
       {"stringcompresslen", 7, 0},
       {"sourcelen", 7, 0},           {"destlen", 9, 0},         {"stringcompresslen2", 0, 0},
       {"stringcompress", Address(kAbc), 3},                     {"stringcompressbuf", Address(kAbc), 3},

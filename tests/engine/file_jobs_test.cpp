@@ -9,6 +9,7 @@
 
 #include "engine/file_jobs.h"
 #include "tests/engine/file_jobs_test_support.h"
+#include "engine/job_state.h"
 #include "engine/parallel_gzip.h"
 #include "platform/debug_output.h"
 #include "platform/thread.h"
@@ -643,8 +644,12 @@ TEST_F(FileJobs, RequestsDoNotCarryOverToTheNextJob) {
   WriteFile(source, original);
 
   Command("cancel");  // with no job to act on
+  engine::Job().EndedByCancel.store(1);  // as a job stopped by a cancel leaves it
   ASSERT_EQ(RunJob("compress", source, gzip), 0);
   EXPECT_TRUE(SameBytes(Gunzip(ReadFile(gzip)).data, original));
+  EXPECT_EQ(Command("jobcancelled"), 0);
+  Command("cancel");  // after the job's end: it did not stop it
+  EXPECT_EQ(Command("jobcancelled"), 0);
 }
 
 // The moment "status" reads 0, the result, the finished flag and the read-error flag are
@@ -734,6 +739,7 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
   EXPECT_EQ(Command("getintret"), 0);
   EXPECT_EQ(Command("getfinished"), 1);
   EXPECT_EQ(Command("readerror"), 0);
+  EXPECT_EQ(Command("jobcancelled"), c.request == Request::Cancelled ? 1 : 0);
   const std::string written = ReadFile(dest);
   const Gunzipped decoded = Gunzip(written);
   if (c.compress) {
