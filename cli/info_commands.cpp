@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/file_operands.h"
 #include "zuv/ZUVStringCompress.h"
+#include "zuv/engine_commands.h"
 #include "zuv/engine_session.h"
 
 namespace zuv::cli {
@@ -24,9 +25,9 @@ std::string WithoutTrailingBlanks(std::string text) {
 int PrintProcessorInformation() {
   RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
   EngineSession engine;
-  std::printf("Speed:  %s\n", WithoutTrailingBlanks(engine.Text("cpuspeed")).c_str());
-  std::printf("Vendor: %s\n", WithoutTrailingBlanks(engine.Text("getcpuname")).c_str());
-  std::printf("Brand:  %s\n", WithoutTrailingBlanks(engine.Text("getbrandstring")).c_str());
+  std::printf("Speed:  %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorSpeed)).c_str());
+  std::printf("Vendor: %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorVendor)).c_str());
+  std::printf("Brand:  %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorBrand)).c_str());
   return kExitSuccess;
 }
 
