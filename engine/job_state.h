@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zuv/job_results.h"
-
 namespace zuv::engine {
 
 inline constexpr std::size_t kJobPathCapacity = 256;  // 255 characters and the terminator
@@ -36,14 +34,5 @@ struct JobState {
 };
 
 JobState& Job();
-
-// Job result codes (their meanings: zuv/job_results.h).
-inline constexpr std::int32_t kJobDone = ZUV_JOB_DONE;
-inline constexpr std::int32_t kJobSourceUnreadable = ZUV_JOB_SOURCE_UNREADABLE;
-inline constexpr std::int32_t kJobDestinationNotGzipWritable = ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
-inline constexpr std::int32_t kJobSourceNotGzip = ZUV_JOB_SOURCE_NOT_GZIP;
-inline constexpr std::int32_t kJobSourceNotGzipReadable = ZUV_JOB_GZIP_SOURCE_UNREADABLE;
-inline constexpr std::int32_t kJobDestinationUnwritable = ZUV_JOB_DESTINATION_UNWRITABLE;
-inline constexpr std::int32_t kJobWriteFailed = ZUV_JOB_WRITE_INCOMPLETE;
 
 }  // namespace zuv::engine

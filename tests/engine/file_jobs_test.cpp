@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/file_jobs.h"
+#include "engine/gzip_files.h"
 #include "tests/engine/file_jobs_test_support.h"
 #include "engine/job_state.h"
 #include "engine/parallel_gzip.h"

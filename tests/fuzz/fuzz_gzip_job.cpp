@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_jobs.h"
+#include "engine/gzip_files.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "engine/job_state.h"
 
@@ -136,12 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool gzip = file.size() >= 20 && file[0] == 0x1F && file[1] == 0x8B && file[2] == Z_DEFLATED;
   const Restored expected = gzip ? InflateMembers(file) : Restored{};
   if (!gzip) {
-    if (result != zuv::engine::kJobSourceNotGzip) Fail("not a gzip file, but not result 9", result, expected);
+    if (result != ZUV_JOB_SOURCE_NOT_GZIP) Fail("not a gzip file, but not result 9", result, expected);
     if (std::filesystem::exists(dest)) Fail("made a destination for a file that is not gzip", result, expected);
     if (job.ReadError.load() != 0 || job.TrailingGarbage.load() != 0) Fail("flags set without data", result, expected);
     return 0;
   }
-  if (result != zuv::engine::kJobDone) Fail("result not 0", result, expected);
+  if (result != ZUV_JOB_DONE) Fail("result not 0", result, expected);
   if ((job.ReadError.load() == 1) != expected.damaged) Fail("readerror disagrees with zlib", result, expected);
   if ((job.TrailingGarbage.load() == 1) != expected.trailingGarbage) {
     Fail("trailinggarbage disagrees with zlib", result, expected);

@@ -1,0 +1,340 @@
+#include "engine/gzip_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "engine/compression_level.h"
+#include "engine/file_jobs.h"
+#include "engine/job_state.h"
+#include "engine/job_threads.h"
+#include "engine/parallel_gzip.h"
+#include "engine/zlib_stream.h"
+#include "platform/file_identity.h"
+#include "platform/file_stream.h"
+#include "zuv/job_results.h"
+
+namespace zuv::engine {
+namespace {
+
+// One step of a job's work, between two looks at its pause and cancel requests: 4096
+// bytes of source for compression, at most 4096 bytes of output for decompression.
+constexpr std::size_t kStepSize = 4096;
+// Files are read and written in blocks of this size: few system calls, while the steps
+// keep progress, pause and cancel as fine-grained as ever.
+constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr platform::FileStream::Buffering kBlocks = platform::FileStream::Buffering::Unbuffered;
+constexpr std::size_t kGzipHeaderTestMinimum = 20;
+constexpr unsigned char kGzipMagic[] = {0x1F, 0x8B};
+
+// A job's output, gathered into blocks that are each written to the file in one call.
+class BlockWriter {
+ public:
+  explicit BlockWriter(platform::FileStream& file) : file_(file), block_(kBlockSize) {}
+
+  // The free space at the end of the block, at most limit bytes; never empty, since a
+  // full block is written before more is asked for.
+  unsigned char* Room() { return block_.data() + used_; }
+  std::size_t RoomSize(std::size_t limit) const { return std::min(limit, block_.size() - used_); }
+  void Commit(std::size_t count) {
+    used_ += count;
+    total_ += count;
+  }
+  // Bytes committed so far.
+  std::uint64_t Total() const { return total_; }
+  // Copies size bytes in, writing each block that fills; false when a write failed.
+  bool Append(const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+      const std::size_t count = RoomSize(size);
+      std::memcpy(Room(), data, count);
+      Commit(count);
+      if (!WriteWhenFull()) return false;
+      data += count;
+      size -= count;
+    }
+    return true;
+  }
+
+  // Writes the block once it is full; false when the file did not take all of it.
+  bool WriteWhenFull() { return used_ < block_.size() || Write(); }
+  // Writes what the block holds.
+  bool Write() {
+    const bool written = used_ == 0 || file_.Write(block_.data(), used_);
+    used_ = 0;
+    return written;
+  }
+
+ private:
+  platform::FileStream& file_;
+  std::vector<unsigned char> block_;
+  std::size_t used_ = 0;
+  std::uint64_t total_ = 0;
+};
+
+// The input of a zlib stream: the bytes of the source it has not consumed yet, refilled
+// from the file one block at a time.
+class SourceBlocks {
+ public:
+  SourceBlocks(platform::FileStream& file, z_stream& stream) : file_(file), stream_(stream), block_(kBlockSize) {}
+
+  // Moves the unconsumed bytes to the front of the block and reads more after them;
+  // false when nothing more came (the end of the file, or a read error).
+  bool Refill() {
+    const std::size_t kept = stream_.avail_in;
+    if (kept > 0) std::memmove(block_.data(), stream_.next_in, kept);
+    const std::size_t count = file_.Read(block_.data() + kept, block_.size() - kept);
+    read_ += count;
+    stream_.next_in = block_.data();
+    stream_.avail_in = static_cast<uInt>(kept + count);
+    return count > 0;
+  }
+
+  const unsigned char* Data() const { return stream_.next_in; }
+  std::size_t Size() const { return stream_.avail_in; }
+  bool Failed() const { return file_.Failed(); }
+  // Bytes of the file the stream has consumed.
+  std::uint64_t Consumed() const { return read_ - stream_.avail_in; }
+
+ private:
+  platform::FileStream& file_;
+  z_stream& stream_;
+  std::vector<unsigned char> block_;
+  std::uint64_t read_ = 0;
+};
+
+// How the gzip data of a decompression job ended.
+enum class GzipEnding {
+  Complete,         // the last member ended with a valid trailer, and the file with it
+  TrailingGarbage,  // as Complete, but bytes that start no member follow the last one
+  NextMember,       // (between members) another member follows
+  Damaged,          // invalid data, a CRC or length mismatch, a read error, or the file ends early
+  NoMemory,         // zlib ran out of memory
+  WriteFailed,      // the destination did not take every byte
+  Stopped,          // cancelled
+};
+
+std::uint32_t AsProgress(std::uint64_t bytes) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// At the end of a member: the file ends there, the next member's magic follows, or bytes
+// that start no member, which are left unread.
+GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
+  if (input.Size() < sizeof kGzipMagic) input.Refill();
+  if (input.Size() == 0) return input.Failed() ? GzipEnding::Damaged : GzipEnding::Complete;
+  // One byte left of a file is the start of a member that was cut off.
+  if (input.Size() == 1 && input.Data()[0] == kGzipMagic[0]) return GzipEnding::Damaged;
+  if (input.Size() >= sizeof kGzipMagic && input.Data()[0] == kGzipMagic[0] && input.Data()[1] == kGzipMagic[1]) {
+    inflateReset(&stream);
+    return GzipEnding::NextMember;
+  }
+  return GzipEnding::TrailingGarbage;
+}
+
+// Inflates every member of the source into the output, one step of at most kStepSize
+// output bytes at a time. Only Z_STREAM_END at the end of the last member, with nothing
+// after it, is a complete file: zlib checks each member's CRC-32 and length before it.
+// Once the file has no more bytes, inflate still runs until it has nothing more to give:
+// the bytes it has taken in may hold more data than the last step had room for.
+GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& output) {
+  JobState& job = Job();
+  while (!ShouldStopBeforeStep()) {
+    const bool inputLeft = input.Size() > 0 || input.Refill();
+    stream.next_out = output.Room();
+    const std::size_t room = output.RoomSize(kStepSize);
+    stream.avail_out = static_cast<uInt>(room);
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    output.Commit(room - stream.avail_out);
+    // Progress counts compressed bytes consumed, measured against the compressed size,
+    // once there is output: a file that restores to nothing stays at 0.
+    if (output.Total() > 0) job.DoneBytes.store(AsProgress(input.Consumed()));
+    if (!output.WriteWhenFull()) return GzipEnding::WriteFailed;
+    if (status == Z_STREAM_END) {
+      const GzipEnding next = AfterMember(stream, input);
+      if (next != GzipEnding::NextMember) return next;
+    } else if (status == Z_MEM_ERROR) {
+      return GzipEnding::NoMemory;
+    } else if (status == Z_BUF_ERROR && !inputLeft) {
+      return GzipEnding::Damaged;  // the file ends inside a member
+    } else if (status != Z_OK && status != Z_BUF_ERROR) {
+      return GzipEnding::Damaged;
+    }
+  }
+  return GzipEnding::Stopped;
+}
+
+// How the source of a compression job was read.
+enum class SourceEnding { Complete, ReadFailed, WriteFailed, Stopped };
+
+struct SourceRead {
+  SourceEnding ending;
+  std::uint64_t bytes;  // read from the source
+};
+
+// Runs deflate over size bytes (none with Z_FINISH, to end the member) and writes every
+// block of output that fills; false when a write failed.
+bool Deflate(z_stream& stream, unsigned char* data, std::size_t size, int flush, BlockWriter& output) {
+  stream.next_in = data;
+  stream.avail_in = static_cast<uInt>(size);
+  for (;;) {
+    stream.next_out = output.Room();
+    const std::size_t room = output.RoomSize(kBlockSize);
+    stream.avail_out = static_cast<uInt>(room);
+    const int status = deflate(&stream, flush);
+    output.Commit(room - stream.avail_out);
+    if (!output.WriteWhenFull()) return false;
+    // Until Z_FINISH has ended the member; otherwise until deflate leaves output room unused.
+    if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_out != 0) return true;
+    if (status == Z_STREAM_ERROR) return false;
+  }
+}
+
+// Reads the source a block at a time and deflates each block in steps of kStepSize bytes.
+SourceRead DeflateSource(z_stream& stream, platform::FileStream& source, BlockWriter& output) {
+  JobState& job = Job();
+  std::vector<unsigned char> block(kBlockSize);
+  std::uint64_t bytes = 0;
+  for (;;) {
+    const std::size_t count = source.Read(block.data(), block.size());
+    bytes += count;
+    for (std::size_t offset = 0; offset < count; offset += kStepSize) {
+      if (ShouldStopBeforeStep()) return SourceRead{SourceEnding::Stopped, bytes};
+      const std::size_t step = std::min(kStepSize, count - offset);
+      if (!Deflate(stream, block.data() + offset, step, Z_NO_FLUSH, output)) {
+        return SourceRead{SourceEnding::WriteFailed, bytes};
+      }
+      job.DoneBytes.fetch_add(static_cast<std::uint32_t>(step));
+    }
+    if (count < block.size()) {
+      return SourceRead{source.Failed() ? SourceEnding::ReadFailed : SourceEnding::Complete, bytes};
+    }
+  }
+}
+
+// Writes the rest of the output and closes the destination; the read's ending becomes
+// WriteFailed when the file did not take everything.
+SourceRead Flushed(SourceRead read, bool written, BlockWriter& output, platform::FileStream& destination) {
+  written = output.Write() && written;
+  written = destination.Close() && written;
+  if (!written) read.ending = SourceEnding::WriteFailed;
+  return read;
+}
+
+// The one-thread job: one deflate stream over the source, in steps. Nothing when the
+// stream or the destination cannot be set up.
+std::optional<SourceRead> CompressInOneStream(platform::FileStream& source, const char* destPath) {
+  Deflater deflater(CompressionLevel());
+  if (!deflater) return std::nullopt;
+  platform::FileStream destination;
+  if (!destination.Open(destPath, "wb", kBlocks)) return std::nullopt;
+  Job().DoneBytes.store(0);
+  BlockWriter output(destination);
+  const SourceRead read = DeflateSource(deflater.stream(), source, output);
+  // A stopped job still ends its gzip member, so the file holds the part read so far.
+  const bool ended = read.ending != SourceEnding::WriteFailed && Deflate(deflater.stream(), nullptr, 0, Z_FINISH, output);
+  return Flushed(read, ended, output, destination);
+}
+
+// Before a block of the parallel job is written: its source bytes counted in steps, with
+// the pause and cancel requests looked at before each, as the one-thread job does. A
+// cancelled job's progress is put back to the blocks written.
+bool AdmitBlock(std::size_t size, std::uint64_t& admitted) {
+  JobState& job = Job();
+  for (std::size_t offset = 0; offset < size; offset += kStepSize) {
+    if (ShouldStopBeforeStep()) {
+      job.DoneBytes.store(AsProgress(admitted));
+      return false;
+    }
+    job.DoneBytes.fetch_add(static_cast<std::uint32_t>(std::min(kStepSize, size - offset)));
+  }
+  admitted += size;
+  return true;
+}
+
+// The job on several threads: blocks of the source compressed side by side into one gzip
+// member. Nothing when the streams or the destination cannot be set up.
+std::optional<SourceRead> CompressInBlocks(platform::FileStream& source, const char* destPath, std::int32_t threads) {
+  ParallelGzip gzip(CompressionLevel(), threads);
+  if (!gzip) return std::nullopt;
+  platform::FileStream destination;
+  if (!destination.Open(destPath, "wb", kBlocks)) return std::nullopt;
+  Job().DoneBytes.store(0);
+  BlockWriter output(destination);
+  std::uint64_t admitted = 0;
+  const BlocksResult result = gzip.Run(BlockStreams{
+      [&source](unsigned char* data, std::size_t size) { return source.Read(data, size); },
+      [&admitted](std::size_t size) { return AdmitBlock(size, admitted); },
+      [&output](const unsigned char* data, std::size_t size) { return output.Append(data, size); },
+  });
+  SourceRead read{SourceEnding::Complete, result.bytesRead};
+  if (result.ending == BlocksEnding::Stopped) read.ending = SourceEnding::Stopped;
+  if (result.ending == BlocksEnding::Complete && source.Failed()) read.ending = SourceEnding::ReadFailed;
+  return Flushed(read, result.ending != BlocksEnding::WriteFailed, output, destination);
+}
+
+// True when destPath names the file the job reads, through whatever link: the worker's
+// own look, for a destination that has become the source since the start command.
+bool IsTheSource(const platform::FileStream& source, const char* destPath) {
+  const std::optional<platform::FileIdentity> read = source.Identity();
+  const std::optional<platform::FileIdentity> written = platform::IdentityOf(destPath);
+  return read && written && *read == *written;
+}
+
+}  // namespace
+
+std::int32_t CompressFile(const char* sourcePath, const char* destPath) {
+  BeginJobBody();
+  // The source is opened first, so a missing source leaves an existing destination alone.
+  platform::FileStream source;
+  if (!source.Open(sourcePath, "rb", kBlocks)) return ZUV_JOB_SOURCE_UNREADABLE;
+  const std::optional<std::uint64_t> sourceSize = MeasureSource(source);
+  if (IsTheSource(source, destPath)) return ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
+  const std::int32_t threads = JobThreads();
+  const std::optional<SourceRead> read =
+      threads > 1 ? CompressInBlocks(source, destPath, threads) : CompressInOneStream(source, destPath);
+  if (!read) return ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
+  if (read->ending == SourceEnding::WriteFailed) return ZUV_JOB_WRITE_INCOMPLETE;
+  // A read error, or an end before the size the source had when it was opened (another
+  // program cut it short): the gzip file is complete, but of a part of the data only.
+  const bool cutShort = read->ending == SourceEnding::ReadFailed ||
+                        (read->ending == SourceEnding::Complete && sourceSize && read->bytes < *sourceSize);
+  return cutShort ? ZUV_JOB_SOURCE_UNREADABLE : ZUV_JOB_DONE;
+}
+
+std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
+  JobState& job = Job();
+  BeginJobBody();
+  platform::FileStream source;
+  if (!source.Open(sourcePath, "rb", kBlocks)) return ZUV_JOB_SOURCE_NOT_GZIP;
+  MeasureSource(source);
+  Inflater inflater;
+  SourceBlocks input(source, inflater.stream());
+  input.Refill();
+  if (!IsGzipHeader(input.Data(), input.Size())) return ZUV_JOB_SOURCE_NOT_GZIP;
+  if (!inflater) return ZUV_JOB_GZIP_SOURCE_UNREADABLE;
+  if (IsTheSource(source, destPath)) return ZUV_JOB_DESTINATION_UNWRITABLE;
+  platform::FileStream destination;
+  if (!destination.Open(destPath, "wb", kBlocks)) return ZUV_JOB_DESTINATION_UNWRITABLE;
+
+  job.DoneBytes.store(0);
+  BlockWriter output(destination);
+  const GzipEnding ending = InflateMembers(inflater.stream(), input, output);
+  const bool flushed = output.Write();
+  const bool closed = destination.Close();
+  if (ending == GzipEnding::Damaged) job.ReadError.store(1);
+  if (ending == GzipEnding::TrailingGarbage) {
+    job.TrailingGarbage.store(1);
+    job.DoneBytes.store(AsProgress(static_cast<std::uint64_t>(job.TotalBytes.load())));  // done with the file
+  }
+  if (ending == GzipEnding::NoMemory) return ZUV_JOB_GZIP_SOURCE_UNREADABLE;
+  return ending == GzipEnding::WriteFailed || !flushed || !closed ? ZUV_JOB_WRITE_INCOMPLETE : ZUV_JOB_DONE;
+}
+
+bool IsGzipHeader(const unsigned char* head, std::size_t count) {
+  return count >= kGzipHeaderTestMinimum && head[0] == kGzipMagic[0] && head[1] == kGzipMagic[1] &&
+         head[2] == Z_DEFLATED;
+}
+
+}  // namespace zuv::engine
