@@ -34,8 +34,9 @@
  *   "getintret"                      -               -               the job's result code
  *                                                                    (zuv/job_results.h)
  *   "getporcentagem"                 -               -               progress 0..100
- *   "pause", "resume", "cancel"      -               -               0 (a cancel stops a job
- *                                                                    only while it is paused)
+ *   "pause", "resume", "cancel"      -               -               0 (a cancel also pauses
+ *                                                                    the job, which stops at
+ *                                                                    its next step)
  *   "getfinished" / "setfinished"    - / value       -               the finished flag / 0
  *   "readerror"                      -               -               1 when the last gunzip's
  *                                                                    data was damaged or cut
