@@ -109,6 +109,11 @@ std::optional<platform::CacheFile> TestEnvironment::OpenCacheFile(const platform
   return HostEnvironment::OpenCacheFile(folder, name);
 }
 
+std::uint64_t TestEnvironment::CacheFileLength(const platform::CacheFile& file) {
+  Count("CacheFileLength");
+  return HostEnvironment::CacheFileLength(file);
+}
+
 TestEnvironment::Bytes TestEnvironment::ReadCacheFile(const platform::CacheFile& file) {
   Count("ReadCacheFile");
   return HostEnvironment::ReadCacheFile(file);

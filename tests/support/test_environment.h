@@ -52,6 +52,7 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   bool FolderExists(const std::string& path) override;
   platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) override;
   std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder, const std::string& name) override;
+  std::uint64_t CacheFileLength(const platform::CacheFile& file) override;
   Bytes ReadCacheFile(const platform::CacheFile& file) override;
   platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,
                                        std::span<const std::uint8_t> bytes) override;
