@@ -25,6 +25,7 @@
 #include "engine/gzip_files.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "engine/job_state.h"
+#include "zuv/job_results.h"
 
 namespace {
 
