@@ -17,9 +17,10 @@ unexpected) or the number of an error the control raised (5001: the compression 
 could not be prepared), and whose .message is the control's own text for it.
 
 The module is pure Python over the control library's C interface (zuv/zuv.h) through
-ctypes. It loads libzuvstringcompress.so from the environment variable ZUV_LIBRARY when
-that names a file, else from the library folder of the build or installation the module
-belongs to, else through the system's library search. The library carries the engine and
+ctypes. It loads libzuvstringcompress.so.1 from the environment variable ZUV_LIBRARY when
+that names a file, else from the library folder of the build or CMake installation the
+module belongs to, else (a module installed by pip, or a library moved away) through the
+system's library search (LD_LIBRARY_PATH, the folders ldconfig knows). The library carries the engine and
 copies it on first use to a cache file (ZUVSoftware/zuvstring110.zuv in $XDG_RUNTIME_DIR,
 else $TMPDIR, else /tmp).
 
@@ -103,13 +104,17 @@ _ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.
 
 
 def _library_path():
-    """The file to load: ZUV_LIBRARY, then the library folder beside the module, then the name."""
+    """The file to load: ZUV_LIBRARY, then the library folder recorded for the module, then the
+    so-name alone, for the system's library search."""
     override = os.environ.get("ZUV_LIBRARY")
     if override and os.path.isfile(override):
         return override
-    here = os.path.dirname(os.path.abspath(__file__))
-    beside = os.path.normpath(os.path.join(here, _library.FOLDER, _library.NAME))
-    return beside if os.path.isfile(beside) else _library.NAME
+    if _library.FOLDER is not None:
+        here = os.path.dirname(os.path.abspath(__file__))
+        beside = os.path.normpath(os.path.join(here, _library.FOLDER, _library.NAME))
+        if os.path.isfile(beside):
+            return beside
+    return _library.NAME
 
 
 def _load():
