@@ -9,7 +9,9 @@
 A container holds "ZUV", the data's length, a checksum and a zlib stream. Text is stored
 as Windows-1252, one byte per character: a character outside that code page comes back
 as "?". A container made by compress_text is read back by uncompress_text, one made by
-compress by uncompress.
+compress by uncompress. compress(data, level) takes a level as zlib.compress does, but the
+container is always made at the engine's own level, 6. zuv.__version__ (and version()) is
+the version of the control library the module loaded.
 
 Every failure raises zuv.Error, whose .code is the control's result code (1 empty text,
 2 not a container, 3 damaged data, 4 checksum mismatch, 5 empty byte string, 255
@@ -58,6 +60,8 @@ destination is left as a cancel leaves it, and the next job can start at once. E
 answers its own outcome once it has ended, whatever jobs are started after it.
 """
 
+from __future__ import annotations
+
 import ctypes
 import errno
 import operator
@@ -66,11 +70,18 @@ import stat
 import threading
 import time
 import weakref
+from typing import Callable, Optional, Union
 
 from . import _library
 
 __all__ = ["Error", "Cancelled", "CANCELLED", "compress", "uncompress", "compress_text", "uncompress_text",
            "version", "Job", "start_gzip", "start_gunzip", "gzip", "gunzip"]
+
+# What the functions take: data as bytes-like objects, paths as open() takes them, and a
+# progress callback called with the percentage.
+_BytesLike = Union[bytes, bytearray, memoryview]
+_PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+_Progress = Optional[Callable[[int], object]]
 
 # The answer of an operation that raised an error (zuv_error_number tells which).
 _RAISED = -1
@@ -79,24 +90,27 @@ _RAISED = -1
 class Error(Exception):
     """A failed operation: .code is the result code or raised error number, .message its text."""
 
-    def __init__(self, code, message):
+    code: int
+    message: str
+
+    def __init__(self, code: int, message: str) -> None:
         super().__init__(code, message)
         self.code = code
         self.message = message
 
-    def __str__(self):
+    def __str__(self) -> str:
         return f"{self.message} (code {self.code})"
 
 
 # The code of Cancelled: a job that cancel() stopped; not one of the job result codes, which
 # read 0 (done) for such a job.
-CANCELLED = 13
+CANCELLED: int = 13
 
 
 class Cancelled(Error):
     """A job that cancel() stopped before its end: the destination holds a part only."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         super().__init__(CANCELLED, "the job was cancelled; the destination holds the part written before")
 
 
@@ -215,29 +229,42 @@ def _utf8_of(text, name):
     return text.encode("utf-8")
 
 
-def compress(data):
-    """The ZUV container (bytes) of data (bytes or another bytes-like object)."""
+def compress(data: _BytesLike, level: int = 6) -> bytes:
+    """The ZUV container (bytes) of data (bytes or another bytes-like object).
+
+    level is taken as zlib.compress takes it, an integer -1 to 9 (else TypeError or
+    ValueError), so that calls written for zlib work; the container's zlib stream is always
+    made at the engine's own level, 6 (zlib's default), whatever level says: the same data
+    gives the same container. Raises Error when the control fails (5 for empty data).
+    """
+    _level(level, lowest=-1)
     return _control().run(_native.zuv_byte_compress, _bytes_of(data, "compress"))
 
 
-def uncompress(container):
-    """The bytes held by a container that compress made."""
+def uncompress(container: _BytesLike) -> bytes:
+    """The bytes held by a container that compress made; raises Error (2 not a container,
+    3 damaged, 4 checksum mismatch)."""
     return _control().run(_native.zuv_byte_uncompress, _bytes_of(container, "uncompress"))
 
 
-def compress_text(text):
-    """The ZUV container of text, in text form (str)."""
+def compress_text(text: str) -> str:
+    """The ZUV container of text, in text form (str); raises Error (1 for empty text)."""
     return _control().run(_native.zuv_string_compress, _utf8_of(text, "compress")).decode("utf-8")
 
 
-def uncompress_text(text):
-    """The text held by a container in text form that compress_text made."""
+def uncompress_text(text: str) -> str:
+    """The text held by a container in text form that compress_text made; raises Error
+    (2 not a container, 3 damaged, 4 checksum mismatch)."""
     return _control().run(_native.zuv_string_uncompress, _utf8_of(text, "uncompress")).decode("utf-8")
 
 
-def version():
+def version() -> str:
     """The loaded control library's version, "MAJOR.MINOR.PATCH"."""
     return _native.zuv_version().decode("ascii")
+
+
+# The version of the control library the module loaded, as version() answers it.
+__version__: str = version()
 
 
 # The result code a damaged or cut-short gunzip reports, as the control's "damaged data".
@@ -262,45 +289,55 @@ def _source_os_error(source):
 
 
 class Job:
-    """A running gzip or gunzip job: progress, pause, resume, cancel, wait."""
+    """A gzip or gunzip job that start_gzip or start_gunzip started: progress, pause, resume,
+    cancel, wait. Its calls may come from any thread."""
 
-    def __init__(self, handle, source):
+    def __init__(self, handle: int, source: _PathLike) -> None:
         self._handle = handle
         self._source = source
         weakref.finalize(self, _native.zuv_job_free, handle)
 
     @property
-    def running(self):
+    def running(self) -> bool:
+        """The job has not ended yet (False once it has, however it ended)."""
         return bool(_native.zuv_job_running(self._handle))
 
     @property
-    def percent(self):
+    def percent(self) -> int:
+        """How far the job is, 0 to 100: gzip counts the source read; gunzip compares what
+        it has written with the gzip file's size, so it may reach 100 before the end (it is
+        held there)."""
         return _native.zuv_job_percent(self._handle)
 
-    def pause(self):
+    def pause(self) -> None:
+        """Slows the job to one step of 4096 bytes per 50 ms until resume(); it keeps running
+        (running stays True) and cancel() still stops it. Does nothing once it has ended."""
         _native.zuv_job_pause(self._handle)
 
-    def resume(self):
+    def resume(self) -> None:
+        """Lets a paused job run at full speed again. Does nothing for a job that runs or has
+        ended."""
         _native.zuv_job_resume(self._handle)
 
-    def cancel(self):
+    def cancel(self) -> None:
         """Stops the job at its next step; the destination keeps what was written, and wait()
         raises Cancelled. Does nothing once the job has ended."""
         _native.zuv_job_cancel(self._handle)
 
     @property
-    def trailing_garbage(self):
+    def trailing_garbage(self) -> bool:
         """gunzip: bytes that start no gzip member followed complete data (ignored)."""
         return bool(_native.zuv_job_trailing_garbage(self._handle))
 
     @property
-    def cancelled(self):
+    def cancelled(self) -> bool:
         """The job ended because cancel() stopped it (False while it runs)."""
         return bool(_native.zuv_job_cancelled(self._handle))
 
-    def wait(self, progress=None, interval=0.05):
+    def wait(self, progress: _Progress = None, interval: float = 0.05) -> None:
         """Waits for the end, calling progress(percent) meanwhile; raises on failure (see the
-        module's documentation). An exception that ends the wait early cancels the job."""
+        module's documentation). progress is called every interval seconds while the job runs,
+        and once more at its end. An exception that ends the wait early cancels the job."""
         _check_progress(progress)
         try:
             while self.running:
@@ -314,13 +351,13 @@ class Job:
             raise
         self._raise_failure()
 
-    def _stop(self):
+    def _stop(self) -> None:
         """Cancels the job and waits for it to end, so that the next job can start."""
         self.cancel()
         while self.running:
             time.sleep(_STOP_POLL)
 
-    def _raise_failure(self):
+    def _raise_failure(self) -> None:
         result = _native.zuv_job_result(self._handle)
         if result != 0:
             meaning = _text_of(_native.zuv_job_result_meaning(result)) or f"ended with result {result}"
@@ -356,10 +393,10 @@ def _integer(value, name):
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
 
 
-def _level(level):
+def _level(level, lowest=0):
     level = _integer(level, "level")
-    if not 0 <= level <= 9:
-        raise ValueError(f"level must be 0 to 9, not {level}")
+    if not lowest <= level <= 9:
+        raise ValueError(f"level must be {lowest} to 9, not {level}")
     return level
 
 
@@ -375,7 +412,7 @@ def _check_progress(progress):
         raise TypeError(f"progress must be callable, not {type(progress).__name__}")
 
 
-def start_gzip(source, destination, level=6, threads=1):
+def start_gzip(source: _PathLike, destination: _PathLike, level: int = 6, threads: int = 1) -> Job:
     """Starts compressing the file source into the gzip file destination at level 0..9, on
     threads threads (1 or more, more than 64 taken as 64); returns the Job."""
     handle = _native.zuv_gzip_start_threads(_path(source, "source"), _path(destination, "destination"),
@@ -383,19 +420,22 @@ def start_gzip(source, destination, level=6, threads=1):
     return _started(handle, source)
 
 
-def start_gunzip(source, destination):
+def start_gunzip(source: _PathLike, destination: _PathLike) -> Job:
     """Starts decompressing the gzip file source into destination; returns the Job."""
     return _started(_native.zuv_gunzip_start(_path(source, "source"), _path(destination, "destination")), source)
 
 
-def gzip(source, destination, level=6, progress=None, threads=1):
-    """Compresses source into the gzip file destination on threads threads, calling
-    progress(percent)."""
+def gzip(source: _PathLike, destination: _PathLike, level: int = 6, progress: _Progress = None,
+         threads: int = 1) -> None:
+    """Compresses source into the gzip file destination at level 0..9 on threads threads,
+    calling progress(percent), and waits for the end (Job.wait tells how a failure is
+    raised)."""
     _check_progress(progress)
     start_gzip(source, destination, level, threads).wait(progress)
 
 
-def gunzip(source, destination, progress=None):
-    """Decompresses the gzip file source into destination, calling progress(percent)."""
+def gunzip(source: _PathLike, destination: _PathLike, progress: _Progress = None) -> None:
+    """Decompresses the gzip file source into destination, calling progress(percent), and
+    waits for the end (Job.wait tells how a failure is raised)."""
     _check_progress(progress)
     start_gunzip(source, destination).wait(progress)

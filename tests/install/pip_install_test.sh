@@ -40,6 +40,7 @@ case "$where" in
   "$work/venv/lib/"*/zuv/__init__.py) ;;
   *) fail "zuv imported from $where" ;;
 esac
+[ -f "${where%/*}/py.typed" ] || fail "py.typed is not installed beside $where"
 
 round_trip='
 import sys, zuv
