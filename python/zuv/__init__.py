@@ -70,7 +70,7 @@ import stat
 import threading
 import time
 import weakref
-from typing import Callable, Optional, Union
+from typing import Any, Callable, Optional, Tuple, Union, cast
 
 from . import _library
 
@@ -117,7 +117,7 @@ class Cancelled(Error):
 _ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
 
 
-def _library_path():
+def _library_path() -> str:
     """The file to load: ZUV_LIBRARY, then the library folder recorded for the module, then the
     so-name alone, for the system's library search."""
     override = os.environ.get("ZUV_LIBRARY")
@@ -128,15 +128,15 @@ def _library_path():
         beside = os.path.normpath(os.path.join(here, _library.FOLDER, _library.NAME))
         if os.path.isfile(beside):
             return beside
-    return _library.NAME
+    return str(_library.NAME)
 
 
-def _load():
+def _load() -> ctypes.CDLL:
     library = ctypes.CDLL(_library_path())
     control = ctypes.c_void_p
     data = ctypes.c_char_p
     size = ctypes.c_size_t
-    signatures = {
+    signatures: dict[str, Tuple[Any, list[Any]]] = {
         "zuv_version": (ctypes.c_char_p, []),
         "zuv_create": (control, []),
         "zuv_destroy": (None, [control]),
@@ -172,58 +172,60 @@ def _load():
 _native = _load()
 
 
-def _text_of(raw):
+def _text_of(raw: Optional[bytes]) -> str:
     return raw.decode("utf-8", errors="replace") if raw else ""
 
 
 class _Control:
     """One control of the C interface, with the last failure its error handler reported."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         handle = _native.zuv_create()
         if not handle:
             raise MemoryError("zuv_create failed")
         self._handle = handle
-        self._reported = None
+        self._reported: Optional[Tuple[int, str]] = None
         # The callback object must live as long as the control that calls it.
         self._handler = _ERROR_HANDLER(self._on_error)
         _native.zuv_set_error_handler(handle, self._handler, None)
         weakref.finalize(self, _native.zuv_destroy, handle)
 
-    def _on_error(self, _context, number, description):
+    def _on_error(self, _context: Optional[int], number: int, description: Optional[bytes]) -> None:
         self._reported = (number, _text_of(description))
 
-    def run(self, operation, data):
+    def run(self, operation: Callable[..., int], data: bytes) -> bytes:
         self._reported = None
         code = operation(self._handle, data, len(data))
         if code == _RAISED:
-            raise Error(_native.zuv_error_number(self._handle),
+            raise Error(int(_native.zuv_error_number(self._handle)),
                         _text_of(_native.zuv_error_description(self._handle)))
         if code != 0:
-            message = self._reported[1] if self._reported else f"result code {code}"
-            raise Error(code, message)
+            raise Error(code, self._reported_message() or f"result code {code}")
         size = ctypes.c_size_t()
         output = _native.zuv_output(self._handle, ctypes.byref(size))
         return ctypes.string_at(output, size.value)
+
+    def _reported_message(self) -> Optional[str]:
+        return self._reported[1] if self._reported else None
 
 
 _controls = threading.local()
 
 
-def _control():
-    control = getattr(_controls, "control", None)
+def _control() -> _Control:
+    control: Optional[_Control] = getattr(_controls, "control", None)
     if control is None:
         control = _controls.control = _Control()
     return control
 
 
-def _bytes_of(data, name):
+def _bytes_of(data: _BytesLike, name: str) -> bytes:
     if isinstance(data, str):
         raise TypeError(f"{name}() takes bytes, not str (use {name}_text for text)")
     return bytes(memoryview(data))
 
 
-def _utf8_of(text, name):
+def _utf8_of(text: str, name: str) -> bytes:
     if not isinstance(text, str):
         raise TypeError(f"{name}_text() takes str, not {type(text).__name__}")
     return text.encode("utf-8")
@@ -260,7 +262,7 @@ def uncompress_text(text: str) -> str:
 
 def version() -> str:
     """The loaded control library's version, "MAJOR.MINOR.PATCH"."""
-    return _native.zuv_version().decode("ascii")
+    return cast(bytes, _native.zuv_version()).decode("ascii")
 
 
 # The version of the control library the module loaded, as version() answers it.
@@ -277,7 +279,7 @@ _MOST_THREADS = 64
 _STOP_POLL = 0.01
 
 
-def _source_os_error(source):
+def _source_os_error(source: _PathLike) -> Optional[OSError]:
     """The OSError that reading source meets now (a missing file, no permission, a folder), or None."""
     try:
         if stat.S_ISDIR(os.stat(source).st_mode):
@@ -307,7 +309,7 @@ class Job:
         """How far the job is, 0 to 100: gzip counts the source read; gunzip compares what
         it has written with the gzip file's size, so it may reach 100 before the end (it is
         held there)."""
-        return _native.zuv_job_percent(self._handle)
+        return int(_native.zuv_job_percent(self._handle))
 
     def pause(self) -> None:
         """Slows the job to one step of 4096 bytes per 50 ms until resume(); it keeps running
@@ -372,13 +374,13 @@ class Job:
             raise Error(_DAMAGED, "the gzip data is damaged or cut short")
 
 
-def _started(handle, source):
+def _started(handle: Optional[int], source: _PathLike) -> Job:
     if not handle:
-        raise Error(_native.zuv_error_number(None), _text_of(_native.zuv_error_description(None)))
+        raise Error(int(_native.zuv_error_number(None)), _text_of(_native.zuv_error_description(None)))
     return Job(handle, source)
 
 
-def _path(path, role):
+def _path(path: _PathLike, role: str) -> bytes:
     """path (str, bytes or os.PathLike) as the bytes the engine takes; a NUL would cut it."""
     encoded = os.fsencode(path)
     if b"\0" in encoded:
@@ -386,28 +388,28 @@ def _path(path, role):
     return encoded
 
 
-def _integer(value, name):
+def _integer(value: Any, name: str) -> int:
     try:
         return operator.index(value)
     except TypeError:
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
 
 
-def _level(level, lowest=0):
-    level = _integer(level, "level")
-    if not lowest <= level <= 9:
-        raise ValueError(f"level must be {lowest} to 9, not {level}")
-    return level
+def _level(level: Any, lowest: int = 0) -> int:
+    value = _integer(level, "level")
+    if not lowest <= value <= 9:
+        raise ValueError(f"level must be {lowest} to 9, not {value}")
+    return value
 
 
-def _threads(threads):
-    threads = _integer(threads, "threads")
-    if threads < 1:
-        raise ValueError(f"threads must be 1 or more, not {threads}")
-    return min(threads, _MOST_THREADS)
+def _threads(threads: Any) -> int:
+    count = _integer(threads, "threads")
+    if count < 1:
+        raise ValueError(f"threads must be 1 or more, not {count}")
+    return min(count, _MOST_THREADS)
 
 
-def _check_progress(progress):
+def _check_progress(progress: Any) -> None:
     if progress is not None and not callable(progress):
         raise TypeError(f"progress must be callable, not {type(progress).__name__}")
 

@@ -2,5 +2,7 @@
 # so the library is found by its so-name through the system's library search. The CMake
 # build and install write their own copy, with FOLDER the library folder relative to this
 # package.
-FOLDER = None
+from typing import Optional
+
+FOLDER: Optional[str] = None
 NAME = "libzuvstringcompress.so.1"
