@@ -24,7 +24,6 @@ step() { echo "--- $*"; }
 step "pip install --no-build-isolation (no index)"
 # A copy of the source folder: pip builds in place, and the source tree stays as it is.
 cp -r "$source_dir/python" "$work/source"
-rm -rf "$work/source/tests"
 "$python" -m venv --system-site-packages "$work/venv"
 venv_python=$work/venv/bin/python
 "$venv_python" -m pip install --no-build-isolation --no-index --no-deps "$work/source" >"$work/pip.log" 2>&1 ||
