@@ -6,12 +6,14 @@ goes below a private XDG_RUNTIME_DIR made for the run.
 """
 import errno
 import gzip as gzip_module
+import inspect
 import os
 import pathlib
 import subprocess
 import sys
 import tempfile
 import threading
+import typing
 import unittest
 
 _runtime = tempfile.TemporaryDirectory()
@@ -46,6 +48,16 @@ class RoundTripTest(unittest.TestCase):
             with self.subTest(kind=type(data).__name__):
                 self.assertEqual(zuv.compress(data), ABC_BYTES)
         self.assertEqual(zuv.uncompress(bytearray(ABC_BYTES)), b"abc")
+
+    def test_compress_takes_a_level_as_zlib_does_and_makes_the_one_container(self):
+        # The engine makes every container at its own level: any level gives the same bytes.
+        for level in [-1, 0, 1, 6, 9]:
+            with self.subTest(level=level):
+                self.assertEqual(zuv.compress(b"abc", level), ABC_BYTES)
+                self.assertEqual(zuv.compress(b"abc", level=level), ABC_BYTES)
+        for level, error in [(10, ValueError), (-2, ValueError), ("6", TypeError), (6.0, TypeError), (None, TypeError)]:
+            with self.subTest(level=level), self.assertRaises(error):
+                zuv.compress(b"abc", level)
 
     def test_text_round_trips_through_windows_1252(self):
         cases = [
@@ -289,9 +301,24 @@ class LibraryTest(unittest.TestCase):
     def test_version_is_the_library_version(self):
         version = zuv.version()
         self.assertRegex(version, r"^\d+\.\d+\.\d+$")
+        self.assertEqual(zuv.__version__, version)
         expected = os.environ.get("ZUV_EXPECTED_VERSION")
         if expected:
             self.assertEqual(version, expected)
+
+    def test_every_public_name_is_documented_and_annotated(self):
+        public = [getattr(zuv, name) for name in zuv.__all__ if name != "CANCELLED"]
+        public += [member for name, member in vars(zuv.Job).items() if not name.startswith("_")]
+        for thing in public:
+            function = thing.fget if isinstance(thing, property) else thing
+            with self.subTest(name=getattr(function, "__qualname__", repr(thing))):
+                self.assertTrue(inspect.getdoc(thing))
+                if inspect.isfunction(function):
+                    hints = typing.get_type_hints(function)  # every annotation resolves
+                    unannotated = set(inspect.signature(function).parameters) - set(hints) - {"self"}
+                    self.assertEqual((unannotated, "return" in hints), (set(), True))
+        # The marker that tells type checkers the annotations are the module's own.
+        self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(zuv.__file__), "py.typed")))
 
     def test_zuv_library_names_the_file_to_load(self):
         # A file that is no library is tried, and the failure says so.

@@ -9,7 +9,9 @@
 A container holds "ZUV", the data's length, a checksum and a zlib stream. Text is stored
 as Windows-1252, one byte per character: a character outside that code page comes back
 as "?". A container made by compress_text is read back by uncompress_text, one made by
-compress by uncompress.
+compress by uncompress. compress(data, level) takes a level as zlib.compress does, but the
+container is always made at the engine's own level, 6. zuv.__version__ (and version()) is
+the version of the control library the module loaded.
 
 Every failure raises zuv.Error, whose .code is the control's result code (1 empty text,
 2 not a container, 3 damaged data, 4 checksum mismatch, 5 empty byte string, 255
@@ -17,9 +19,10 @@ unexpected) or the number of an error the control raised (5001: the compression 
 could not be prepared), and whose .message is the control's own text for it.
 
 The module is pure Python over the control library's C interface (zuv/zuv.h) through
-ctypes. It loads libzuvstringcompress.so from the environment variable ZUV_LIBRARY when
-that names a file, else from the library folder of the build or installation the module
-belongs to, else through the system's library search. The library carries the engine and
+ctypes. It loads libzuvstringcompress.so.1 from the environment variable ZUV_LIBRARY when
+that names a file, else from the library folder of the build or CMake installation the
+module belongs to, else (a module installed by pip, or a library moved away) through the
+system's library search (LD_LIBRARY_PATH, the folders ldconfig knows). The library carries the engine and
 copies it on first use to a cache file (ZUVSoftware/zuvstring110.zuv in $XDG_RUNTIME_DIR,
 else $TMPDIR, else /tmp).
 
@@ -57,6 +60,8 @@ destination is left as a cancel leaves it, and the next job can start at once. E
 answers its own outcome once it has ended, whatever jobs are started after it.
 """
 
+from __future__ import annotations
+
 import ctypes
 import errno
 import operator
@@ -65,11 +70,18 @@ import stat
 import threading
 import time
 import weakref
+from typing import Any, Callable, Optional, Tuple, Union, cast
 
 from . import _library
 
 __all__ = ["Error", "Cancelled", "CANCELLED", "compress", "uncompress", "compress_text", "uncompress_text",
            "version", "Job", "start_gzip", "start_gunzip", "gzip", "gunzip"]
+
+# What the functions take: data as bytes-like objects, paths as open() takes them, and a
+# progress callback called with the percentage.
+_BytesLike = Union[bytes, bytearray, memoryview]
+_PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+_Progress = Optional[Callable[[int], object]]
 
 # The answer of an operation that raised an error (zuv_error_number tells which).
 _RAISED = -1
@@ -78,46 +90,53 @@ _RAISED = -1
 class Error(Exception):
     """A failed operation: .code is the result code or raised error number, .message its text."""
 
-    def __init__(self, code, message):
+    code: int
+    message: str
+
+    def __init__(self, code: int, message: str) -> None:
         super().__init__(code, message)
         self.code = code
         self.message = message
 
-    def __str__(self):
+    def __str__(self) -> str:
         return f"{self.message} (code {self.code})"
 
 
 # The code of Cancelled: a job that cancel() stopped; not one of the job result codes, which
 # read 0 (done) for such a job.
-CANCELLED = 13
+CANCELLED: int = 13
 
 
 class Cancelled(Error):
     """A job that cancel() stopped before its end: the destination holds a part only."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         super().__init__(CANCELLED, "the job was cancelled; the destination holds the part written before")
 
 
 _ERROR_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
 
 
-def _library_path():
-    """The file to load: ZUV_LIBRARY, then the library folder beside the module, then the name."""
+def _library_path() -> str:
+    """The file to load: ZUV_LIBRARY, then the library folder recorded for the module, then the
+    so-name alone, for the system's library search."""
     override = os.environ.get("ZUV_LIBRARY")
     if override and os.path.isfile(override):
         return override
-    here = os.path.dirname(os.path.abspath(__file__))
-    beside = os.path.normpath(os.path.join(here, _library.FOLDER, _library.NAME))
-    return beside if os.path.isfile(beside) else _library.NAME
+    if _library.FOLDER is not None:
+        here = os.path.dirname(os.path.abspath(__file__))
+        beside = os.path.normpath(os.path.join(here, _library.FOLDER, _library.NAME))
+        if os.path.isfile(beside):
+            return beside
+    return str(_library.NAME)
 
 
-def _load():
+def _load() -> ctypes.CDLL:
     library = ctypes.CDLL(_library_path())
     control = ctypes.c_void_p
     data = ctypes.c_char_p
     size = ctypes.c_size_t
-    signatures = {
+    signatures: dict[str, Tuple[Any, list[Any]]] = {
         "zuv_version": (ctypes.c_char_p, []),
         "zuv_create": (control, []),
         "zuv_destroy": (None, [control]),
@@ -153,86 +172,101 @@ def _load():
 _native = _load()
 
 
-def _text_of(raw):
+def _text_of(raw: Optional[bytes]) -> str:
     return raw.decode("utf-8", errors="replace") if raw else ""
 
 
 class _Control:
     """One control of the C interface, with the last failure its error handler reported."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         handle = _native.zuv_create()
         if not handle:
             raise MemoryError("zuv_create failed")
         self._handle = handle
-        self._reported = None
+        self._reported: Optional[Tuple[int, str]] = None
         # The callback object must live as long as the control that calls it.
         self._handler = _ERROR_HANDLER(self._on_error)
         _native.zuv_set_error_handler(handle, self._handler, None)
         weakref.finalize(self, _native.zuv_destroy, handle)
 
-    def _on_error(self, _context, number, description):
+    def _on_error(self, _context: Optional[int], number: int, description: Optional[bytes]) -> None:
         self._reported = (number, _text_of(description))
 
-    def run(self, operation, data):
+    def run(self, operation: Callable[..., int], data: bytes) -> bytes:
         self._reported = None
         code = operation(self._handle, data, len(data))
         if code == _RAISED:
-            raise Error(_native.zuv_error_number(self._handle),
+            raise Error(int(_native.zuv_error_number(self._handle)),
                         _text_of(_native.zuv_error_description(self._handle)))
         if code != 0:
-            message = self._reported[1] if self._reported else f"result code {code}"
-            raise Error(code, message)
+            raise Error(code, self._reported_message() or f"result code {code}")
         size = ctypes.c_size_t()
         output = _native.zuv_output(self._handle, ctypes.byref(size))
         return ctypes.string_at(output, size.value)
+
+    def _reported_message(self) -> Optional[str]:
+        return self._reported[1] if self._reported else None
 
 
 _controls = threading.local()
 
 
-def _control():
-    control = getattr(_controls, "control", None)
+def _control() -> _Control:
+    control: Optional[_Control] = getattr(_controls, "control", None)
     if control is None:
         control = _controls.control = _Control()
     return control
 
 
-def _bytes_of(data, name):
+def _bytes_of(data: _BytesLike, name: str) -> bytes:
     if isinstance(data, str):
         raise TypeError(f"{name}() takes bytes, not str (use {name}_text for text)")
     return bytes(memoryview(data))
 
 
-def _utf8_of(text, name):
+def _utf8_of(text: str, name: str) -> bytes:
     if not isinstance(text, str):
         raise TypeError(f"{name}_text() takes str, not {type(text).__name__}")
     return text.encode("utf-8")
 
 
-def compress(data):
-    """The ZUV container (bytes) of data (bytes or another bytes-like object)."""
+def compress(data: _BytesLike, level: int = 6) -> bytes:
+    """The ZUV container (bytes) of data (bytes or another bytes-like object).
+
+    level is taken as zlib.compress takes it, an integer -1 to 9 (else TypeError or
+    ValueError), so that calls written for zlib work; the container's zlib stream is always
+    made at the engine's own level, 6 (zlib's default), whatever level says: the same data
+    gives the same container. Raises Error when the control fails (5 for empty data).
+    """
+    _level(level, lowest=-1)
     return _control().run(_native.zuv_byte_compress, _bytes_of(data, "compress"))
 
 
-def uncompress(container):
-    """The bytes held by a container that compress made."""
+def uncompress(container: _BytesLike) -> bytes:
+    """The bytes held by a container that compress made; raises Error (2 not a container,
+    3 damaged, 4 checksum mismatch)."""
     return _control().run(_native.zuv_byte_uncompress, _bytes_of(container, "uncompress"))
 
 
-def compress_text(text):
-    """The ZUV container of text, in text form (str)."""
+def compress_text(text: str) -> str:
+    """The ZUV container of text, in text form (str); raises Error (1 for empty text)."""
     return _control().run(_native.zuv_string_compress, _utf8_of(text, "compress")).decode("utf-8")
 
 
-def uncompress_text(text):
-    """The text held by a container in text form that compress_text made."""
+def uncompress_text(text: str) -> str:
+    """The text held by a container in text form that compress_text made; raises Error
+    (2 not a container, 3 damaged, 4 checksum mismatch)."""
     return _control().run(_native.zuv_string_uncompress, _utf8_of(text, "uncompress")).decode("utf-8")
 
 
-def version():
+def version() -> str:
     """The loaded control library's version, "MAJOR.MINOR.PATCH"."""
-    return _native.zuv_version().decode("ascii")
+    return cast(bytes, _native.zuv_version()).decode("ascii")
+
+
+# The version of the control library the module loaded, as version() answers it.
+__version__: str = version()
 
 
 # The result code a damaged or cut-short gunzip reports, as the control's "damaged data".
@@ -245,7 +279,7 @@ _MOST_THREADS = 64
 _STOP_POLL = 0.01
 
 
-def _source_os_error(source):
+def _source_os_error(source: _PathLike) -> Optional[OSError]:
     """The OSError that reading source meets now (a missing file, no permission, a folder), or None."""
     try:
         if stat.S_ISDIR(os.stat(source).st_mode):
@@ -257,45 +291,55 @@ def _source_os_error(source):
 
 
 class Job:
-    """A running gzip or gunzip job: progress, pause, resume, cancel, wait."""
+    """A gzip or gunzip job that start_gzip or start_gunzip started: progress, pause, resume,
+    cancel, wait. Its calls may come from any thread."""
 
-    def __init__(self, handle, source):
+    def __init__(self, handle: int, source: _PathLike) -> None:
         self._handle = handle
         self._source = source
         weakref.finalize(self, _native.zuv_job_free, handle)
 
     @property
-    def running(self):
+    def running(self) -> bool:
+        """The job has not ended yet (False once it has, however it ended)."""
         return bool(_native.zuv_job_running(self._handle))
 
     @property
-    def percent(self):
-        return _native.zuv_job_percent(self._handle)
+    def percent(self) -> int:
+        """How far the job is, 0 to 100: gzip counts the source read; gunzip compares what
+        it has written with the gzip file's size, so it may reach 100 before the end (it is
+        held there)."""
+        return int(_native.zuv_job_percent(self._handle))
 
-    def pause(self):
+    def pause(self) -> None:
+        """Slows the job to one step of 4096 bytes per 50 ms until resume(); it keeps running
+        (running stays True) and cancel() still stops it. Does nothing once it has ended."""
         _native.zuv_job_pause(self._handle)
 
-    def resume(self):
+    def resume(self) -> None:
+        """Lets a paused job run at full speed again. Does nothing for a job that runs or has
+        ended."""
         _native.zuv_job_resume(self._handle)
 
-    def cancel(self):
+    def cancel(self) -> None:
         """Stops the job at its next step; the destination keeps what was written, and wait()
         raises Cancelled. Does nothing once the job has ended."""
         _native.zuv_job_cancel(self._handle)
 
     @property
-    def trailing_garbage(self):
+    def trailing_garbage(self) -> bool:
         """gunzip: bytes that start no gzip member followed complete data (ignored)."""
         return bool(_native.zuv_job_trailing_garbage(self._handle))
 
     @property
-    def cancelled(self):
+    def cancelled(self) -> bool:
         """The job ended because cancel() stopped it (False while it runs)."""
         return bool(_native.zuv_job_cancelled(self._handle))
 
-    def wait(self, progress=None, interval=0.05):
+    def wait(self, progress: _Progress = None, interval: float = 0.05) -> None:
         """Waits for the end, calling progress(percent) meanwhile; raises on failure (see the
-        module's documentation). An exception that ends the wait early cancels the job."""
+        module's documentation). progress is called every interval seconds while the job runs,
+        and once more at its end. An exception that ends the wait early cancels the job."""
         _check_progress(progress)
         try:
             while self.running:
@@ -309,13 +353,13 @@ class Job:
             raise
         self._raise_failure()
 
-    def _stop(self):
+    def _stop(self) -> None:
         """Cancels the job and waits for it to end, so that the next job can start."""
         self.cancel()
         while self.running:
             time.sleep(_STOP_POLL)
 
-    def _raise_failure(self):
+    def _raise_failure(self) -> None:
         result = _native.zuv_job_result(self._handle)
         if result != 0:
             meaning = _text_of(_native.zuv_job_result_meaning(result)) or f"ended with result {result}"
@@ -330,13 +374,13 @@ class Job:
             raise Error(_DAMAGED, "the gzip data is damaged or cut short")
 
 
-def _started(handle, source):
+def _started(handle: Optional[int], source: _PathLike) -> Job:
     if not handle:
-        raise Error(_native.zuv_error_number(None), _text_of(_native.zuv_error_description(None)))
+        raise Error(int(_native.zuv_error_number(None)), _text_of(_native.zuv_error_description(None)))
     return Job(handle, source)
 
 
-def _path(path, role):
+def _path(path: _PathLike, role: str) -> bytes:
     """path (str, bytes or os.PathLike) as the bytes the engine takes; a NUL would cut it."""
     encoded = os.fsencode(path)
     if b"\0" in encoded:
@@ -344,33 +388,33 @@ def _path(path, role):
     return encoded
 
 
-def _integer(value, name):
+def _integer(value: Any, name: str) -> int:
     try:
         return operator.index(value)
     except TypeError:
         raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
 
 
-def _level(level):
-    level = _integer(level, "level")
-    if not 0 <= level <= 9:
-        raise ValueError(f"level must be 0 to 9, not {level}")
-    return level
+def _level(level: Any, lowest: int = 0) -> int:
+    value = _integer(level, "level")
+    if not lowest <= value <= 9:
+        raise ValueError(f"level must be {lowest} to 9, not {value}")
+    return value
 
 
-def _threads(threads):
-    threads = _integer(threads, "threads")
-    if threads < 1:
-        raise ValueError(f"threads must be 1 or more, not {threads}")
-    return min(threads, _MOST_THREADS)
+def _threads(threads: Any) -> int:
+    count = _integer(threads, "threads")
+    if count < 1:
+        raise ValueError(f"threads must be 1 or more, not {count}")
+    return min(count, _MOST_THREADS)
 
 
-def _check_progress(progress):
+def _check_progress(progress: Any) -> None:
     if progress is not None and not callable(progress):
         raise TypeError(f"progress must be callable, not {type(progress).__name__}")
 
 
-def start_gzip(source, destination, level=6, threads=1):
+def start_gzip(source: _PathLike, destination: _PathLike, level: int = 6, threads: int = 1) -> Job:
     """Starts compressing the file source into the gzip file destination at level 0..9, on
     threads threads (1 or more, more than 64 taken as 64); returns the Job."""
     handle = _native.zuv_gzip_start_threads(_path(source, "source"), _path(destination, "destination"),
@@ -378,19 +422,22 @@ def start_gzip(source, destination, level=6, threads=1):
     return _started(handle, source)
 
 
-def start_gunzip(source, destination):
+def start_gunzip(source: _PathLike, destination: _PathLike) -> Job:
     """Starts decompressing the gzip file source into destination; returns the Job."""
     return _started(_native.zuv_gunzip_start(_path(source, "source"), _path(destination, "destination")), source)
 
 
-def gzip(source, destination, level=6, progress=None, threads=1):
-    """Compresses source into the gzip file destination on threads threads, calling
-    progress(percent)."""
+def gzip(source: _PathLike, destination: _PathLike, level: int = 6, progress: _Progress = None,
+         threads: int = 1) -> None:
+    """Compresses source into the gzip file destination at level 0..9 on threads threads,
+    calling progress(percent), and waits for the end (Job.wait tells how a failure is
+    raised)."""
     _check_progress(progress)
     start_gzip(source, destination, level, threads).wait(progress)
 
 
-def gunzip(source, destination, progress=None):
-    """Decompresses the gzip file source into destination, calling progress(percent)."""
+def gunzip(source: _PathLike, destination: _PathLike, progress: _Progress = None) -> None:
+    """Decompresses the gzip file source into destination, calling progress(percent), and
+    waits for the end (Job.wait tells how a failure is raised)."""
     _check_progress(progress)
     start_gunzip(source, destination).wait(progress)

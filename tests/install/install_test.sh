@@ -36,7 +36,7 @@ for file in include/zuv/zuv.h include/zuv/ZUVStringCompress.h include/zuv/versio
   "$libdir/libzuvstringcompress.so.$version" "$libdir/zuvstringcompress/libzuvengine.so" bin/zuv share/man/man1/zuv.1 \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfig.cmake" \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfigVersion.cmake" \
-  "$libdir/pkgconfig/zuvstringcompress.pc" "$pythondir/zuv/__init__.py" "$pythondir/zuv/_library.py"; do
+  "$libdir/pkgconfig/zuvstringcompress.pc" "$pythondir/zuv/__init__.py" "$pythondir/zuv/_library.py" "$pythondir/zuv/py.typed"; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ "$(readlink "$lib/libzuvstringcompress.so.$major")" = "libzuvstringcompress.so.$version" ] ||
