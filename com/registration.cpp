@@ -77,7 +77,7 @@ std::vector<RegistryValue> ClassValues(const std::wstring& serverPath) {
   return {
       {L"", L"", kProgId},
       {L"InprocServer32", L"", serverPath},
-      {L"InprocServer32", L"ThreadingModel", L"Apartment"},
+      {L"InprocServer32", L"ThreadingModel", kThreadingModel},
       {L"ProgID", L"", kProgId},
       {L"Control", L"", L""},
       {L"MiscStatus", L"", L"0"},
