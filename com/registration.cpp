@@ -198,7 +198,8 @@ HRESULT UnregisterAll(Scope scope) {
   return S_OK;
 }
 
-HRESULT RegisterAll(Scope scope) {
+// The whole registration in the machine's or the user's classes; a failure undoes it.
+HRESULT RegisterIn(Scope scope) {
   const ClassesRootOverride classesRoot(scope);
   if (classesRoot.Status() != ERROR_SUCCESS) return SELFREG_E_CLASS;
   const std::wstring serverPath = ServerPath();
@@ -214,7 +215,8 @@ HRESULT RegisterAll(Scope scope) {
   return S_OK;
 }
 
-HRESULT UnregisterAllIn(Scope scope) {
+// Removes the registration from the machine's or the user's classes.
+HRESULT UnregisterIn(Scope scope) {
   const ClassesRootOverride classesRoot(scope);
   if (classesRoot.Status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(classesRoot.Status()));
   return UnregisterAll(scope);
@@ -238,10 +240,10 @@ bool ParseScope(const wchar_t* commandLine, Scope& scope) {
 }  // namespace
 }  // namespace zuv::com
 
-extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() { return zuv::com::RegisterAll(zuv::com::Scope::kMachine); }
+extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() { return zuv::com::RegisterIn(zuv::com::Scope::kMachine); }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-  return zuv::com::UnregisterAllIn(zuv::com::Scope::kMachine);
+  return zuv::com::UnregisterIn(zuv::com::Scope::kMachine);
 }
 
 // regsvr32 /n /i:user registers for the current user, regsvr32 /u /n /i:user removes that.
@@ -249,5 +251,5 @@ extern "C" HRESULT STDAPICALLTYPE DllInstall(BOOL install, const wchar_t* comman
   using namespace zuv::com;
   Scope scope = Scope::kMachine;
   if (!ParseScope(commandLine, scope)) return E_INVALIDARG;
-  return install ? RegisterAll(scope) : UnregisterAllIn(scope);
+  return install ? RegisterIn(scope) : UnregisterIn(scope);
 }
