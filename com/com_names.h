@@ -1,4 +1,6 @@
 // Names and numbers of the control's COM identity that the server and its registration share.
+// The build reads kProgId and kThreadingModel from here for the side-by-side manifest
+// (com/CMakeLists.txt): keep each on one line, as a plain wide string.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +10,8 @@ namespace zuv::com {
 
 inline constexpr wchar_t kProgId[] = L"ZUVStringCompress130.ZUVStringCompress";
 inline constexpr wchar_t kClassName[] = L"ZUVStringCompress";
+// The class's threading model, as registration and the side-by-side manifest name it.
+inline constexpr wchar_t kThreadingModel[] = L"Apartment";
 inline constexpr wchar_t kErrorSource[] = L"ZUVStringCompress130.ZUVStringCompress";
 inline constexpr wchar_t kTypeLibraryVersion[] = L"4.0";
 inline constexpr WORD kTypeLibraryMajor = 4;

@@ -1,8 +1,11 @@
 // DllRegisterServer and DllUnregisterServer: the class as an apartment-threaded control
 // under its CLSID and ProgID, and its type library under its own locale and locale 0.
+// DllInstall with "user" does the same for the current user alone, below
+// HKEY_CURRENT_USER\Software\Classes, which needs no administrator.
 #include <olectl.h>
 
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,41 @@
 #include "com/registry_key.h"
 #include "com/server_module.h"
 
+// Declared by the system's oleauto.h, which mingw-w64's lacks (oleaut32 has them).
+extern "C" {
+HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* helpDir);
+HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID libraryId, WORD major, WORD minor, LCID locale, SYSKIND platform);
+}
+
 namespace zuv::com {
 namespace {
+
+// Where a registration goes: the machine's classes, or the current user's.
+enum class Scope { kMachine, kUser };
+
+// For a per-user registration, HKEY_CLASSES_ROOT stands for
+// HKEY_CURRENT_USER\Software\Classes in this process while the object lives, so the one
+// set of keys below is written to, and removed from, either place.
+class ClassesRootOverride {
+ public:
+  explicit ClassesRootOverride(Scope scope) {
+    if (scope != Scope::kUser) return;
+    status_ = RegistryKey::Create(HKEY_CURRENT_USER, L"Software\\Classes", userClasses_);
+    if (status_ == ERROR_SUCCESS) status_ = RegOverridePredefKey(HKEY_CLASSES_ROOT, userClasses_.Handle());
+    overridden_ = status_ == ERROR_SUCCESS;
+  }
+  ClassesRootOverride(const ClassesRootOverride&) = delete;
+  ClassesRootOverride& operator=(const ClassesRootOverride&) = delete;
+  ~ClassesRootOverride() {
+    if (overridden_) RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+  }
+  LSTATUS Status() const { return status_; }
+
+ private:
+  RegistryKey userClasses_;
+  LSTATUS status_ = ERROR_SUCCESS;
+  bool overridden_ = false;
+};
 
 std::wstring GuidText(REFGUID guid) {
   wchar_t text[40] = {};
@@ -41,7 +77,7 @@ std::vector<RegistryValue> ClassValues(const std::wstring& serverPath) {
   return {
       {L"", L"", kProgId},
       {L"InprocServer32", L"", serverPath},
-      {L"InprocServer32", L"ThreadingModel", L"Apartment"},
+      {L"InprocServer32", L"ThreadingModel", kThreadingModel},
       {L"ProgID", L"", kProgId},
       {L"Control", L"", L""},
       {L"MiscStatus", L"", L"0"},
@@ -74,10 +110,16 @@ HRESULT RegisterClassKeys(const std::wstring& serverPath) {
 // RegisterTypeLib writes the library under its own locale (0x409) with its Interface keys.
 // The library goes under locale 0 too: Wine's type-library marshaler, which carries calls
 // through the dual interface between apartments, looks for it there only.
-HRESULT RegisterTypeLibrary(const std::wstring& serverPath) {
+// A per-user registration uses the ...ForUser calls: on Windows RegisterTypeLib writes to
+// the machine's classes whatever HKEY_CLASSES_ROOT stands for.
+HRESULT RegisterTypeLibrary(const std::wstring& serverPath, Scope scope) {
   ComPtr<ITypeLib> library;
   HRESULT hr = LoadServerTypeLibrary(library);
-  if (SUCCEEDED(hr)) hr = RegisterTypeLib(library.Get(), const_cast<OLECHAR*>(serverPath.c_str()), nullptr);
+  OLECHAR* path = const_cast<OLECHAR*>(serverPath.c_str());
+  if (SUCCEEDED(hr)) {
+    hr = scope == Scope::kUser ? RegisterTypeLibForUser(library.Get(), path, nullptr)
+                               : RegisterTypeLib(library.Get(), path, nullptr);
+  }
   if (SUCCEEDED(hr)) {
     hr = WriteValues(TypeLibraryLocaleKeyPath(LOCALE_NEUTRAL), {{kTypeLibraryPlatformKey, L"", serverPath}});
   }
@@ -104,11 +146,12 @@ LSTATUS DeletePlatformEntry(LCID locale) {
 // Locale 0 first, so that UnRegisterTypeLib, which keeps a version key that still has
 // other locales below it, can remove the version and library keys; what is left empty
 // goes afterwards whatever UnRegisterTypeLib did.
-HRESULT UnregisterTypeLibrary() {
+HRESULT UnregisterTypeLibrary(Scope scope) {
   const LSTATUS neutral = DeletePlatformEntry(LOCALE_NEUTRAL);
+  const auto unregister = scope == Scope::kUser ? UnRegisterTypeLibForUser : UnRegisterTypeLib;
   const HRESULT library = KeyExists(TypeLibraryLocaleKeyPath(kTypeLibraryLocale) + L"\\" + kTypeLibraryPlatformKey)
-                              ? UnRegisterTypeLib(LIBID_ZUVStringCompress130, kTypeLibraryMajor, kTypeLibraryMinor,
-                                                  kTypeLibraryLocale, kTypeLibraryPlatform)
+                              ? unregister(LIBID_ZUVStringCompress130, kTypeLibraryMajor, kTypeLibraryMinor,
+                                           kTypeLibraryLocale, kTypeLibraryPlatform)
                               : S_OK;
   RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryVersionKeyPath().c_str());
   RegDeleteKeyW(HKEY_CLASSES_ROOT, TypeLibraryKeyPath().c_str());
@@ -143,11 +186,11 @@ HRESULT UnregisterPlatformEntries() {
 }
 
 // Unregistering what is not registered succeeds.
-HRESULT UnregisterAll() {
+HRESULT UnregisterAll(Scope scope) {
   // Every part goes even when an earlier one fails; the first failure is reported.
   const LSTATUS classKey = DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKeyPath());
   const bool shared = OtherBitnessRegistered();
-  const HRESULT typeLibrary = shared ? UnregisterPlatformEntries() : UnregisterTypeLibrary();
+  const HRESULT typeLibrary = shared ? UnregisterPlatformEntries() : UnregisterTypeLibrary(scope);
   const LSTATUS progId = shared ? ERROR_SUCCESS : DeleteKeyTree(HKEY_CLASSES_ROOT, kProgId);
   if (FAILED(typeLibrary)) return typeLibrary;
   if (classKey != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(classKey));
@@ -155,24 +198,58 @@ HRESULT UnregisterAll() {
   return S_OK;
 }
 
-}  // namespace
-}  // namespace zuv::com
-
-extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
-  using namespace zuv::com;
+// The whole registration in the machine's or the user's classes; a failure undoes it.
+HRESULT RegisterIn(Scope scope) {
+  const ClassesRootOverride classesRoot(scope);
+  if (classesRoot.Status() != ERROR_SUCCESS) return SELFREG_E_CLASS;
   const std::wstring serverPath = ServerPath();
   if (serverPath.empty()) return SELFREG_E_CLASS;
-  HRESULT hr = RegisterClassKeys(serverPath);
-  if (FAILED(hr)) {
-    UnregisterAll();
+  if (FAILED(RegisterClassKeys(serverPath))) {
+    UnregisterAll(scope);
     return SELFREG_E_CLASS;
   }
-  hr = RegisterTypeLibrary(serverPath);
-  if (FAILED(hr)) {
-    UnregisterAll();
+  if (FAILED(RegisterTypeLibrary(serverPath, scope))) {
+    UnregisterAll(scope);
     return SELFREG_E_TYPELIB;
   }
   return S_OK;
 }
 
-extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() { return zuv::com::UnregisterAll(); }
+// Removes the registration from the machine's or the user's classes.
+HRESULT UnregisterIn(Scope scope) {
+  const ClassesRootOverride classesRoot(scope);
+  if (classesRoot.Status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(classesRoot.Status()));
+  return UnregisterAll(scope);
+}
+
+// DllInstall's command line (regsvr32 /i:TEXT): "user" for the current user, nothing or
+// "machine" for the whole machine, in any case.
+bool ParseScope(const wchar_t* commandLine, Scope& scope) {
+  std::wstring word = commandLine ? commandLine : L"";
+  for (wchar_t& c : word) c = static_cast<wchar_t>(std::towlower(c));
+  if (word == L"user") {
+    scope = Scope::kUser;
+  } else if (word.empty() || word == L"machine") {
+    scope = Scope::kMachine;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace zuv::com
+
+extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() { return zuv::com::RegisterIn(zuv::com::Scope::kMachine); }
+
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  return zuv::com::UnregisterIn(zuv::com::Scope::kMachine);
+}
+
+// regsvr32 /n /i:user registers for the current user, regsvr32 /u /n /i:user removes that.
+extern "C" HRESULT STDAPICALLTYPE DllInstall(BOOL install, const wchar_t* commandLine) {
+  using namespace zuv::com;
+  Scope scope = Scope::kMachine;
+  if (!ParseScope(commandLine, scope)) return E_INVALIDARG;
+  return install ? RegisterIn(scope) : UnregisterIn(scope);
+}

@@ -28,10 +28,10 @@ ZUV_NATIVE_PACKAGES=(cmake make g++ clang zlib1g-dev googletest libgtest-dev lib
   python3-venv python3-pip python3-mypy pkg-config dpkg-dev
   libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev)
 
-# What the 32-bit and 64-bit Windows builds and their tests under Wine need. wine32 is a
-# package of Debian's i386 architecture: zuv_enable_i386 first.
+# What the 32-bit and 64-bit Windows builds and their tests under Wine need (nsis: the
+# installer). wine32 is a package of Debian's i386 architecture: zuv_enable_i386 first.
 ZUV_WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev mingw-w64-tools wine wine32:i386
-  wine64 libwine-dev xvfb xauth x11-apps imagemagick)
+  wine64 libwine-dev xvfb xauth x11-apps imagemagick nsis)
 
 # Adds Debian's i386 architecture when wine32:i386 is missing and the architecture is not
 # known yet; zuv_install_packages then updates the package lists and installs.

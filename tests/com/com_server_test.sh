@@ -2,19 +2,23 @@
 # Registration of the control's server, read back from the registry.
 #   com_server_test.sh register OCX     regsvr32 /s writes every key and value
 #   com_server_test.sh unregister OCX   regsvr32 /u /s leaves none of them behind
+#   com_server_test.sh per-user OCX     regsvr32 /n /i:user writes the keys below
+#       HKCU\Software\Classes and none of the machine's; regsvr32 /u /n /i:user removes
+#       them all; an unknown /i: word is refused and writes nothing
 #   com_server_test.sh side-by-side OCX OCX32 SCRIPT TITLE
 #       in a 64-bit prefix where OCX, the 64-bit server, is registered: the 32-bit server
 #       OCX32 registered beside it by the 32-bit regsvr32; both script hosts run SCRIPT
 #       (TITLE its argument) with the server of their bitness; unregistering either server
 #       leaves the other whole. It ends with OCX registered alone, as it began.
 set -euo pipefail
-action=${1:?register, unregister or side-by-side}
+action=${1:?register, unregister, per-user or side-by-side}
 ocx=$(realpath "${2:?the control file (.ocx)}")
 . "$(dirname "$0")/../../scripts/wine-env.sh"
 
 clsid='{9A6DF684-BC02-4C4E-88B2-76CE62B6A5E9}'
 libid='{9C76C20C-1FEE-4E29-A3DC-5C919F711922}'
 iid='{32F210F7-21EA-4008-A307-A393DD32DDC3}'
+event_iid='{78F11224-7740-4153-B774-759DC2818F49}'
 progid='ZUVStringCompress130.ZUVStringCompress'
 ocx_windows=$(winepath -w "$ocx" 2>/dev/null)
 # The tree's prefix has the control's bitness: its regsvr32 registers the type library
@@ -87,7 +91,34 @@ script_passes() {
   fi
 }
 
+# expect_no_keys ROOT: no key of the control is left below ROOT (HKCR, or a user's or the
+# machine's Software\Classes).
+expect_no_keys() {
+  local root=$1 key
+  for key in "CLSID\\$clsid" "$progid" "TypeLib\\$libid" "Interface\\$iid" "Interface\\$event_iid"; do
+    expect_no_key "$root\\$key"
+  done
+}
+
 case $action in
+  per-user)
+    user='HKCU\Software\Classes'
+    "$zuv_wine" regsvr32 /s /n /i:user "$ocx_windows" </dev/null || fail "regsvr32 /n /i:user answered $?"
+    expect_value "$user\\CLSID\\$clsid" "(Default)" "$progid"
+    expect_value "$user\\CLSID\\$clsid\\InprocServer32" "(Default)" "$ocx_windows"
+    expect_value "$user\\CLSID\\$clsid\\InprocServer32" ThreadingModel Apartment
+    expect_value "$user\\CLSID\\$clsid\\TypeLib" "(Default)" "$libid"
+    expect_value "$user\\$progid\\CLSID" "(Default)" "$clsid"
+    expect_value "$user\\TypeLib\\$libid\\4.0\\409\\$platform" "(Default)" "$ocx_windows"
+    expect_value "$user\\TypeLib\\$libid\\4.0\\0\\$platform" "(Default)" "$ocx_windows"
+    expect_value "$user\\Interface\\$iid\\TypeLib" "(Default)" "$libid"
+    expect_no_keys 'HKLM\Software\Classes'
+    "$zuv_wine" regsvr32 /s /u /n /i:user "$ocx_windows" </dev/null || fail "regsvr32 /u /n /i:user answered $?"
+    expect_no_keys "$user"
+    if "$zuv_wine" regsvr32 /s /n /i:everyone "$ocx_windows" </dev/null; then fail "regsvr32 /i:everyone succeeded"; fi
+    expect_no_keys "$user"
+    expect_no_keys 'HKLM\Software\Classes'
+    ;;
   side-by-side)
     [ "$WINEARCH" = win64 ] || { echo "com_server_test.sh: side-by-side needs a win64 prefix" >&2; exit 2; }
     ocx32_windows=$(winepath -w "$(realpath "${3:?the 32-bit control file}")" 2>/dev/null)
