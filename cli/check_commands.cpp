@@ -117,7 +117,7 @@ int TestGzip(const JobSource& source, const Operand& operand, platform::Standard
 }
 
 int TestStandardInput(const Operand& operand) {
-  RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
+  RequireOpenStandardStream(platform::StandardStream::Input, kExitCannotRead);
   JobSource source;
   source.standardInput = true;
   platform::StandardStreamRelay relay;
@@ -125,7 +125,7 @@ int TestStandardInput(const Operand& operand) {
   std::error_code error;
   if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay);
   const std::span<const std::uint8_t> head = relay.Peek(kHeadSize, error);
-  if (error) throw CliError(kExitNoInput, operand.SourceName() + ": " + error.message());
+  if (error) throw CliError(kExitCannotRead, operand.SourceName() + ": " + error.message());
   RequireCompressedHead(head, operand);
   // The rest comes from standard input itself, after what the relay has read of it.
   Input input(operand);
@@ -245,7 +245,7 @@ int ListOne(const std::string& file, Totals& totals) {
 }
 
 int RunList(const CheckOptions& options) {
-  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
   const int status =
@@ -254,7 +254,7 @@ int RunList(const CheckOptions& options) {
     PrintRow(std::to_string(totals.declared), std::to_string(totals.stored),
              RatioText(totals.declared, totals.stored), "", "", "(totals)");
   }
-  std::fflush(stdout);
+  FlushStandardOutput();
   return status;
 }
 

@@ -23,7 +23,6 @@ namespace {
 enum class Direction { Compress, Uncompress };
 
 constexpr const char* kContainerSuffix = ".zuv";
-constexpr OutputStatuses kCodecOutputStatuses{kExitCannotWrite, kExitCannotWrite};
 
 struct CodecOptions {
   Direction direction = Direction::Compress;
@@ -96,13 +95,14 @@ std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, std::span
 int RunCodecOn(const std::string& file, const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   const Operand operand = NameOperand(file, options.files, NamingFor(options));
-  if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
+  if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   Input input(operand);
   // Refused before OUT is looked at, as ReadAll would refuse it.
   if (input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand.SourceName(), *input.Size());
   RequireFreeOutput(operand, options.files.force);
   // Created before the input is read, as the place the result will take.
-  Output output(operand, kCodecOutputStatuses);
+  Output output(operand, OutputStatuses{compress ? kExitCannotCreateCompressed : kExitCannotCreateRestored,
+                                        kExitWriteIncomplete});
   WholeInput data = input.ReadAll();
 
   if (options.text) RequireUtf8(data.Text(), operand);

@@ -106,7 +106,7 @@ void RequireFreeOutput(const Operand& operand, bool force) {
   // leads to those either: -o /dev/stdout means the stream, not a new file in /dev.
   const fs::file_status target = fs::status(operand.output, error);
   if (fs::exists(target) && !fs::is_regular_file(target)) {
-    throw CliError(kExitCannotWrite, operand.output + " is not a regular file; not overwritten");
+    throw CliError(kExitOutputExists, operand.output + " is not a regular file; not overwritten");
   }
   // A symbolic link counts as there, even when what it points to is missing.
   if (!force && fs::exists(fs::symlink_status(operand.output, error))) {
@@ -115,7 +115,7 @@ void RequireFreeOutput(const Operand& operand, bool force) {
 }
 
 CliError OutputExistsError(const std::string& output) {
-  return CliError(kExitCannotWrite, output + " already exists; not overwritten");
+  return CliError(kExitOutputExists, output + " already exists; not overwritten");
 }
 
 int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run) {

@@ -76,7 +76,7 @@ void RequireJobPath(const std::string& path, const std::string& role) {
 JobSource ExamineJobSource(const Operand& operand) {
   JobSource source;
   if (operand.source.empty()) {
-    RequireOpenStandardStream(platform::StandardStream::Input, ZUV_JOB_SOURCE_UNREADABLE);
+    RequireOpenStandardStream(platform::StandardStream::Input, kExitCannotRead);
     source.standardInput = true;
     return source;
   }
@@ -84,14 +84,14 @@ JobSource ExamineJobSource(const Operand& operand) {
   platform::ReadableFile file;
   std::error_code error = platform::ExamineReadableFile(operand.source, file);
   if (!error && file.folder) error = std::make_error_code(std::errc::is_a_directory);
-  if (error) throw CliError(ZUV_JOB_SOURCE_UNREADABLE, operand.source + ": " + error.message());
+  if (error) throw CliError(kExitCannotRead, operand.source + ": " + error.message());
   source.regular = file.regular;
   source.size = file.size;
   return source;
 }
 
 void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput) {
-  if (toStandardOutput) RequireOpenStandardStream(platform::StandardStream::Output, ZUV_JOB_WRITE_INCOMPLETE);
+  if (toStandardOutput) RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   if (const std::error_code error = relay.Open(fromStandardInput, toStandardOutput)) {
     throw CliError(kExitControlError, "cannot make a pipe for the standard streams: " + error.message());
   }
@@ -129,8 +129,8 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   } else {
     bar.Clear();
   }
-  if (inputError) throw CliError(ZUV_JOB_SOURCE_UNREADABLE, "stdin: " + inputError.message());
-  if (outputError) throw CliError(ZUV_JOB_WRITE_INCOMPLETE, "stdout: " + outputError.message());
+  if (inputError) throw CliError(kExitCannotRead, "stdin: " + inputError.message());
+  if (outputError) throw CliError(kExitWriteIncomplete, "stdout: " + outputError.message());
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/cli_error.h"
 #include "cli/exit_status.h"
 #include "cli/file_operands.h"
+#include "cli/io.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_commands.h"
 #include "zuv/engine_session.h"
@@ -23,11 +24,12 @@ std::string WithoutTrailingBlanks(std::string text) {
 }
 
 int PrintProcessorInformation() {
-  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   EngineSession engine;
   std::printf("Speed:  %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorSpeed)).c_str());
   std::printf("Vendor: %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorVendor)).c_str());
   std::printf("Brand:  %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorBrand)).c_str());
+  FlushStandardOutput();
   return kExitSuccess;
 }
 

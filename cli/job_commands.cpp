@@ -38,8 +38,8 @@ OutputNaming NamingFor(JobKind kind) {
 
 // The status of an output the job's kind cannot create: the job's own result code for it.
 OutputStatuses OutputStatusesFor(JobKind kind) {
-  return OutputStatuses{kind == JobKind::Compress ? ZUV_JOB_GZIP_DESTINATION_UNWRITABLE : ZUV_JOB_DESTINATION_UNWRITABLE,
-                        ZUV_JOB_WRITE_INCOMPLETE};
+  return OutputStatuses{kind == JobKind::Compress ? kExitCannotCreateCompressed : kExitCannotCreateRestored,
+                        kExitWriteIncomplete};
 }
 
 std::string DamageMessage(const Operand& operand, std::uint64_t restored) {

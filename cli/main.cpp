@@ -33,6 +33,11 @@ int ReportControlError(const zuv::ControlError& error) {
   return zuv::cli::kExitControlError;
 }
 
+// Every message starts with "zuv: ", a command line's mistakes too.
+std::string UsageErrorMessage(const CLI::App*, const CLI::Error& error) {
+  return "zuv: " + std::string(error.what()) + " (see zuv --help)\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
 
   CLI::App app("Compresses data into ZUV containers and files into gzip files.", "zuv");
   app.set_version_flag("--version", VersionText, "Print the version and exit");
+  app.failure_message(UsageErrorMessage);
   app.require_subcommand(1);
   app.footer(GeneralHelpFooter());
 
@@ -66,7 +72,7 @@ int main(int argc, char** argv) {
     return ReportControlError(error);
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
-    return kExitControlError;
+    return kExitUnexpected;
   }
   return exitStatus;
 }

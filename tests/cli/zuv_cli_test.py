@@ -25,10 +25,12 @@ import unittest
 import zlib
 
 ZUV = None
-MANUAL_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "zuv.1")
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+MANUAL_PAGE = os.path.join(SOURCE_ROOT, "docs", "zuv.1")
+README = os.path.join(SOURCE_ROOT, "README.md")
 
-TRAILING_GARBAGE, TOO_LARGE = 6, 27
-USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE = 64, 65, 66, 70, 73
+TRAILING_GARBAGE, CANNOT_READ, WRITE_INCOMPLETE, TOO_LARGE = 6, 7, 12, 27
+USAGE, INVALID_TEXT, CONTROL_ERROR, OUTPUT_EXISTS = 64, 65, 70, 73
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
 SAMPLE_TEXT = "Grüße, € — naïve café ™ «quotes» ÿ\n" * 50
@@ -217,7 +219,7 @@ class CodecCommandsTest(ZuvTestCase):
             ("input too large", ["compress", "huge"], b"", TOO_LARGE, None),
             ("unknown option", ["compress", "--fast"], b"data", USAGE, None),
             ("-o with two files", ["compress", "in", "in"], b"data", USAGE, None),
-            ("missing input", ["compress", "no-such-file"], b"", NO_INPUT, None),
+            ("missing input", ["compress", "no-such-file"], b"", CANNOT_READ, None),
             ("engine unavailable", ["compress"], b"data", CONTROL_ERROR, "unusable"),
         ]
         self.write("in", b"data")
@@ -540,7 +542,7 @@ class FileOperandsTest(ZuvTestCase):
                 self.write(source, data)
                 self.write(output, b"precious")
                 result = self.zuv(command, source)
-                self.assertExit(result, CANNOT_WRITE)
+                self.assertExit(result, OUTPUT_EXISTS)
                 self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % output.encode())
                 self.assertEqual(self.read(output), b"precious")
                 self.assertExit(self.zuv(command, "-f", source), 0)
@@ -549,7 +551,7 @@ class FileOperandsTest(ZuvTestCase):
                 self.remove(output)
                 os.mkfifo(self.path(output))
                 result = self.zuv(command, "-f", source)
-                self.assertExit(result, CANNOT_WRITE)
+                self.assertExit(result, OUTPUT_EXISTS)
                 self.assertEqual(result.stderr, b"zuv: %s is not a regular file; not overwritten\n" % output.encode())
                 self.assertTrue(stat.S_ISFIFO(os.lstat(self.path(output)).st_mode))
                 self.remove(output)
@@ -561,13 +563,44 @@ class FileOperandsTest(ZuvTestCase):
                 self.write(source, data)
                 self.write("notes.txt", b"text")
                 result = self.zuv(command, "missing" + SUFFIX.get(command, SUFFIX.get(INVERSE[command])), source)
-                self.assertExit(result, 7 if command in ("gzip", "gunzip") else NO_INPUT)
+                self.assertExit(result, CANNOT_READ)
                 self.assertIn(b": No such file or directory\n", result.stderr)
                 self.check_output(command, output, expected)
                 if command in ("gunzip", "uncompress"):
                     result = self.zuv(command, "notes.txt")
                     self.assertExit(result, USAGE)
                     self.assertEqual(result.stderr, b"zuv: notes.txt: unknown suffix -- ignored\n")
+
+    def test_one_failure_has_one_status_and_message_in_every_command(self):
+        gz, zuv = gzip_bytes(LINES), self.container(SAMPLE_BYTES)
+        self.write("f", LINES)
+        self.write("f.gz", gz)
+        self.write("f.zuv", zuv)
+        commands = {"gzip": "f", "gunzip": "f.gz", "compress": "f", "uncompress": "f.zuv", "test": "f.gz",
+                    "list": "f.gz"}
+        for command, source in commands.items():
+            with self.subTest(command, failure="missing FILE"):
+                missing = self.zuv(command, "missing" + os.path.splitext(source)[1])
+                self.assertExit(missing, CANNOT_READ)
+                self.assertRegex(missing.stderr, rb"^zuv: missing(\.\w+)?: No such file or directory\n$")
+            with self.subTest(command, failure="usage"):
+                usage = self.zuv(command, "--no-such-option", source)
+                self.assertExit(usage, USAGE)
+                self.assertTrue(usage.stderr.startswith(b"zuv: "), usage.stderr)
+            if command == "test":
+                continue
+            with self.subTest(command, failure="full disk"):
+                args = [command, source] if command == "list" else [command, "-c", source]
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run([ZUV, *args], stdin=subprocess.DEVNULL, stdout=full,
+                                            stderr=subprocess.PIPE, cwd=self.work, env=self.env(), timeout=120)
+                self.assertExit(result, WRITE_INCOMPLETE)
+                self.assertEqual(result.stderr, b"zuv: stdout: No space left on device\n")
+        for args in ([], ["--no-such-option"], ["no-such-command"]):
+            with self.subTest(args):
+                result = self.zuv(*args)
+                self.assertExit(result, USAGE)
+                self.assertTrue(result.stderr.startswith(b"zuv: "), result.stderr)
 
     def test_compressed_data_and_terminals(self):
         self.write("f", LINES)
@@ -653,7 +686,7 @@ class CheckCommandsTest(ZuvTestCase):
 
     def test_test_checks_without_writing(self):
         cases = [("good.gz", 0), ("two.gz", 0), ("bytes.zuv", 0), ("text.zuv", 0), ("cut.gz", 3),
-                 ("garbage.gz", TRAILING_GARBAGE), ("cut.zuv", 3), ("plain.txt", 2), ("missing", NO_INPUT)]
+                 ("garbage.gz", TRAILING_GARBAGE), ("cut.zuv", 3), ("plain.txt", 2), ("missing", CANNOT_READ)]
         before = sorted(os.listdir(self.work))
         for name, status in cases:
             for stdin in (False, True):
@@ -716,8 +749,8 @@ class InfoCommandsTest(ZuvTestCase):
         general = self.zuv("--help")
         self.assertExit(general, 0)
         self.assertEqual(self.zuv("help").stdout, general.stdout)
-        self.assertEqual(self.help_statuses(general.stdout),
-                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 66, 70, 73, 75, 255])
+        self.assertEqual([status for status, _ in self.help_statuses(general.stdout)],
+                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 70, 73, 75, 255])
         for command in self.COMMANDS:
             with self.subTest(command):
                 self.assertIn(b"\n  zuv %s " % command.encode(), general.stdout)
@@ -729,13 +762,30 @@ class InfoCommandsTest(ZuvTestCase):
 
     @staticmethod
     def help_statuses(text):
-        return [int(status) for status in re.findall(rb"\n  (\d+) ", text.split(b"Exit status")[1])]
+        """The help's exit-status table: (status, meaning) with each meaning's lines joined."""
+        rows = []
+        for line in text.decode().split("Exit status")[1].splitlines()[1:]:
+            match = re.match(r"  (\d+) +(.*)", line)
+            if match:
+                rows.append((int(match.group(1)), match.group(2)))
+            elif line.startswith(" " * 11) and rows:
+                rows[-1] = (rows[-1][0], rows[-1][1] + " " + line.strip())
+            else:
+                break
+        return rows
 
-    def test_the_manual_page_has_the_exit_statuses_of_the_help(self):
+    def test_the_manual_page_and_the_readme_have_the_exit_statuses_of_the_help(self):
+        expected = self.help_statuses(self.zuv("--help").stdout)
         with open(MANUAL_PAGE, encoding="utf-8") as page:
             section = page.read().split(".SH EXIT STATUS")[1].split("\n.SH ")[0]
-        documented = [int(status) for status in re.findall(r"^\.B (\d+)$", section, re.MULTILINE)]
-        self.assertEqual(documented, self.help_statuses(self.zuv("--help").stdout))
+        entries = re.findall(r"^\.B (\d+)\n(.*?)(?=^\.TP|^\.PP|\Z)", section, re.MULTILINE | re.DOTALL)
+        plain = [(int(status), re.sub(r"\\f[BIRP]", "", " ".join(text.split())).replace("\\-", "-"))
+                 for status, text in entries]
+        self.assertEqual(plain, expected)
+        with open(README, encoding="utf-8") as readme:
+            table = readme.read().split("| exit status | meaning |")[1]
+        rows = [(int(status), meaning) for status, meaning in re.findall(r"^\| (\d+) \| (.*) \|$", table, re.MULTILINE)]
+        self.assertEqual(rows, expected)
 
     def test_about_without_display_shows_its_texts_on_stderr(self):
         result = self.zuv("about")
@@ -762,7 +812,7 @@ class OutputSafetyTest(ZuvTestCase):
                     os.chmod(self.path("precious"), 0o600)
                     os.symlink("precious", self.path(name))
                     result = self.zuv(command, *args, stdin=stdin)
-                    self.assertExit(result, CANNOT_WRITE)
+                    self.assertExit(result, OUTPUT_EXISTS)
                     self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % name.encode())
                     self.assertTrue(os.path.islink(self.path(name)))
 
@@ -802,7 +852,7 @@ class OutputSafetyTest(ZuvTestCase):
                         self.assertEqual(job.returncode, 0, stderr)
                         FileOperandsTest.check_output(self, command, "OUT", expected)
                     else:
-                        self.assertEqual(job.returncode, CANNOT_WRITE, stderr)
+                        self.assertEqual(job.returncode, OUTPUT_EXISTS, stderr)
                         self.assertEqual(stderr, b"zuv: OUT already exists; not overwritten\n")
                         self.assertEqual(self.read("OUT"), b"appeared")
                     self.assertEqual(temporary_files(self.work), [])
@@ -847,14 +897,15 @@ class OutputSafetyTest(ZuvTestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
         before = sorted(os.listdir(self.work))
-        cases = [(["compress", "big"], CANNOT_WRITE), (["uncompress", "big.zuv"], CANNOT_WRITE),
-                 (["gzip", "big"], 12), (["gunzip", "big.gz"], 12), (["gzip", "--threads", "4", "big"], 12)]
+        cases = [(["compress", "big"], WRITE_INCOMPLETE), (["uncompress", "big.zuv"], WRITE_INCOMPLETE),
+                 (["gzip", "big"], WRITE_INCOMPLETE), (["gunzip", "big.gz"], WRITE_INCOMPLETE),
+                 (["gzip", "--threads", "4", "big"], WRITE_INCOMPLETE)]
         for args, status in cases:
             with self.subTest(args=args):
                 result = self.zuv(*args[:-1], "-o", "OUT", args[-1], preexec_fn=limit_file_size)
                 self.assertExit(result, status)
                 self.assertTrue(result.stderr.startswith(b"zuv: OUT: "), result.stderr)
-                if status == CANNOT_WRITE:
+                if args[0] in ("compress", "uncompress"):
                     self.assertEqual(result.stderr, b"zuv: OUT: File too large\n")
                 self.assertEqual(sorted(os.listdir(self.work)), before)
 
@@ -887,19 +938,17 @@ class InputSourcesTest(ZuvTestCase):
 
     def test_a_closed_stream_fails_the_command_that_needs_it_at_once(self):
         stdin, stdout = 0, 1
-        cases = [(stdout, ["gunzip", "-c", "f.gz"], 12), (stdout, ["gzip", "-c", "f"], 12),
-                 (stdin, ["gzip"], 7), (stdin, ["gunzip", "-"], 7),
-                 (stdout, ["compress", "-c", "f"], CANNOT_WRITE), (stdout, ["uncompress", "-o", "-", "x.zuv"],
-                                                                   CANNOT_WRITE),
-                 (stdin, ["compress"], NO_INPUT), (stdin, ["uncompress"], NO_INPUT),
-                 (stdin, ["test"], NO_INPUT), (stdin, ["list"], NO_INPUT), (stdout, ["list", "f.gz"], CANNOT_WRITE),
-                 (stdout, ["cpuinfo"], CANNOT_WRITE)]
+        # The same status for the same stream in every command.
+        cases = [(stdout, ["gunzip", "-c", "f.gz"]), (stdout, ["gzip", "-c", "f"]), (stdout, ["compress", "-c", "f"]),
+                 (stdout, ["uncompress", "-o", "-", "x.zuv"]), (stdout, ["list", "f.gz"]), (stdout, ["cpuinfo"]),
+                 (stdin, ["gzip"]), (stdin, ["gunzip", "-"]), (stdin, ["compress"]), (stdin, ["uncompress"]),
+                 (stdin, ["test"]), (stdin, ["list"])]
         self.write("x.zuv", self.container(SAMPLE_BYTES))
         before = sorted(os.listdir(self.work))
-        for descriptor, args, status in cases:
+        for descriptor, args in cases:
             with self.subTest(args, closed=descriptor):
                 result = self.run_without(descriptor, *args)
-                self.assertExit(result, status)
+                self.assertExit(result, (CANNOT_READ, WRITE_INCOMPLETE)[descriptor])
                 self.assertEqual(result.stderr, b"zuv: %s: Bad file descriptor\n" % (b"stdin", b"stdout")[descriptor])
         self.assertEqual(sorted(os.listdir(self.work)), before)
 
@@ -915,7 +964,7 @@ class InputSourcesTest(ZuvTestCase):
         # Without standard error: the data still flows and failures still give their status.
         for args, status, output in ((["gunzip", "-c", "f.gz"], 0, LINES), (["uncompress", "-c", "f.zuv"], 0, LINES),
                                      (["gunzip", "-c", "cut.gz"], 3, None),
-                                     (["compress", "-c", "missing"], NO_INPUT, b"")):
+                                     (["compress", "-c", "missing"], CANNOT_READ, b"")):
             with self.subTest(args, closed=2):
                 result = self.run_without(2, *args)
                 self.assertEqual(result.returncode, status)
