@@ -12,6 +12,7 @@
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_commands.h"
 #include "zuv/engine_session.h"
+#include "zuv/zuv.h"
 
 namespace zuv::cli {
 namespace {
@@ -72,6 +73,6 @@ void AddInfoCommands(CLI::App& app, int& exitStatus) {
   help->callback([&app, topic, &exitStatus] { exitStatus = ShowHelp(app, *topic); });
 }
 
-std::string VersionText() { return ZUVStringCompress().ControlName(); }
+std::string VersionText() { return std::string("zuv (ZUVStringCompress) ") + zuv_version(); }
 
 }  // namespace zuv::cli

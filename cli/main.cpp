@@ -38,6 +38,14 @@ std::string UsageErrorMessage(const CLI::App*, const CLI::Error& error) {
   return "zuv: " + std::string(error.what()) + " (see zuv --help)\n";
 }
 
+// -V and --version, at the top and after each command ("zuv gzip --version").
+void AddVersionFlags(CLI::App& app) {
+  constexpr const char* kVersionFlags = "-V,--version";
+  constexpr const char* kVersionHelp = "Print the version and exit";
+  app.set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
+  for (CLI::App* command : app.get_subcommands({})) command->set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +57,6 @@ int main(int argc, char** argv) {
   platform::RemoveReplacementsOnTermination();
 
   CLI::App app("Compresses data into ZUV containers and files into gzip files.", "zuv");
-  app.set_version_flag("--version", VersionText, "Print the version and exit");
   app.failure_message(UsageErrorMessage);
   app.require_subcommand(1);
   app.footer(GeneralHelpFooter());
@@ -59,6 +66,7 @@ int main(int argc, char** argv) {
   AddJobCommands(app, exitStatus);
   AddCheckCommands(app, exitStatus);
   AddInfoCommands(app, exitStatus);
+  AddVersionFlags(app);
 
   try {
     app.parse(argc, argv);

@@ -740,10 +740,13 @@ class InfoCommandsTest(ZuvTestCase):
         for line in lines:
             self.assertNotEqual(line.split(":", 1)[1].strip(), "", line)
 
-    def test_version_is_the_control_name(self):
-        result = self.zuv("--version")
-        self.assertExit(result, 0)
-        self.assertEqual(result.stdout, b"ZUVStringCompress 1.3\n")
+    def test_version_is_the_full_version_at_the_top_and_after_every_command(self):
+        for args in (["--version"], ["-V"], *([command, flag] for command in self.COMMANDS for flag in ("--version", "-V"))):
+            with self.subTest(args):
+                result = self.zuv(*args)
+                self.assertExit(result, 0)
+                self.assertEqual(result.stdout, b"zuv (ZUVStringCompress) 1.3.0\n")
+                self.assertEqual(result.stderr, b"")
 
     def test_help_shows_an_example_of_every_command_and_the_exit_statuses(self):
         general = self.zuv("--help")
