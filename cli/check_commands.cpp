@@ -35,7 +35,7 @@ constexpr std::size_t kHeadSize = 64;
 // The discarding device: a job tested in full writes its output nowhere.
 constexpr const char* kNowhere = "/dev/null";
 // Binary data is read from a terminal only by the commands that have -f.
-constexpr OutputNaming kCompressedInput{"", false, false, true};
+constexpr OutputNaming kCompressedInput{{}, false, false, true};
 constexpr int kExitNotCompressed = 2;  // the control's code for "not a container", for a file that is neither
 
 struct CheckOptions {

@@ -22,7 +22,6 @@ namespace {
 
 enum class Direction { Compress, Uncompress };
 
-constexpr const char* kContainerSuffix = ".zuv";
 
 struct CodecOptions {
   Direction direction = Direction::Compress;
@@ -33,7 +32,7 @@ struct CodecOptions {
 OutputNaming NamingFor(const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   // A byte container is binary; text and a --text container are not.
-  return OutputNaming{kContainerSuffix, compress, compress && !options.text, !compress && !options.text};
+  return OutputNaming{kContainerSuffixes, compress, compress && !options.text, !compress && !options.text};
 }
 
 void RequireUtf8(std::string_view input, const Operand& operand) {

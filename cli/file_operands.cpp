@@ -1,7 +1,9 @@
 #include "cli/file_operands.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,8 +17,24 @@ namespace {
 
 bool IsStandardStream(const std::string& file) { return file.empty() || file == "-"; }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether text is longer than end and ends with it, whatever the case of their letters.
+bool EndsWithSuffix(const std::string& text, const std::string& end) {
+  if (text.size() <= end.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) { return LowerCase(a) == LowerCase(b); });
+}
+
+// The rule for the ending of source: -S SUF (removed without replacement) before the
+// command's own.
+std::optional<SuffixRule> MatchingSuffix(const std::string& source, const OutputNaming& naming,
+                                         const std::string& customSuffix) {
+  if (!customSuffix.empty() && EndsWithSuffix(source, customSuffix)) return SuffixRule{customSuffix.c_str(), ""};
+  for (const SuffixRule& rule : naming.suffixes) {
+    if (EndsWithSuffix(source, rule.suffix)) return rule;
+  }
+  return std::nullopt;
 }
 
 // A device or a socket (also through a symbolic link) is no file to compress into a file of
@@ -31,10 +49,26 @@ void RefuseDevices(const std::string& source) {
   }
 }
 
-std::string DerivedOutput(const std::string& source, const OutputNaming& naming) {
-  if (naming.addsSuffix) return source + naming.suffix;
-  if (!EndsWith(source, naming.suffix)) throw CliError(kExitUsage, source + ": unknown suffix -- ignored");
-  return source.substr(0, source.size() - std::char_traits<char>::length(naming.suffix));
+std::string DerivedOutput(const std::string& source, const FileOptions& options, const OutputNaming& naming) {
+  const std::optional<SuffixRule> rule = MatchingSuffix(source, naming, options.suffix);
+  const std::size_t stem = rule ? source.size() - std::char_traits<char>::length(rule->suffix) : source.size();
+  if (naming.addsSuffix) {
+    // A missing FILE is left to its reader, which says so, as gzip does.
+    std::error_code error;
+    if (rule && !options.force && std::filesystem::exists(std::filesystem::symlink_status(source, error))) {
+      throw CliError(kExitSuccess, source + " already has " + source.substr(stem) + " suffix -- unchanged");
+    }
+    return source + (options.suffix.empty() ? naming.suffixes.front().suffix : options.suffix);
+  }
+  if (!rule) throw CliError(kExitUsage, source + ": unknown suffix -- ignored");
+  return source.substr(0, stem) + rule->replacement;
+}
+
+// "" for a suffix -S may name, else what is wrong with it.
+std::string CheckSuffix(const std::string& suffix) {
+  if (suffix.empty()) return "the suffix must not be empty";
+  if (suffix.find('/') != std::string::npos) return "the suffix must not contain \"/\": " + suffix;
+  return {};
 }
 
 }  // namespace
@@ -66,6 +100,9 @@ void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {
     command.add_flag("-f,--force", options.force,
                      "Replace an existing output; write or read compressed data on a terminal");
     command.add_flag("-k,--keep", options.keep, "Keep FILE (always done: FILE is never removed)");
+    command.add_option("-S,--suffix", options.suffix, "Use the suffix SUF instead of the command's own")
+        ->option_text("SUF")
+        ->check(CLI::Validator([](std::string& suffix) { return CheckSuffix(suffix); }, ""));
   }
   command.add_option("FILE", options.files, "Files to read (none or \"-\": standard input)")->type_name("");
 }
@@ -86,8 +123,8 @@ Operand NameOperand(const std::string& file, const FileOptions& options, const O
     if (!options.output.empty()) {
       operand.output = options.output;
     } else if (!operand.source.empty()) {
-      operand.output = DerivedOutput(operand.source, naming);
       if (!options.force) RefuseDevices(operand.source);
+      operand.output = DerivedOutput(operand.source, options, naming);
     }
   }
   RefuseTerminals(operand, options.force, naming);

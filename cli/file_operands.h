@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,26 @@ struct FileOptions {
   bool toStandardOutput = false;   // -c
   bool force = false;              // -f
   bool keep = false;               // -k: accepted; the source is always kept
+  std::string suffix;              // -S SUF: instead of the command's own suffix
 };
+
+// An ending of a compressed file's name, and what takes its place in the restored file's
+// name. Endings are matched without regard to case (F.GZ is a gzip file too).
+struct SuffixRule {
+  const char* suffix;
+  const char* replacement;
+};
+
+// The names gzip files go by; the first is the one compression adds.
+inline constexpr SuffixRule kGzipSuffixes[] = {{".gz", ""},  {"-gz", ""},      {".z", ""},     {"-z", ""},
+                                               {"_z", ""},   {".tgz", ".tar"}, {".taz", ".tar"}};
+inline constexpr SuffixRule kContainerSuffixes[] = {{".zuv", ""}};
 
 // How a command names its output after its input, and which side carries binary data
 // that a terminal must not show or be asked for.
 struct OutputNaming {
-  const char* suffix;  // ".gz" or ".zuv"
-  bool addsSuffix;     // compression: FILE + suffix; else FILE without it
+  std::span<const SuffixRule> suffixes;  // the first is the one compression adds
+  bool addsSuffix;                       // compression: FILE + suffix; else FILE without it
   bool binaryOutput;
   bool binaryInput;
 };
@@ -50,14 +64,16 @@ struct Operand {
 // started with that stream closed: a command that needs it fails at once.
 void RequireOpenStandardStream(platform::StandardStream stream, int status);
 
-// Adds FILE... and, when outputs is true, -c, -o, -f and -k.
+// Adds FILE... and, when outputs is true, -c, -o, -f, -k and -S.
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
 
 // Throws CliError (64) for -o with several files, or -c with -o OUT.
 void RequireOneOutputChoice(const FileOptions& options);
 
-// FILE's source and output. Throws CliError (64) for a name without the suffix to
-// remove, for a terminal where binary data would go or come from, and, without -f, for a
+// FILE's source and output. Throws CliError (64) for a name without a suffix to remove
+// (-S SUF, then the command's own), CliError with status 0 when compression would add a
+// suffix to a name that has one already (without -f; "F.gz already has .gz suffix --
+// unchanged", as gzip, which skips that FILE and does not count it as a failure), for a terminal where binary data would go or come from, and, without -f, for a
 // FILE that is a device or a socket when the output is named after it (as gzip, which
 // would otherwise read /dev/zero for ever); a named pipe is read.
 Operand NameOperand(const std::string& file, const FileOptions& options, const OutputNaming& naming);

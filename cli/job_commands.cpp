@@ -19,7 +19,6 @@ namespace {
 
 enum class JobKind { Compress, Uncompress };
 
-constexpr const char* kGzipSuffix = ".gz";
 constexpr int kDefaultLevel = 6;
 constexpr int kDefaultThreads = 1;
 
@@ -33,7 +32,7 @@ struct JobOptions {
 
 OutputNaming NamingFor(JobKind kind) {
   const bool compress = kind == JobKind::Compress;
-  return OutputNaming{kGzipSuffix, compress, compress, !compress};
+  return OutputNaming{kGzipSuffixes, compress, compress, !compress};
 }
 
 // The status of an output the job's kind cannot create: the job's own result code for it.

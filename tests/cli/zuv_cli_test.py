@@ -1034,6 +1034,71 @@ class InputSourcesTest(ZuvTestCase):
                         self.assertEqual(result.stderr, b"zuv: %s: %s\n" % (name, self.NEITHER))
 
 
+
+class BesideGzipTest(ZuvTestCase):
+    """zuv run beside GNU gzip on the same files: each case is a command line for each, with
+    gzip's exit status and zuv's. The folders must end the same (names, and the content of
+    every file that is not gzip data) and the messages must match but for the program's name."""
+    PACKED = gzip_bytes(b"hello\n")
+
+    def beside(self, files, gzip_args, zuv_args):
+        outcomes = {}
+        for tool, args in (("gzip", ["gzip", *gzip_args]), ("zuv", [ZUV, *zuv_args])):
+            folder = tempfile.mkdtemp(dir=self.root)
+            for name, data in files.items():
+                with open(os.path.join(folder, name), "wb") as file:
+                    file.write(data)
+            run = subprocess.run(args, cwd=folder, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
+                                 timeout=120)
+            contents = {}
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as file:
+                    data = file.read()
+                contents[name] = None if data.startswith(b"\x1f\x8b") else data
+            outcomes[tool] = (run.returncode, run.stderr.decode(errors="replace").replace(tool + ": ", "PROGRAM: "),
+                              contents)
+        return outcomes["gzip"], outcomes["zuv"]
+
+    def check_cases(self, cases):
+        for name, files, gzip_args, zuv_args, gzip_status, zuv_status in cases:
+            with self.subTest(name, gzip=gzip_args, zuv=zuv_args):
+                (gzip_code, gzip_said, gzip_folder), (zuv_code, zuv_said, zuv_folder) = \
+                    self.beside(files, gzip_args, zuv_args)
+                self.assertEqual(gzip_code, gzip_status, gzip_said)
+                self.assertEqual(zuv_code, zuv_status, zuv_said)
+                self.assertEqual(zuv_folder, gzip_folder)
+                self.assertEqual(zuv_said, gzip_said)
+
+    def test_suffixes(self):
+        plain, packed = {"a": b"hello\n"}, {"a.gz": self.PACKED}
+        cases = [
+            # (case, files, gzip's command line, zuv's, gzip's status, zuv's)
+            ("already .gz", packed, ["-k", "a.gz"], ["gzip", "a.gz"], 0, 0),
+            ("already .GZ", {"a.GZ": self.PACKED}, ["-k", "a.GZ"], ["gzip", "a.GZ"], 0, 0),
+            ("already .tgz", {"a.tgz": self.PACKED}, ["-k", "a.tgz"], ["gzip", "a.tgz"], 0, 0),
+            ("missing .gz", {}, ["-k", "missing.gz"], ["gzip", "missing.gz"], 1, CANNOT_READ),
+            ("forced", packed, ["-k", "-f", "a.gz"], ["gzip", "-f", "a.gz"], 0, 0),
+            ("-S to add", plain, ["-k", "-S", ".foo", "a"], ["gzip", "-S", ".foo", "a"], 0, 0),
+            ("already -S", {"a.foo": self.PACKED}, ["-k", "-S", ".foo", "a.foo"], ["gzip", "-S", ".foo", "a.foo"], 0, 0),
+            ("-S to remove", {"a.foo": self.PACKED}, ["-dk", "-S", ".foo", "a.foo"],
+             ["gunzip", "-S", ".foo", "a.foo"], 0, 0),
+            ("-S beside .gz", packed, ["-dk", "--suffix", ".foo", "a.gz"], ["gunzip", "--suffix", ".foo", "a.gz"], 0, 0),
+            ("unknown suffix", {"a.foo": self.PACKED}, ["-dk", "a.foo"], ["gunzip", "a.foo"], 2, USAGE),
+        ]
+        for suffix in (".gz", ".GZ", ".Gz", "-gz", ".z", ".Z", "-z", "_z", ".tgz", ".TGZ", ".taz"):
+            cases.append(("gunzip " + suffix, {"a" + suffix: self.PACKED}, ["-dk", "a" + suffix],
+                          ["gunzip", "a" + suffix], 0, 0))
+        self.check_cases(cases)
+        # The tool's own container suffix, and an -S that names no file.
+        self.write("a.zuv", self.container(b"hello"))
+        result = self.zuv("compress", "a.zuv")
+        self.assertExit(result, 0)
+        self.assertEqual(result.stderr, b"zuv: a.zuv already has .zuv suffix -- unchanged\n")
+        self.assertEqual(sorted(os.listdir(self.work)), ["a.zuv"])
+        for bad in ("", "x/y"):
+            with self.subTest(suffix=bad):
+                self.assertExit(self.zuv("gzip", "-S", bad, "a.zuv"), USAGE)
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--zuv", required=True)
