@@ -28,6 +28,14 @@ std::chrono::milliseconds PollWait(const FileJob& job, const platform::StandardS
   return relaying ? kPollInterval : kIdlePollInterval;
 }
 
+// A bar on standard error when it is a terminal, but not when standard output is that
+// same terminal: the bar would be drawn into the data (zuv gunzip -c F.gz).
+bool ShowsProgressBar(const JobRequest& request) {
+  using platform::StandardStream;
+  return request.progress && platform::IsTerminal(StandardStream::Error) &&
+         !platform::IsSameTerminal(StandardStream::Output, StandardStream::Error);
+}
+
 FileJob StartJob(const JobRequest& request) {
   try {
     return request.compress ? FileJob::Gzip(request.sourcePath, request.destinationPath, request.level, request.threads)
@@ -100,7 +108,7 @@ void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, boo
 JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay) {
   FileJob job = StartJob(request);
   const JobProgress progress(request, source, relay);
-  ProgressBar bar(request.progress && platform::IsTerminal(platform::StandardStream::Error), request.label);
+  ProgressBar bar(ShowsProgressBar(request), request.label);
   std::error_code inputError;
   std::error_code outputError;
   job.Wait(

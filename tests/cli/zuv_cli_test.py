@@ -482,6 +482,11 @@ class JobCommandsTest(ZuvTestCase):
                 self.assertEqual(b"100%" in lines[-1], percentage, lines[-1])
         status, shown = self.run_on_terminal("gzip", "-f", "--no-progress", "source")
         self.assertEqual((status, shown), (0, b""))
+        # Standard output on that same terminal: the data alone, with no bar drawn into it.
+        self.write("source.gz", gzip_bytes(LINES))
+        status, shown = self.run_on_terminal("gunzip", "-c", "source.gz", streams=("stdout", "stderr"))
+        self.assertEqual(status, 0, shown)
+        self.assertEqual(shown.replace(b"\r\n", b"\n"), LINES)
 
 
 class FileOperandsTest(ZuvTestCase):
