@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ namespace {
 constexpr std::array<std::uint8_t, 2> kGzipMagic = {0x1F, 0x8B};
 constexpr std::size_t kGzipTrailerSize = 8;
 constexpr std::size_t kSmallestGzipFile = 10 + kGzipTrailerSize;
+// How much of a gzip file's start list keeps to find where its first header ends (a file
+// name or comment may be long).
+constexpr std::size_t kLongestGzipHeadKept = std::size_t{1} << 16;
 // Enough to hold any container's header ("ZUV2147483647,FFFFFFFF,") and the start of its payload.
 constexpr std::size_t kHeadSize = 64;
 // The discarding device: a job tested in full writes its output nowhere.
@@ -156,11 +160,13 @@ struct Listing {
   std::uint64_t declared;
   std::uint64_t stored;
   std::string checksum;
+  std::uint64_t framing = 0;  // the gzip header and trailer, which the ratio leaves out
 };
 
 struct Totals {
   std::uint64_t declared = 0;
   std::uint64_t stored = 0;
+  std::uint64_t framing = 0;
   int count = 0;
 };
 
@@ -190,7 +196,10 @@ Ends ReadEnds(Input& input, const Operand& operand) {
   KeepAsTail(ends, ends.head);
   std::vector<char> chunk(65536);
   while (const std::size_t count = input.Read(chunk.data(), chunk.size())) {
-    KeepAsTail(ends, std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), count));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(chunk.data()), count);
+    const std::size_t kept = std::min(bytes.size(), kLongestGzipHeadKept - std::min(ends.head.size(), kLongestGzipHeadKept));
+    ends.head.insert(ends.head.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    KeepAsTail(ends, bytes);
   }
   return ends;
 }
@@ -200,6 +209,31 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// The length of the gzip header at the start of bytes (10 bytes, then the optional extra
+// field, name, comment and header checksum that its flags announce); nothing when bytes
+// end before it does.
+std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kFixedPart = 10;
+  constexpr std::uint8_t kHeaderChecksum = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
+  if (bytes.size() < kFixedPart) return std::nullopt;
+  const std::uint8_t flags = bytes[3];
+  std::size_t length = kFixedPart;
+  if (flags & kExtra) {
+    if (bytes.size() < length + 2) return std::nullopt;
+    length += 2 + (static_cast<std::size_t>(bytes[length]) | static_cast<std::size_t>(bytes[length + 1]) << 8);
+  }
+  for (const std::uint8_t text : {kName, kComment}) {
+    if (!(flags & text)) continue;
+    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()));
+    const auto end = std::find(start, bytes.end(), std::uint8_t{0});
+    if (end == bytes.end()) return std::nullopt;
+    length = static_cast<std::size_t>(end - bytes.begin()) + 1;
+  }
+  if (flags & kHeaderChecksum) length += 2;
+  if (length > bytes.size()) return std::nullopt;
+  return length;
+}
+
 Listing ListingOf(const Ends& ends, const Operand& operand) {
   if (StartsWithGzipMagic(ends.head)) {
     if (ends.size < kSmallestGzipFile) {
@@ -207,17 +241,20 @@ Listing ListingOf(const Ends& ends, const Operand& operand) {
     }
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08" PRIx32, LittleEndian32(ends.tail.data()));
-    return Listing{"gzip", LittleEndian32(ends.tail.data() + 4), ends.size, crc};
+    // As gzip's list; a header longer than what was kept counts as its fixed part alone.
+    const std::uint64_t framing = GzipHeaderLength(ends.head).value_or(10) + kGzipTrailerSize;
+    return Listing{"gzip", LittleEndian32(ends.tail.data() + 4), ends.size, crc, std::min(framing, ends.size)};
   }
   format::ContainerFields fields;
   if (!format::ParseContainer(ends.head, fields)) ThrowNeither(operand);
   return Listing{"zuv", static_cast<std::uint64_t>(fields.declaredLength), ends.size, std::string(fields.checksumText)};
 }
 
-// As gzip's list: the part of the declared length that the stored size saves.
-double Ratio(std::uint64_t declared, std::uint64_t stored) {
+// As gzip's list: the part of the declared length that the compressed data saves (the
+// stored size less the gzip header and trailer).
+double Ratio(std::uint64_t declared, std::uint64_t compressed) {
   if (declared == 0) return 0.0;
-  return 100.0 * (static_cast<double>(declared) - static_cast<double>(stored)) / static_cast<double>(declared);
+  return 100.0 * (static_cast<double>(declared) - static_cast<double>(compressed)) / static_cast<double>(declared);
 }
 
 void PrintRow(const std::string& declared, const std::string& stored, const std::string& ratio,
@@ -226,9 +263,9 @@ void PrintRow(const std::string& declared, const std::string& stored, const std:
               format.c_str(), name.c_str());
 }
 
-std::string RatioText(std::uint64_t declared, std::uint64_t stored) {
+std::string RatioText(std::uint64_t declared, std::uint64_t stored, std::uint64_t framing) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f%%", Ratio(declared, stored));
+  std::snprintf(text, sizeof text, "%.1f%%", Ratio(declared, stored - framing));
   return text;
 }
 
@@ -236,10 +273,11 @@ int ListOne(const std::string& file, Totals& totals) {
   const Operand operand = SourceOperand(file);
   Input input(operand);
   const Listing listing = ListingOf(ReadEnds(input, operand), operand);
-  PrintRow(std::to_string(listing.declared), std::to_string(listing.stored), RatioText(listing.declared, listing.stored),
+  PrintRow(std::to_string(listing.declared), std::to_string(listing.stored), RatioText(listing.declared, listing.stored, listing.framing),
            listing.checksum, listing.format, operand.SourceName());
   totals.declared += listing.declared;
   totals.stored += listing.stored;
+  totals.framing += listing.framing;
   ++totals.count;
   return kExitSuccess;
 }
@@ -252,7 +290,7 @@ int RunList(const CheckOptions& options) {
       ForEachFile(options.files.files, [&totals](const std::string& file) { return ListOne(file, totals); });
   if (totals.count > 1) {
     PrintRow(std::to_string(totals.declared), std::to_string(totals.stored),
-             RatioText(totals.declared, totals.stored), "", "", "(totals)");
+             RatioText(totals.declared, totals.stored, totals.framing), "", "", "(totals)");
   }
   FlushStandardOutput();
   return status;

@@ -718,7 +718,7 @@ class CheckCommandsTest(ZuvTestCase):
         text_header = [part.decode() for part in self.files["text.zuv"].split(b",")[:2]]
         stored = {name: str(len(data)) for name, data in self.files.items()}
         self.assertEqual(rows[1], [str(len(LINES)), stored["good.gz"],
-                                   "%.1f%%" % (100 * (1 - len(self.packed) / len(LINES))),
+                                   "%.1f%%" % (100 * (1 - (len(self.packed) - 18) / len(LINES))),
                                    "%08x" % zlib.crc32(LINES), "gzip", "good.gz"])
         self.assertEqual(rows[2][:2] + rows[2][3:], [zuv_header[0][3:], stored["bytes.zuv"], zuv_header[1], "zuv",
                                                      "bytes.zuv"])
@@ -1103,6 +1103,41 @@ class BesideGzipTest(ZuvTestCase):
         for bad in ("", "x/y"):
             with self.subTest(suffix=bad):
                 self.assertExit(self.zuv("gzip", "-S", bad, "a.zuv"), USAGE)
+
+    @staticmethod
+    def gzip_member(data, flags=0, fields=b""):
+        """One gzip member with the given header flags and the fields they announce (the
+        header checksum, flag 2, is added here)."""
+        deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
+        body = deflate.compress(data) + deflate.flush()
+        header = b"\x1f\x8b\x08" + bytes([flags]) + bytes(6) + fields
+        if flags & 0x02:
+            header += struct.pack("<H", zlib.crc32(header) & 0xFFFF)
+        return header + body + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
+
+    def test_list_deducts_the_header_from_the_ratio(self):
+        text = b"a few words, a few words, a few words\n" * 3
+        self.write("data", text)
+        self.write("a-name-longer-than-the-first-sixty-four-bytes-that-list-looks-at.txt", text)
+        files = {
+            "named.gz": subprocess.run(["gzip", "-c", "data"], cwd=self.work, capture_output=True).stdout,
+            "long.gz": subprocess.run(["gzip", "-c", "a-name-longer-than-the-first-sixty-four-bytes-that-list-"
+                                       "looks-at.txt"], cwd=self.work, capture_output=True).stdout,
+            "nameless.gz": gzip_bytes(text),
+            # An extra field, a comment and a header checksum.
+            "fields.gz": self.gzip_member(text, 0x16, b"\x04\x00abcd" + b"a comment\x00"),
+            "small.gz": gzip_bytes(b"x"),
+            "empty.gz": gzip_bytes(b""),
+        }
+        for name, data in files.items():
+            self.write(name, data)
+        for name in files:
+            with self.subTest(name):
+                listed = subprocess.run(["gzip", "-l", name], cwd=self.work, capture_output=True, check=True)
+                compressed, uncompressed, ratio = listed.stdout.decode().splitlines()[1].split()[:3]
+                result = self.zuv("list", name)
+                self.assertExit(result, 0)
+                self.assertEqual(result.stdout.decode().splitlines()[1].split()[:3], [uncompressed, compressed, ratio])
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
