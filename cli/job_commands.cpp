@@ -92,15 +92,15 @@ int RunJobs(const JobOptions& options) {
   return ForEachFile(options.files.files, [&options](const std::string& file) { return RunJobOn(file, options); });
 }
 
-// -1 ... -9, --fast and --best, and --level N: the one given last counts.
+// -0 ... -9, --fast and --best, and --level N: the one given last counts.
 void AddLevelOptions(CLI::App& command, JobOptions& options) {
   auto levels = std::make_shared<std::vector<std::pair<CLI::Option*, int>>>();
   CLI::Option* levelOption =
-      command.add_option("--level", options.level, "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -1 ... -9")
+      command.add_option("--level", options.level, "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -0 ... -9")
           ->check(CLI::Range(0, 9))
           ->option_text("N")
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  for (int level = 1; level <= 9; ++level) {
+  for (int level = 0; level <= 9; ++level) {
     levels->emplace_back(command.add_flag("-" + std::to_string(level))->group(""), level);
   }
   levels->emplace_back(command.add_flag("--fast")->group(""), 1);
@@ -145,6 +145,10 @@ void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
   if (compress) AddLevelOptions(*command, *options);
   if (compress) AddThreadsOption(*command, *options);
   command->add_flag("--no-progress", options->noProgress, "Show no progress bar");
+  // The engine's gzip header holds no name and no time, which is what -n asks for.
+  command->add_flag("-n,--no-name")
+      ->description(compress ? "Store no file name or time (always done: the header holds neither)"
+                             : "Take no name or time from the header (always done)");
   AddFileOptions(*command, options->files, true);
   command->footer(compress ? "Example:\n  zuv gzip -9 report.csv                  writes report.csv.gz\n"
                              "  zuv gzip -p 8 big.log                   on 8 threads\n"

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/check_commands.h"
 #include "cli/cli_error.h"
 #include "cli/codec_commands.h"
 #include "cli/exit_status.h"
+#include "cli/gzip_flags.h"
 #include "cli/help_text.h"
 #include "cli/info_commands.h"
 #include "cli/job_commands.h"
@@ -68,8 +70,13 @@ int main(int argc, char** argv) {
   AddInfoCommands(app, exitStatus);
   AddVersionFlags(app);
 
+  // "zuv -d F.gz" is "zuv gunzip F.gz"; CLI11 reads the arguments as C strings.
+  const std::vector<std::string> arguments = WithCommandForGzipFlags(std::vector<std::string>(argv, argv + argc));
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::ParseError& error) {
     // Help and version end with 0; every other parse failure is a usage error.
     return app.exit(error) == 0 ? kExitSuccess : kExitUsage;

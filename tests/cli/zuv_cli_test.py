@@ -1043,7 +1043,8 @@ class InputSourcesTest(ZuvTestCase):
 class BesideGzipTest(ZuvTestCase):
     """zuv run beside GNU gzip on the same files: each case is a command line for each, with
     gzip's exit status and zuv's. The folders must end the same (names, and the content of
-    every file that is not gzip data) and the messages must match but for the program's name."""
+    every file that is not gzip data), and so must standard output when it is not gzip data, and
+    the messages but for the program's name."""
     PACKED = gzip_bytes(b"hello\n")
 
     def beside(self, files, gzip_args, zuv_args):
@@ -1060,19 +1061,22 @@ class BesideGzipTest(ZuvTestCase):
                 with open(os.path.join(folder, name), "rb") as file:
                     data = file.read()
                 contents[name] = None if data.startswith(b"\x1f\x8b") else data
+            stdout = None if run.stdout.startswith(b"\x1f\x8b") else run.stdout
             outcomes[tool] = (run.returncode, run.stderr.decode(errors="replace").replace(tool + ": ", "PROGRAM: "),
-                              contents)
+                              contents, stdout)
         return outcomes["gzip"], outcomes["zuv"]
 
-    def check_cases(self, cases):
+    def check_cases(self, cases, same_output=True):
         for name, files, gzip_args, zuv_args, gzip_status, zuv_status in cases:
             with self.subTest(name, gzip=gzip_args, zuv=zuv_args):
-                (gzip_code, gzip_said, gzip_folder), (zuv_code, zuv_said, zuv_folder) = \
+                (gzip_code, gzip_said, gzip_folder, gzip_output), (zuv_code, zuv_said, zuv_folder, zuv_output) = \
                     self.beside(files, gzip_args, zuv_args)
                 self.assertEqual(gzip_code, gzip_status, gzip_said)
                 self.assertEqual(zuv_code, zuv_status, zuv_said)
                 self.assertEqual(zuv_folder, gzip_folder)
                 self.assertEqual(zuv_said, gzip_said)
+                if same_output:
+                    self.assertEqual(zuv_output, gzip_output)
 
     def test_suffixes(self):
         plain, packed = {"a": b"hello\n"}, {"a.gz": self.PACKED}
@@ -1103,6 +1107,36 @@ class BesideGzipTest(ZuvTestCase):
         for bad in ("", "x/y"):
             with self.subTest(suffix=bad):
                 self.assertExit(self.zuv("gzip", "-S", bad, "a.zuv"), USAGE)
+
+    def test_gzip_flags_at_the_top_and_levels(self):
+        packed, plain = {"a.gz": self.PACKED}, {"a": b"hello hello hello\n"}
+        cases = [
+            ("-d", packed, ["-dk", "a.gz"], ["-d", "a.gz"], 0, 0),
+            ("--decompress", packed, ["-k", "--decompress", "a.gz"], ["--decompress", "a.gz"], 0, 0),
+            ("--uncompress", packed, ["-k", "--uncompress", "a.gz"], ["--uncompress", "a.gz"], 0, 0),
+            ("-dc", packed, ["-dc", "a.gz"], ["-dc", "a.gz"], 0, 0),
+            ("-cd", packed, ["-cd", "a.gz"], ["-cd", "a.gz"], 0, 0),
+            ("-fdS SUF", {"a.foo": self.PACKED}, ["-fdkS", ".foo", "a.foo"], ["-fdS", ".foo", "a.foo"], 0, 0),
+            ("-d with -S=", {"a.foo": self.PACKED}, ["-dk", "--suffix=.foo", "a.foo"], ["-d", "--suffix=.foo", "a.foo"],
+             0, 0),
+            ("-d after an option", packed, ["-f", "-d", "-k", "a.gz"], ["-f", "-d", "a.gz"], 0, 0),
+            ("-t", packed, ["-t", "a.gz"], ["-t", "a.gz"], 0, 0),
+            ("--test", packed, ["--test", "a.gz"], ["--test", "a.gz"], 0, 0),
+            ("-n", plain, ["-n", "-k", "a"], ["gzip", "-n", "a"], 0, 0),
+        ]
+        self.check_cases(cases)
+        self.check_cases([("-l", packed, ["-l", "a.gz"], ["-l", "a.gz"], 0, 0),
+                          ("--list", packed, ["--list", "a.gz"], ["--list", "a.gz"], 0, 0)], same_output=False)
+        self.write("a.gz", self.PACKED[:-3])  # what gzip and zuv say of it differs
+        self.assertExit(self.zuv("-t", "a.gz"), 3)
+        # -0 (which gzip lacks) stores: the deflate data holds the bytes as they are.
+        self.write("b", b"stored as it is, stored as it is\n")
+        self.assertExit(self.zuv("gzip", "-0", "b"), 0)
+        self.assertIn(b"stored as it is, stored as it is", self.read("b.gz"))
+        # A value that looks like a flag is the option's, and after "--" nothing is a flag.
+        result = self.zuv("-d", "-S", "-l", "--", "-t-l")
+        self.assertExit(result, CANNOT_READ)
+        self.assertEqual((result.stdout, result.stderr), (b"", b"zuv: -t-l: No such file or directory\n"))
 
     @staticmethod
     def gzip_member(data, flags=0, fields=b""):
