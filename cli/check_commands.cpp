@@ -29,11 +29,7 @@ namespace {
 // A gzip member starts with these two bytes; it ends with its CRC-32 and its length
 // modulo 2^32 (ISIZE), both little-endian, after a header of at least 10 bytes.
 constexpr std::array<std::uint8_t, 2> kGzipMagic = {0x1F, 0x8B};
-constexpr std::size_t kGzipTrailerSize = 8;
-constexpr std::size_t kSmallestGzipFile = 10 + kGzipTrailerSize;
-// How much of a gzip file's start list keeps to find where its first header ends (a file
-// name or comment may be long).
-constexpr std::size_t kLongestGzipHeadKept = std::size_t{1} << 16;
+constexpr std::size_t kSmallestGzipFile = kSmallestGzipHeader + kGzipTrailerSize;
 // Enough to hold any container's header ("ZUV2147483647,FFFFFFFF,") and the start of its payload.
 constexpr std::size_t kHeadSize = 64;
 // The discarding device: a job tested in full writes its output nowhere.
@@ -98,9 +94,11 @@ int TestContainer(std::string_view data, const Operand& operand) {
   return static_cast<int>(format::ReportedNumber(code));
 }
 
-int TestGzip(const JobSource& source, const Operand& operand, platform::StandardStreamRelay& relay) {
+int TestGzip(const JobSource& source, const Operand& operand, platform::StandardStreamRelay& relay,
+             const FileOptions& options) {
   JobRequest request;
   request.compress = false;
+  request.progress = !options.quiet;
   request.label = "test " + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
   request.destinationPath = kNowhere;
@@ -114,20 +112,20 @@ int TestGzip(const JobSource& source, const Operand& operand, platform::Standard
     return kExitDamagedData;
   }
   if (outcome.trailingGarbage) {
-    ReportError(operand.SourceName() + ": decompression OK, trailing garbage ignored");
+    ReportWarning(options, operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;
   }
   return kExitSuccess;
 }
 
-int TestStandardInput(const Operand& operand) {
+int TestStandardInput(const Operand& operand, const FileOptions& options) {
   RequireOpenStandardStream(platform::StandardStream::Input, kExitCannotRead);
   JobSource source;
   source.standardInput = true;
   platform::StandardStreamRelay relay;
   OpenRelay(relay, true, false);
   std::error_code error;
-  if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay);
+  if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay, options);
   const std::span<const std::uint8_t> head = relay.Peek(kHeadSize, error);
   if (error) throw CliError(kExitCannotRead, operand.SourceName() + ": " + error.message());
   RequireCompressedHead(head, operand);
@@ -137,9 +135,9 @@ int TestStandardInput(const Operand& operand) {
                        operand);
 }
 
-int TestOne(const std::string& file) {
+int TestOne(const std::string& file, const FileOptions& options) {
   const Operand operand = SourceOperand(file);
-  if (operand.source.empty()) return TestStandardInput(operand);
+  if (operand.source.empty()) return TestStandardInput(operand, options);
   Input input(operand);
   char head[kHeadSize];
   const std::size_t count = input.Read(head, sizeof head);
@@ -148,9 +146,20 @@ int TestOne(const std::string& file) {
   if (StartsWithGzipMagic(headBytes)) {
     const JobSource source = ExamineJobSource(operand);
     platform::StandardStreamRelay unused;
-    return TestGzip(source, operand, unused);
+    return TestGzip(source, operand, unused, options);
   }
   return TestContainer(input.ReadAll(std::string_view(head, count)).Text(), operand);
+}
+
+// With -v, "FILE:\t OK" for each whole FILE, as gzip -tv.
+int RunTest(const FileOptions& options) {
+  return ForEachFile(options, [&options](const std::string& file) {
+    const int status = TestOne(file, options);
+    if (status == kExitSuccess && options.verbose) {
+      std::fprintf(stderr, "%s:\t OK\n", file == "-" ? kStandardInputName : file.c_str());
+    }
+    return status;
+  });
 }
 
 // --- zuv list ---
@@ -209,31 +218,6 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// The length of the gzip header at the start of bytes (10 bytes, then the optional extra
-// field, name, comment and header checksum that its flags announce); nothing when bytes
-// end before it does.
-std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kFixedPart = 10;
-  constexpr std::uint8_t kHeaderChecksum = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
-  if (bytes.size() < kFixedPart) return std::nullopt;
-  const std::uint8_t flags = bytes[3];
-  std::size_t length = kFixedPart;
-  if (flags & kExtra) {
-    if (bytes.size() < length + 2) return std::nullopt;
-    length += 2 + (static_cast<std::size_t>(bytes[length]) | static_cast<std::size_t>(bytes[length + 1]) << 8);
-  }
-  for (const std::uint8_t text : {kName, kComment}) {
-    if (!(flags & text)) continue;
-    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()));
-    const auto end = std::find(start, bytes.end(), std::uint8_t{0});
-    if (end == bytes.end()) return std::nullopt;
-    length = static_cast<std::size_t>(end - bytes.begin()) + 1;
-  }
-  if (flags & kHeaderChecksum) length += 2;
-  if (length > bytes.size()) return std::nullopt;
-  return length;
-}
-
 Listing ListingOf(const Ends& ends, const Operand& operand) {
   if (StartsWithGzipMagic(ends.head)) {
     if (ends.size < kSmallestGzipFile) {
@@ -242,7 +226,7 @@ Listing ListingOf(const Ends& ends, const Operand& operand) {
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08" PRIx32, LittleEndian32(ends.tail.data()));
     // As gzip's list; a header longer than what was kept counts as its fixed part alone.
-    const std::uint64_t framing = GzipHeaderLength(ends.head).value_or(10) + kGzipTrailerSize;
+    const std::uint64_t framing = GzipHeaderLength(ends.head).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
     return Listing{"gzip", LittleEndian32(ends.tail.data() + 4), ends.size, crc, std::min(framing, ends.size)};
   }
   format::ContainerFields fields;
@@ -287,7 +271,7 @@ int RunList(const CheckOptions& options) {
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
   const int status =
-      ForEachFile(options.files.files, [&totals](const std::string& file) { return ListOne(file, totals); });
+      ForEachFile(options.files, [&totals](const std::string& file) { return ListOne(file, totals); });
   if (totals.count > 1) {
     PrintRow(std::to_string(totals.declared), std::to_string(totals.stored),
              RatioText(totals.declared, totals.stored, totals.framing), "", "", "(totals)");
@@ -303,7 +287,7 @@ void AddCheckCommands(CLI::App& app, int& exitStatus) {
   CLI::App* test = app.add_subcommand("test", "Check that each FILE is a whole ZUV container or gzip file, writing nothing");
   AddFileOptions(*test, testOptions->files, false);
   test->footer("Example:\n  zuv test notes.txt.zuv report.csv.gz     silent when both are whole");
-  test->callback([testOptions, &exitStatus] { exitStatus = ForEachFile(testOptions->files.files, TestOne); });
+  test->callback([testOptions, &exitStatus] { exitStatus = RunTest(testOptions->files); });
 
   auto listOptions = std::make_shared<CheckOptions>();
   CLI::App* list = app.add_subcommand(

@@ -71,6 +71,7 @@ std::size_t CharactersOutsideCodePage(std::string_view text) {
 struct CodecResult {
   std::string text;
   ByteArray bytes;
+  std::size_t Size() const { return bytes ? bytes->size() : text.size(); }
   void WriteTo(Output& output) const {
     if (bytes) {
       output.Write(std::span<const std::uint8_t>(*bytes));
@@ -121,9 +122,15 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   }
   // Counted now and reported once the output is in place; the input is not needed after.
   const std::size_t lost = options.text && compress ? CharactersOutsideCodePage(data.Text()) : 0;
+  const std::uint64_t inputSize = data.Size();
   data.Release();
   result.WriteTo(output);
   output.Commit(operand, options.files.force);
+  if (compress) {
+    ReportDone(options.files, operand, inputSize, result.Size(), 0);
+  } else {
+    ReportDone(options.files, operand, result.Size(), inputSize, 0);
+  }
   if (lost != 0) {
     ReportError(operand.SourceName() + ": " + std::to_string(lost) + (lost == 1 ? " character" : " characters") +
                 " outside Windows-1252 stored as \"?\"");
@@ -133,7 +140,7 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
 
 int RunCodec(const CodecOptions& options) {
   RequireOneOutputChoice(options.files);
-  return ForEachFile(options.files.files, [&options](const std::string& file) { return RunCodecOn(file, options); });
+  return ForEachFile(options.files, [&options](const std::string& file) { return RunCodecOn(file, options); });
 }
 
 void AddCodecCommand(CLI::App& app, int& exitStatus, Direction direction) {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,11 +57,11 @@ std::string DerivedOutput(const std::string& source, const FileOptions& options,
     // A missing FILE is left to its reader, which says so, as gzip does.
     std::error_code error;
     if (rule && !options.force && std::filesystem::exists(std::filesystem::symlink_status(source, error))) {
-      throw CliError(kExitSuccess, source + " already has " + source.substr(stem) + " suffix -- unchanged");
+      throw SkippedFile(kExitSuccess, source + " already has " + source.substr(stem) + " suffix -- unchanged", true);
     }
     return source + (options.suffix.empty() ? naming.suffixes.front().suffix : options.suffix);
   }
-  if (!rule) throw CliError(kExitUsage, source + ": unknown suffix -- ignored");
+  if (!rule) throw SkippedFile(kExitUsage, source + ": unknown suffix -- ignored", false);
   return source.substr(0, stem) + rule->replacement;
 }
 
@@ -69,6 +70,21 @@ std::string CheckSuffix(const std::string& suffix) {
   if (suffix.empty()) return "the suffix must not be empty";
   if (suffix.find('/') != std::string::npos) return "the suffix must not contain \"/\": " + suffix;
   return {};
+}
+
+// Every file below folder that is not itself a folder, in the order of their paths; a
+// link to a folder is not followed. The error of the first folder that could not be read.
+std::error_code ListFolderFiles(const std::string& folder, std::vector<std::string>& found) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::error_code firstError;
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code kind;
+    if (!entry->is_directory(kind) || entry->is_symlink(kind)) found.push_back(entry->path().string());
+  }
+  if (error) firstError = error;
+  std::sort(found.begin(), found.end());
+  return firstError;
 }
 
 }  // namespace
@@ -104,11 +120,14 @@ void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {
         ->option_text("SUF")
         ->check(CLI::Validator([](std::string& suffix) { return CheckSuffix(suffix); }, ""));
   }
+  command.add_flag("-r,--recursive", options.recursive, "Take each file in a folder FILE and in its folders");
+  command.add_flag("-q,--quiet", options.quiet, "Write no warnings and no progress bar");
+  command.add_flag("-v,--verbose", options.verbose, "Write a line for each FILE done");
   command.add_option("FILE", options.files, "Files to read (none or \"-\": standard input)")->type_name("");
 }
 
 void RequireOneOutputChoice(const FileOptions& options) {
-  if (!options.output.empty() && options.files.size() > 1) {
+  if (!options.output.empty() && (options.files.size() > 1 || options.recursive)) {
     throw CliError(kExitUsage, "-o OUT takes a single FILE; leave it out to name each output after its FILE");
   }
   if (!options.output.empty() && options.toStandardOutput && options.output != "-") {
@@ -155,18 +174,52 @@ CliError OutputExistsError(const std::string& output) {
   return CliError(kExitOutputExists, output + " already exists; not overwritten");
 }
 
-int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run) {
-  const std::vector<std::string> operands = files.empty() ? std::vector<std::string>{"-"} : files;
+void ReportDone(const FileOptions& options, const Operand& operand, std::uint64_t original, std::uint64_t compressed,
+                std::uint64_t framing) {
+  if (!options.verbose) return;
+  const double saved = static_cast<double>(original) - (static_cast<double>(compressed) - static_cast<double>(framing));
+  const double ratio = original == 0 ? 0.0 : 100.0 * saved / static_cast<double>(original);
+  const std::string created = operand.output.empty() ? "" : " -- created " + operand.output;
+  std::fprintf(stderr, "%s:\t%5.1f%%%s\n", operand.SourceName().c_str(), ratio, created.c_str());
+}
+
+void ReportWarning(const FileOptions& options, const std::string& message) {
+  if (!options.quiet) ReportError(message);
+}
+
+int ForEachFile(const FileOptions& options, const std::function<int(const std::string& file)>& run) {
   int status = kExitSuccess;
-  for (const std::string& file : operands) {
-    int fileStatus;
+  const auto record = [&status](int fileStatus) {
+    if (status == kExitSuccess) status = fileStatus;
+  };
+  const auto runOne = [&](const std::string& file, bool inFolder) {
     try {
-      fileStatus = run(file);
+      record(run(file));
+    } catch (const SkippedFile& error) {
+      if (inFolder) {
+        if (options.verbose && error.ToldWhenVerbose()) ReportError(error.what());
+        return;
+      }
+      ReportWarning(options, error.what());
+      record(error.ExitStatus());
     } catch (const CliError& error) {
       ReportError(error.what());
-      fileStatus = error.ExitStatus();
+      record(error.ExitStatus());
     }
-    if (status == kExitSuccess) status = fileStatus;
+  };
+  const std::vector<std::string> operands = options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+  for (const std::string& file : operands) {
+    std::error_code error;
+    if (!options.recursive || !std::filesystem::is_directory(std::filesystem::symlink_status(file, error))) {
+      runOne(file, false);
+      continue;
+    }
+    std::vector<std::string> found;
+    if (const std::error_code listing = ListFolderFiles(file, found)) {
+      ReportError(file + ": " + listing.message());
+      record(kExitCannotRead);
+    }
+    for (const std::string& each : found) runOne(each, true);
   }
   return status;
 }

@@ -4,6 +4,7 @@
 // for one file's explicit output, and no existing output replaced without -f.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -25,6 +26,22 @@ struct FileOptions {
   bool force = false;              // -f
   bool keep = false;               // -k: accepted; the source is always kept
   std::string suffix;              // -S SUF: instead of the command's own suffix
+  bool recursive = false;          // -r: each file in a folder FILE and its folders
+  bool quiet = false;              // -q: no warnings, no progress bar
+  bool verbose = false;            // -v: a line for each FILE done
+};
+
+// A FILE left alone for its name: one without a suffix to remove, or one that has the
+// suffix compression would add. Found in a folder (-r), it is passed over in silence, but
+// for the second kind with -v (as gzip).
+class SkippedFile : public CliError {
+ public:
+  SkippedFile(int exitStatus, const std::string& message, bool toldWhenVerbose)
+      : CliError(exitStatus, message), toldWhenVerbose_(toldWhenVerbose) {}
+  bool ToldWhenVerbose() const { return toldWhenVerbose_; }
+
+ private:
+  bool toldWhenVerbose_;
 };
 
 // An ending of a compressed file's name, and what takes its place in the restored file's
@@ -64,10 +81,10 @@ struct Operand {
 // started with that stream closed: a command that needs it fails at once.
 void RequireOpenStandardStream(platform::StandardStream stream, int status);
 
-// Adds FILE... and, when outputs is true, -c, -o, -f, -k and -S.
+// Adds FILE..., -r, -q and -v and, when outputs is true, -c, -o, -f, -k and -S.
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
 
-// Throws CliError (64) for -o with several files, or -c with -o OUT.
+// Throws CliError (64) for -o with several files or with -r, or -c with -o OUT.
 void RequireOneOutputChoice(const FileOptions& options);
 
 // FILE's source and output. Throws CliError (64) for a name without a suffix to remove
@@ -90,8 +107,19 @@ void RequireFreeOutput(const Operand& operand, bool force);
 // "OUT already exists; not overwritten" (73).
 CliError OutputExistsError(const std::string& output);
 
-// Runs each FILE in turn (standard input when there is none). A CliError ends only that
-// file, after its message. Answers the first status that was not success.
-int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string& file)>& run);
+// Runs each FILE in turn (standard input when there is none); with -r, a folder FILE
+// stands for the files in it and its folders, in the order of their names (a folder that
+// cannot be read: 7). A CliError ends only that file, after its message (none with -q for
+// a SkippedFile). Answers the first status that was not success.
+int ForEachFile(const FileOptions& options, const std::function<int(const std::string& file)>& run);
+
+// With -v, "FILE:\t NN.N% -- created OUT" on standard error ("FILE:\t NN.N%" for standard
+// output), as gzip -v: the part of the original size that the compressed data saves, its
+// framing (a gzip header and trailer) left out.
+void ReportDone(const FileOptions& options, const Operand& operand, std::uint64_t original, std::uint64_t compressed,
+                std::uint64_t framing);
+
+// Writes "zuv: message" unless -q asks for no warnings.
+void ReportWarning(const FileOptions& options, const std::string& message);
 
 }  // namespace zuv::cli

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "cli/cli_error.h"
 #include "cli/exit_status.h"
 #include "platform/tool/readable_file.h"
 #include "platform/tool/terminal.h"
 #include "cli/progress_bar.h"
+#include "platform/file_stream.h"
 #include "zuv/file_job.h"
 
 namespace zuv::cli {
@@ -76,6 +78,37 @@ class JobProgress {
 };
 
 }  // namespace
+
+std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kFixedPart = kSmallestGzipHeader;
+  constexpr std::uint8_t kHeaderChecksum = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
+  if (bytes.size() < kFixedPart) return std::nullopt;
+  const std::uint8_t flags = bytes[3];
+  std::size_t length = kFixedPart;
+  if (flags & kExtra) {
+    if (bytes.size() < length + 2) return std::nullopt;
+    length += 2 + (static_cast<std::size_t>(bytes[length]) | static_cast<std::size_t>(bytes[length + 1]) << 8);
+  }
+  for (const std::uint8_t text : {kName, kComment}) {
+    if (!(flags & text)) continue;
+    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()));
+    const auto end = std::find(start, bytes.end(), std::uint8_t{0});
+    if (end == bytes.end()) return std::nullopt;
+    length = static_cast<std::size_t>(end - bytes.begin()) + 1;
+  }
+  if (flags & kHeaderChecksum) length += 2;
+  if (length > bytes.size()) return std::nullopt;
+  return length;
+}
+
+std::uint64_t GzipFraming(const std::string& path) {
+  std::vector<std::uint8_t> head(kLongestGzipHeadKept);
+  platform::FileStream file;
+  std::size_t count = 0;
+  if (file.Open(path.c_str(), "rb")) count = file.Read(reinterpret_cast<char*>(head.data()), head.size());
+  head.resize(count);
+  return GzipHeaderLength(head).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
+}
 
 void RequireJobPath(const std::string& path, const std::string& role) {
   if (path.size() > kLongestJobPath) throw CliError(kExitUsage, role + " is longer than 255 bytes: " + path);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "cli/file_operands.h"
@@ -13,6 +15,25 @@
 #include "zuv/job_results.h"
 
 namespace zuv::cli {
+
+// A gzip member's header is at least 10 bytes; its trailer is its CRC-32 and ISIZE.
+inline constexpr std::size_t kSmallestGzipHeader = 10;
+inline constexpr std::size_t kGzipTrailerSize = 8;
+// How much of a gzip file's start is looked at to find where its first header ends (a file
+// name or comment may be long).
+inline constexpr std::size_t kLongestGzipHeadKept = std::size_t{1} << 16;
+// The engine's gzip header is the fixed part alone: no name, no time.
+inline constexpr std::uint64_t kEngineGzipFraming = kSmallestGzipHeader + kGzipTrailerSize;
+
+// The length of the gzip header at the start of bytes (10 bytes, then the optional extra
+// field, name, comment and header checksum that its flags announce); nothing when bytes
+// end before it does.
+std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes);
+
+// The header and trailer of the gzip file at path, as gzip -l and -v leave them out of the
+// ratio (the fixed part alone when the header cannot be read or is longer than
+// kLongestGzipHeadKept).
+std::uint64_t GzipFraming(const std::string& path);
 
 // The engine keeps each path in 255 bytes and a terminator.
 inline constexpr std::size_t kLongestJobPath = 255;

@@ -62,7 +62,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   request.compress = compress;
   request.level = options.level;
   request.threads = options.threads;
-  request.progress = !options.noProgress;
+  request.progress = !options.noProgress && !options.files.quiet;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
   request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.JobPath();
@@ -79,9 +79,19 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
     ReportError(DamageMessage(operand, output.Size()));
     return kExitDamagedData;
   }
+  const std::uint64_t written = request.writtenBytes();
   output.Commit(operand, options.files.force);
+  if (options.files.verbose) {
+    const std::uint64_t read = source.regular ? source.size : relay.InputBytes();
+    if (compress) {
+      ReportDone(options.files, operand, read, written, kEngineGzipFraming);
+    } else {
+      ReportDone(options.files, operand, written, read,
+                 source.regular ? GzipFraming(operand.source) : kEngineGzipFraming);
+    }
+  }
   if (outcome.trailingGarbage) {
-    ReportError(operand.SourceName() + ": decompression OK, trailing garbage ignored");
+    ReportWarning(options.files, operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;
   }
   return kExitSuccess;
@@ -89,7 +99,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
 
 int RunJobs(const JobOptions& options) {
   RequireOneOutputChoice(options.files);
-  return ForEachFile(options.files.files, [&options](const std::string& file) { return RunJobOn(file, options); });
+  return ForEachFile(options.files, [&options](const std::string& file) { return RunJobOn(file, options); });
 }
 
 // -0 ... -9, --fast and --best, and --level N: the one given last counts.

@@ -1052,15 +1052,18 @@ class BesideGzipTest(ZuvTestCase):
         for tool, args in (("gzip", ["gzip", *gzip_args]), ("zuv", [ZUV, *zuv_args])):
             folder = tempfile.mkdtemp(dir=self.root)
             for name, data in files.items():
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
                 with open(os.path.join(folder, name), "wb") as file:
                     file.write(data)
             run = subprocess.run(args, cwd=folder, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
                                  timeout=120)
             contents = {}
-            for name in sorted(os.listdir(folder)):
-                with open(os.path.join(folder, name), "rb") as file:
-                    data = file.read()
-                contents[name] = None if data.startswith(b"\x1f\x8b") else data
+            for parent, _, names in os.walk(folder):
+                for name in names:
+                    path = os.path.join(parent, name)
+                    with open(path, "rb") as file:
+                        data = file.read()
+                    contents[os.path.relpath(path, folder)] = None if data.startswith(b"\x1f\x8b") else data
             stdout = None if run.stdout.startswith(b"\x1f\x8b") else run.stdout
             outcomes[tool] = (run.returncode, run.stderr.decode(errors="replace").replace(tool + ": ", "PROGRAM: "),
                               contents, stdout)
@@ -1074,7 +1077,8 @@ class BesideGzipTest(ZuvTestCase):
                 self.assertEqual(gzip_code, gzip_status, gzip_said)
                 self.assertEqual(zuv_code, zuv_status, zuv_said)
                 self.assertEqual(zuv_folder, gzip_folder)
-                self.assertEqual(zuv_said, gzip_said)
+                # Files found in a folder come in the order of the folder's entries for gzip.
+                self.assertEqual(sorted(zuv_said.splitlines()), sorted(gzip_said.splitlines()))
                 if same_output:
                     self.assertEqual(zuv_output, gzip_output)
 
@@ -1137,6 +1141,27 @@ class BesideGzipTest(ZuvTestCase):
         result = self.zuv("-d", "-S", "-l", "--", "-t-l")
         self.assertExit(result, CANNOT_READ)
         self.assertEqual((result.stdout, result.stderr), (b"", b"zuv: -t-l: No such file or directory\n"))
+
+    def test_recursive_quiet_and_verbose(self):
+        plain, packed = {"a": b"hello hello hello hello\n"}, {"a.gz": self.PACKED}
+        tree = {"d/x": b"x\n", "d/e/a.gz": self.PACKED, "d/e/y": b"y\n", "d/e/f/b.gz": self.PACKED}
+        cases = [
+            ("-r", tree, ["-kr", "d"], ["gzip", "-r", "d"], 0, 0),
+            ("-dr", tree, ["-dkr", "d"], ["-dr", "d"], 0, 0),
+            ("-r of a file", plain, ["-kr", "a"], ["gzip", "-r", "a"], 0, 0),
+            ("-tr", {"d/a.gz": self.PACKED, "d/e/b.gz": self.PACKED}, ["-tr", "d"], ["-tr", "d"], 0, 0),
+            ("-q: no warning", packed, ["-qk", "a.gz"], ["gzip", "-q", "a.gz"], 0, 0),
+            ("-q: trailing garbage", {"a.gz": self.PACKED + b"junk"}, ["-dkq", "a.gz"], ["-dq", "a.gz"], 2,
+             TRAILING_GARBAGE),
+            ("-v", plain, ["-vk", "a"], ["gzip", "-v", "a"], 0, 0),
+            ("-dv", packed, ["-dvk", "a.gz"], ["-dv", "a.gz"], 0, 0),
+            ("-tv", packed, ["-tv", "a.gz"], ["-tv", "a.gz"], 0, 0),
+            ("-rv", tree, ["-rvk", "d"], ["gzip", "-rv", "d"], 0, 0),
+        ]
+        self.check_cases(cases)
+        # -r with -o is refused: a folder gives several outputs.
+        os.mkdir(self.path("d"))
+        self.assertExit(self.zuv("gzip", "-r", "-o", "OUT", "d"), USAGE)
 
     @staticmethod
     def gzip_member(data, flags=0, fields=b""):
