@@ -50,6 +50,16 @@ void RefuseDevices(const std::string& source) {
   }
 }
 
+// A symbolic link as FILE is not followed to a file whose output would be named after the
+// link (as gzip, which opens FILE without following a link); -f, -c and -o read it.
+void RefuseLinks(const std::string& source) {
+  std::error_code error;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(source, error))) {
+    throw CliError(kExitCannotRead,
+                   source + ": " + std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+  }
+}
+
 std::string DerivedOutput(const std::string& source, const FileOptions& options, const OutputNaming& naming) {
   const std::optional<SuffixRule> rule = MatchingSuffix(source, naming, options.suffix);
   const std::size_t stem = rule ? source.size() - std::char_traits<char>::length(rule->suffix) : source.size();
@@ -142,7 +152,11 @@ Operand NameOperand(const std::string& file, const FileOptions& options, const O
     if (!options.output.empty()) {
       operand.output = options.output;
     } else if (!operand.source.empty()) {
-      if (!options.force) RefuseDevices(operand.source);
+      if (!options.force) {
+        // A link to a device is refused as the device is.
+        RefuseDevices(operand.source);
+        RefuseLinks(operand.source);
+      }
       operand.output = DerivedOutput(operand.source, options, naming);
     }
   }

@@ -87,12 +87,17 @@ void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
 // Throws CliError (64) for -o with several files or with -r, or -c with -o OUT.
 void RequireOneOutputChoice(const FileOptions& options);
 
-// FILE's source and output. Throws CliError (64) for a name without a suffix to remove
-// (-S SUF, then the command's own), CliError with status 0 when compression would add a
-// suffix to a name that has one already (without -f; "F.gz already has .gz suffix --
-// unchanged", as gzip, which skips that FILE and does not count it as a failure), for a terminal where binary data would go or come from, and, without -f, for a
-// FILE that is a device or a socket when the output is named after it (as gzip, which
-// would otherwise read /dev/zero for ever); a named pipe is read.
+// FILE's source and output. Throws CliError
+// - 64 for a name without a suffix to remove (-S SUF, then the command's own: a
+//   SkippedFile), and for a terminal where binary data would go or come from;
+// - 0 (a SkippedFile) when compression would add a suffix to a name that has one already
+//   ("F.gz already has .gz suffix -- unchanged", as gzip, which skips that FILE and does
+//   not count it as a failure);
+// and, without -f, when the output is named after FILE:
+// - 64 for a FILE that is a device or a socket, also through a link (as gzip, which would
+//   otherwise read /dev/zero for ever); a named pipe is read;
+// - 7 ("Too many levels of symbolic links") for a FILE that is a symbolic link to anything
+//   else, as gzip.
 Operand NameOperand(const std::string& file, const FileOptions& options, const OutputNaming& naming);
 
 // Throws CliError (64) for a terminal where binary data would go or come from, unless

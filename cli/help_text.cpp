@@ -53,7 +53,8 @@ std::string GeneralHelpFooter() {
 
 Each FILE gives FILE.zuv or FILE.gz (and back without the suffix); no FILE or "-" is
 standard input, and its result goes to standard output. An existing output is replaced
-only with -f. The output keeps FILE's permission bits and modification time. It is written
+only with -f. The output keeps FILE's permission bits and modification time (as root,
+also its owner and group). It is written
 under a temporary name beside it and renamed into place, so on failure or on Ctrl-C it is
 neither created nor changed.
 Text mode stores each character as one Windows-1252 byte; characters outside that code

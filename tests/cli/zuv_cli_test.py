@@ -513,6 +513,8 @@ class FileOperandsTest(ZuvTestCase):
                 self.write(source, data)
                 os.chmod(self.path(source), 0o604)
                 os.utime(self.path(source), (1_000_000_000, 1_234_567_890))
+                if os.geteuid() == 0:  # only root can give a file away, and keep that owner for the output
+                    os.chown(self.path(source), 12345, 23456)
                 second = source.replace("f", "g")
                 self.write(second, data)
                 result = self.zuv(command, "-k", source, second)
@@ -523,6 +525,8 @@ class FileOperandsTest(ZuvTestCase):
                 self.assertEqual(self.read(source), data)  # the source stays
                 info = os.stat(self.path(output))
                 self.assertEqual((stat.S_IMODE(info.st_mode), info.st_mtime), (0o604, 1_234_567_890))
+                if os.geteuid() == 0:
+                    self.assertEqual((info.st_uid, info.st_gid), (12345, 23456))
                 self.assertEqual(temporary_files(self.work), [])
 
     def test_standard_input_and_output(self):
@@ -1051,8 +1055,11 @@ class BesideGzipTest(ZuvTestCase):
         outcomes = {}
         for tool, args in (("gzip", ["gzip", *gzip_args]), ("zuv", [ZUV, *zuv_args])):
             folder = tempfile.mkdtemp(dir=self.root)
-            for name, data in files.items():
+            for name, data in files.items():  # bytes: a file's content; text: a link's target
                 os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+                if isinstance(data, str):
+                    os.symlink(data, os.path.join(folder, name))
+                    continue
                 with open(os.path.join(folder, name), "wb") as file:
                     file.write(data)
             run = subprocess.run(args, cwd=folder, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
@@ -1162,6 +1169,18 @@ class BesideGzipTest(ZuvTestCase):
         # -r with -o is refused: a folder gives several outputs.
         os.mkdir(self.path("d"))
         self.assertExit(self.zuv("gzip", "-r", "-o", "OUT", "d"), USAGE)
+
+    def test_symbolic_links_as_file(self):
+        plain, packed = {"a": b"hello\n", "L": "a"}, {"a.gz": self.PACKED, "L.gz": "a.gz"}
+        cases = [
+            ("gzip link", plain, ["-k", "L"], ["gzip", "L"], 1, CANNOT_READ),
+            ("gunzip link", packed, ["-dk", "L.gz"], ["gunzip", "L.gz"], 1, CANNOT_READ),
+            ("link with -f", plain, ["-kf", "L"], ["gzip", "-f", "L"], 0, 0),
+            ("link with -c", plain, ["-c", "L"], ["gzip", "-c", "L"], 0, 0),
+            ("gunzip link with -c", packed, ["-dc", "L.gz"], ["gunzip", "-c", "L.gz"], 0, 0),
+            ("link in a folder", {"d/a": b"hello\n", "d/L": "a"}, ["-rk", "d"], ["gzip", "-r", "d"], 1, CANNOT_READ),
+        ]
+        self.check_cases(cases)
 
     @staticmethod
     def gzip_member(data, flags=0, fields=b""):
