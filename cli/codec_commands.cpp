@@ -135,6 +135,8 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
     ReportError(operand.SourceName() + ": " + std::to_string(lost) + (lost == 1 ? " character" : " characters") +
                 " outside Windows-1252 stored as \"?\"");
   }
+  // A text whose characters did not all fit the code page is kept: the container lacks them.
+  if (lost == 0) RemoveSourceAfterSuccess(options.files, operand);
   return kExitSuccess;
 }
 

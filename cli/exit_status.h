@@ -46,8 +46,8 @@ inline constexpr ExitStatusText kExitStatuses[] = {
     {ZUV_RESULT_EMPTY_BYTE_ARRAY, "empty input (byte mode)"},
     {kExitTrailingGarbage, "gunzip, test: all the data is there; bytes after the gzip data were ignored (a warning)"},
     {kExitCannotRead,
-     "FILE cannot be opened or read (every command), or it ended before the size it had when the job started; "
-     "also standard input closed"},
+     "FILE cannot be opened or read (every command), or it ended before the size it had when the job started, "
+     "or it cannot be removed (--rm); also standard input closed"},
     {kExitCannotCreateCompressed, "OUT cannot be created (gzip, compress)"},
     {kExitNotGzip, "FILE is not a gzip file (gunzip)"},
     {ZUV_JOB_GZIP_SOURCE_UNREADABLE, "the gzip reader could not be set up (out of memory)"},

@@ -125,7 +125,9 @@ void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {
         ->option_text("OUT");
     command.add_flag("-f,--force", options.force,
                      "Replace an existing output; write or read compressed data on a terminal");
-    command.add_flag("-k,--keep", options.keep, "Keep FILE (always done: FILE is never removed)");
+    CLI::Option* keep = command.add_flag("-k,--keep", options.keep, "Keep FILE (the default: FILE is kept unless --rm)");
+    command.add_flag("--rm", options.removeSource, "Remove FILE once its output is complete and in place")
+        ->excludes(keep);
     command.add_option("-S,--suffix", options.suffix, "Use the suffix SUF instead of the command's own")
         ->option_text("SUF")
         ->check(CLI::Validator([](std::string& suffix) { return CheckSuffix(suffix); }, ""));
@@ -195,6 +197,14 @@ void ReportDone(const FileOptions& options, const Operand& operand, std::uint64_
   const double ratio = original == 0 ? 0.0 : 100.0 * saved / static_cast<double>(original);
   const std::string created = operand.output.empty() ? "" : " -- created " + operand.output;
   std::fprintf(stderr, "%s:\t%5.1f%%%s\n", operand.SourceName().c_str(), ratio, created.c_str());
+}
+
+void RemoveSourceAfterSuccess(const FileOptions& options, const Operand& operand) {
+  if (!options.removeSource || operand.source.empty() || operand.output.empty()) return;
+  std::error_code error;
+  if (!std::filesystem::remove(operand.source, error) && error) {
+    throw CliError(kExitCannotRead, operand.source + ": cannot be removed: " + error.message());
+  }
 }
 
 void ReportWarning(const FileOptions& options, const std::string& message) {

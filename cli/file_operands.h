@@ -24,7 +24,8 @@ struct FileOptions {
   std::string output;              // -o OUT ("-": standard output)
   bool toStandardOutput = false;   // -c
   bool force = false;              // -f
-  bool keep = false;               // -k: accepted; the source is always kept
+  bool keep = false;               // -k: accepted; the source is kept unless --rm
+  bool removeSource = false;       // --rm: FILE removed once its output is in place
   std::string suffix;              // -S SUF: instead of the command's own suffix
   bool recursive = false;          // -r: each file in a folder FILE and its folders
   bool quiet = false;              // -q: no warnings, no progress bar
@@ -81,7 +82,7 @@ struct Operand {
 // started with that stream closed: a command that needs it fails at once.
 void RequireOpenStandardStream(platform::StandardStream stream, int status);
 
-// Adds FILE..., -r, -q and -v and, when outputs is true, -c, -o, -f, -k and -S.
+// Adds FILE..., -r, -q and -v and, when outputs is true, -c, -o, -f, -k, --rm and -S.
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs);
 
 // Throws CliError (64) for -o with several files or with -r, or -c with -o OUT.
@@ -123,6 +124,10 @@ int ForEachFile(const FileOptions& options, const std::function<int(const std::s
 // framing (a gzip header and trailer) left out.
 void ReportDone(const FileOptions& options, const Operand& operand, std::uint64_t original, std::uint64_t compressed,
                 std::uint64_t framing);
+
+// With --rm, removes FILE once its output has taken its name, after a success in full
+// (nothing for standard input or output). Throws CliError (7) when it cannot be removed.
+void RemoveSourceAfterSuccess(const FileOptions& options, const Operand& operand);
 
 // Writes "zuv: message" unless -q asks for no warnings.
 void ReportWarning(const FileOptions& options, const std::string& message);

@@ -51,8 +51,9 @@ std::string GeneralHelpFooter() {
   zuv about                                  the About box
   zuv help gzip                              the options of one command
 
-Each FILE gives FILE.zuv or FILE.gz (and back without the suffix); no FILE or "-" is
-standard input, and its result goes to standard output. An existing output is replaced
+Each FILE gives FILE.zuv or FILE.gz (and back without the suffix), and FILE is kept
+(--rm removes it after a whole success); no FILE or "-" is standard input, and its result
+goes to standard output. An existing output is replaced
 only with -f. The output keeps FILE's permission bits and modification time (as root,
 also its owner and group). It is written
 under a temporary name beside it and renamed into place, so on failure or on Ctrl-C it is

@@ -90,10 +90,12 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
                  source.regular ? GzipFraming(operand.source) : kEngineGzipFraming);
     }
   }
+  // FILE with bytes after its gzip data is kept: they are not in the output.
   if (outcome.trailingGarbage) {
     ReportWarning(options.files, operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;
   }
+  RemoveSourceAfterSuccess(options.files, operand);
   return kExitSuccess;
 }
 

@@ -611,6 +611,31 @@ class FileOperandsTest(ZuvTestCase):
                 self.assertExit(result, USAGE)
                 self.assertTrue(result.stderr.startswith(b"zuv: "), result.stderr)
 
+    def test_rm_removes_file_only_after_a_whole_success(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.remove(source, output)
+                self.write(source, data)
+                self.assertExit(self.zuv(command, "--rm", "-c", source), 0)
+                self.assertEqual(self.read(source), data)  # standard output: FILE stays
+                self.write(output, b"precious")
+                self.assertExit(self.zuv(command, "--rm", source), OUTPUT_EXISTS)
+                self.assertEqual((self.read(source), self.read(output)), (data, b"precious"))
+                self.assertExit(self.zuv(command, "--rm", "-k", source), USAGE)
+                self.assertExit(self.zuv(command, "--rm", "-f", source), 0)
+                self.assertFalse(os.path.lexists(self.path(source)))
+                self.check_output(command, output, expected)
+        packed = gzip_bytes(LINES)
+        self.write("text", "€ and ☃\n".encode())
+        for name, data, args, status in (("cut.gz", packed[:-4], ["gunzip"], 3),
+                                         ("garbage.gz", packed + b"junk", ["gunzip"], TRAILING_GARBAGE),
+                                         ("text", None, ["compress", "--text"], 0)):
+            with self.subTest(name):
+                if data is not None:
+                    self.write(name, data)
+                self.assertExit(self.zuv(*args, "--rm", name), status)
+                self.assertTrue(os.path.exists(self.path(name)))  # kept: the output lacks part of it
+
     def test_compressed_data_and_terminals(self):
         self.write("f", LINES)
         self.write("f.gz", gzip_bytes(LINES))
@@ -1134,6 +1159,8 @@ class BesideGzipTest(ZuvTestCase):
             ("-t", packed, ["-t", "a.gz"], ["-t", "a.gz"], 0, 0),
             ("--test", packed, ["--test", "a.gz"], ["--test", "a.gz"], 0, 0),
             ("-n", plain, ["-n", "-k", "a"], ["gzip", "-n", "a"], 0, 0),
+            ("--rm", plain, ["a"], ["gzip", "--rm", "a"], 0, 0),
+            ("-d --rm", packed, ["-d", "a.gz"], ["-d", "--rm", "a.gz"], 0, 0),
         ]
         self.check_cases(cases)
         self.check_cases([("-l", packed, ["-l", "a.gz"], ["-l", "a.gz"], 0, 0),
