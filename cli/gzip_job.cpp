@@ -77,6 +77,24 @@ class JobProgress {
   Clock::time_point start_;
 };
 
+// The first bytes of the file at path, at most count of them (none when it cannot be read).
+std::vector<std::uint8_t> FileHead(const std::string& path, std::size_t count) {
+  std::vector<std::uint8_t> head(count);
+  platform::FileStream file;
+  std::size_t read = 0;
+  if (file.Open(path.c_str(), "rb")) read = file.Read(reinterpret_cast<char*>(head.data()), head.size());
+  head.resize(read);
+  return head;
+}
+
+// Whether head is the start of a gzip member cut short (at least its magic): the magic and
+// the deflate method, as far as head reaches.
+bool StartsAsGzip(std::span<const std::uint8_t> head) {
+  constexpr std::uint8_t kStart[] = {0x1F, 0x8B, 8};
+  const std::size_t compared = std::min(head.size(), std::size(kStart));
+  return compared >= 2 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(compared), kStart);
+}
+
 }  // namespace
 
 std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes) {
@@ -102,12 +120,7 @@ std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes)
 }
 
 std::uint64_t GzipFraming(const std::string& path) {
-  std::vector<std::uint8_t> head(kLongestGzipHeadKept);
-  platform::FileStream file;
-  std::size_t count = 0;
-  if (file.Open(path.c_str(), "rb")) count = file.Read(reinterpret_cast<char*>(head.data()), head.size());
-  head.resize(count);
-  return GzipHeaderLength(head).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
+  return GzipHeaderLength(FileHead(path, kLongestGzipHeadKept)).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
 }
 
 void RequireJobPath(const std::string& path, const std::string& role) {
@@ -139,6 +152,13 @@ void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, boo
 }
 
 JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay) {
+  // What a short source holds, read before the job takes it from standard input.
+  std::vector<std::uint8_t> head;
+  if (!request.compress && source.standardInput) {
+    std::error_code error;
+    const std::span<const std::uint8_t> peeked = relay.Peek(kShortestGzipForJob, error);
+    head.assign(peeked.begin(), peeked.end());
+  }
   FileJob job = StartJob(request);
   const JobProgress progress(request, source, relay);
   ProgressBar bar(ShowsProgressBar(request), request.label);
@@ -164,6 +184,13 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   outcome.result = static_cast<std::int32_t>(job.Result());
   outcome.damaged = job.DataDamaged();
   outcome.trailingGarbage = job.TrailingGarbage();
+  if (outcome.result == ZUV_JOB_SOURCE_NOT_GZIP) {
+    if (!source.standardInput) head = FileHead(request.sourcePath, kShortestGzipForJob);
+    if (head.size() < kShortestGzipForJob && StartsAsGzip(head)) {
+      outcome.result = ZUV_JOB_DONE;
+      outcome.damaged = true;
+    }
+  }
   const bool complete = outcome.result == ZUV_JOB_DONE && !outcome.damaged && !inputError && !outputError;
   if (complete) {
     bar.Finish(progress.At(100));

@@ -35,6 +35,10 @@ std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes)
 // kLongestGzipHeadKept).
 std::uint64_t GzipFraming(const std::string& path);
 
+// A decompression job answers "not a gzip file" (9) for a source of fewer bytes than this,
+// even one that starts as gzip data does: RunGzipJob tells that one as damaged instead.
+inline constexpr std::size_t kShortestGzipForJob = 20;
+
 // The engine keeps each path in 255 bytes and a terminator.
 inline constexpr std::size_t kLongestJobPath = 255;
 
@@ -76,7 +80,9 @@ struct JobOutcome {
 
 // Runs the job to its end, pumping the relay meanwhile. Throws CliError 75 when the
 // engine does not start it, 7 when standard input cannot be read and 12 when standard
-// output cannot be written (the job is then cancelled).
+// output cannot be written (the job is then cancelled). A source that the engine calls no
+// gzip file only for being short, as it starts with the gzip magic and the deflate method,
+// is a gzip file cut short: damaged, with nothing restored.
 JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay);
 
 // "FILE: meaning" for a job's failing result, naming the source or the output.

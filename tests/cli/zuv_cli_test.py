@@ -1101,7 +1101,7 @@ class BesideGzipTest(ZuvTestCase):
                               contents, stdout)
         return outcomes["gzip"], outcomes["zuv"]
 
-    def check_cases(self, cases, same_output=True):
+    def check_cases(self, cases, same_output=True, same_messages=True):
         for name, files, gzip_args, zuv_args, gzip_status, zuv_status in cases:
             with self.subTest(name, gzip=gzip_args, zuv=zuv_args):
                 (gzip_code, gzip_said, gzip_folder, gzip_output), (zuv_code, zuv_said, zuv_folder, zuv_output) = \
@@ -1110,7 +1110,8 @@ class BesideGzipTest(ZuvTestCase):
                 self.assertEqual(zuv_code, zuv_status, zuv_said)
                 self.assertEqual(zuv_folder, gzip_folder)
                 # Files found in a folder come in the order of the folder's entries for gzip.
-                self.assertEqual(sorted(zuv_said.splitlines()), sorted(gzip_said.splitlines()))
+                if same_messages:
+                    self.assertEqual(sorted(zuv_said.splitlines()), sorted(gzip_said.splitlines()))
                 if same_output:
                     self.assertEqual(zuv_output, gzip_output)
 
@@ -1208,6 +1209,23 @@ class BesideGzipTest(ZuvTestCase):
             ("link in a folder", {"d/a": b"hello\n", "d/L": "a"}, ["-rk", "d"], ["gzip", "-r", "d"], 1, CANNOT_READ),
         ]
         self.check_cases(cases)
+
+    def test_a_short_cut_gzip_file_is_damaged(self):
+        # gzip: "unexpected end of file" (1); zuv: damaged data (3), and no output file.
+        cases = []
+        for length in (2, 3, 10, 15, 19, 20, 25):
+            cut = {"c.gz": self.PACKED[:length]}
+            cases += [("gunzip, %d bytes" % length, cut, ["-dk", "c.gz"], ["gunzip", "c.gz"], 1, 3),
+                      ("test, %d bytes" % length, cut, ["-t", "c.gz"], ["test", "c.gz"], 1, 3)]
+        cases.append(("another method", {"c.gz": b"\x1f\x8b\x07" + bytes(7)}, ["-t", "c.gz"], ["test", "c.gz"], 1, 9))
+        self.check_cases(cases, same_messages=False)
+        for length in (2, 15):
+            for args in (["gunzip"], ["test"]):
+                with self.subTest(args, length=length, stdin=True):
+                    result = self.zuv(*args, stdin=self.PACKED[:length])
+                    self.assertExit(result, 3)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertIn(b"holds damaged or truncated gzip data", result.stderr)
 
     @staticmethod
     def gzip_member(data, flags=0, fields=b""):
