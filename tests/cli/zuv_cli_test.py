@@ -28,6 +28,7 @@ ZUV = None
 SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 MANUAL_PAGE = os.path.join(SOURCE_ROOT, "docs", "zuv.1")
 README = os.path.join(SOURCE_ROOT, "README.md")
+COMPLETION = os.path.join(SOURCE_ROOT, "cli", "zuv.bash-completion")
 
 TRAILING_GARBAGE, CANNOT_READ, WRITE_INCOMPLETE, TOO_LARGE = 6, 7, 12, 27
 USAGE, INVALID_TEXT, CONTROL_ERROR, OUTPUT_EXISTS = 64, 65, 70, 73
@@ -1261,6 +1262,59 @@ class BesideGzipTest(ZuvTestCase):
                 result = self.zuv("list", name)
                 self.assertExit(result, 0)
                 self.assertEqual(result.stdout.decode().splitlines()[1].split()[:3], [uncompressed, compressed, ratio])
+
+
+class CompletionTest(ZuvTestCase):
+    """The bash completion, run as bash runs it: COMP_WORDS and COMP_CWORD set, _zuv called."""
+    COMMANDS = InfoCommandsTest.COMMANDS
+    HIDDEN = {"-%d" % level for level in range(1, 9)} | {"--fast", "--best"}  # gzip's levels, not in --help
+
+    def complete(self, line):
+        words = line.split(" ")
+        script = 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _zuv; printf "%s\\n" "${COMPREPLY[@]}"'
+        result = subprocess.run(["bash", "--norc", "-c", script, COMPLETION, *words], capture_output=True,
+                                cwd=self.work, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return set(result.stdout.decode().split())
+
+    def test_options_of_each_command_are_those_of_its_help(self):
+        for command in self.COMMANDS:
+            with self.subTest(command):
+                listed = self.zuv(command, "--help").stdout.decode()
+                documented = set(re.findall(r"(?:^|[ ,])(--?[A-Za-z0-9][-A-Za-z0-9]*)", listed, re.MULTILINE))
+                offered = self.complete("zuv %s -" % command)
+                self.assertLessEqual(documented, offered)
+                self.assertLessEqual(offered, documented | (self.HIDDEN if command == "gzip" else set()))
+        self.assertEqual(self.complete("zuv -"), {"-h", "--help", "-V", "--version", "-d", "--decompress",
+                                                  "--uncompress", "-t", "--test", "-l", "--list"})
+
+    def test_commands_and_files_by_suffix(self):
+        for name in ("plain", "a.gz", "b.TGZ", "c-gz", "d.zuv", "e.Z"):
+            self.write(name, b"")
+        os.mkdir(self.path("folder"))
+        gzip_files = {"a.gz", "b.TGZ", "c-gz", "e.Z"}
+        cases = [
+            ("zuv ", set(self.COMMANDS)),
+            ("zuv gu", {"gunzip"}),
+            ("zuv help g", {"gzip", "gunzip"}),
+            ("zuv gunzip ", gzip_files | {"folder"}),
+            ("zuv -d ", gzip_files | {"folder"}),
+            ("zuv -dc -S .x ", gzip_files | {"folder"}),
+            ("zuv uncompress ", {"d.zuv", "folder"}),
+            ("zuv test ", gzip_files | {"d.zuv", "folder"}),
+            ("zuv -l ", gzip_files | {"d.zuv", "folder"}),
+            ("zuv gzip ", {"plain", "a.gz", "b.TGZ", "c-gz", "d.zuv", "e.Z", "folder"}),
+            ("zuv gunzip -o ", {"plain", "a.gz", "b.TGZ", "c-gz", "d.zuv", "e.Z", "folder"}),
+            ("zuv gzip --level ", set("0123456789")),
+            ("zuv gzip -S ", set()),
+            ("zuv cpuinfo ", set()),
+            ("zuv gzip --th", {"--threads"}),
+        ]
+        for line, expected in cases:
+            with self.subTest(line):
+                self.assertEqual(self.complete(line), expected)
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
