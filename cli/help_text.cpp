@@ -45,6 +45,7 @@ std::string GeneralHelpFooter() {
   zuv gzip -9 data.csv                       gzip file data.csv.gz, with a progress bar
   zuv gzip -p 8 big.log                      the same on 8 threads
   zuv gunzip -o copy.csv data.csv.gz         and back, into an output of its own name
+  zuv -dc data.csv.gz | head                 gzip's form: -d, -t, -l stand for gunzip, test, list
   zuv test data.csv.gz notes.txt.zuv         check them, writing nothing
   zuv list data.csv.gz notes.txt.zuv         declared length, stored size, ratio, checksum
   zuv cpuinfo                                processor speed, vendor and brand

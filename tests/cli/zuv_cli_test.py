@@ -789,6 +789,7 @@ class InfoCommandsTest(ZuvTestCase):
         self.assertEqual(self.zuv("help").stdout, general.stdout)
         self.assertEqual([status for status, _ in self.help_statuses(general.stdout)],
                          [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 70, 73, 75, 255])
+        self.assertIn(b"\n  zuv -dc ", general.stdout)
         for command in self.COMMANDS:
             with self.subTest(command):
                 self.assertIn(b"\n  zuv %s " % command.encode(), general.stdout)
