@@ -83,18 +83,17 @@ std::string CheckSuffix(const std::string& suffix) {
 }
 
 // Every file below folder that is not itself a folder, in the order of their paths; a
-// link to a folder is not followed. The error of the first folder that could not be read.
+// link to a folder is not followed. The walk stops at a folder that cannot be read, and
+// answers its error (what was found before it is kept).
 std::error_code ListFolderFiles(const std::string& folder, std::vector<std::string>& found) {
   namespace fs = std::filesystem;
   std::error_code error;
-  std::error_code firstError;
   for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     std::error_code kind;
     if (!entry->is_directory(kind) || entry->is_symlink(kind)) found.push_back(entry->path().string());
   }
-  if (error) firstError = error;
   std::sort(found.begin(), found.end());
-  return firstError;
+  return error;
 }
 
 }  // namespace
