@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,14 +29,13 @@ namespace {
 // A gzip member starts with these two bytes; it ends with its CRC-32 and its length
 // modulo 2^32 (ISIZE), both little-endian, after a header of at least 10 bytes.
 constexpr std::array<std::uint8_t, 2> kGzipMagic = {0x1F, 0x8B};
-constexpr std::size_t kGzipTrailerSize = 8;
-constexpr std::size_t kSmallestGzipFile = 10 + kGzipTrailerSize;
+constexpr std::size_t kSmallestGzipFile = kSmallestGzipHeader + kGzipTrailerSize;
 // Enough to hold any container's header ("ZUV2147483647,FFFFFFFF,") and the start of its payload.
 constexpr std::size_t kHeadSize = 64;
 // The discarding device: a job tested in full writes its output nowhere.
 constexpr const char* kNowhere = "/dev/null";
 // Binary data is read from a terminal only by the commands that have -f.
-constexpr OutputNaming kCompressedInput{"", false, false, true};
+constexpr OutputNaming kCompressedInput{{}, false, false, true};
 constexpr int kExitNotCompressed = 2;  // the control's code for "not a container", for a file that is neither
 
 struct CheckOptions {
@@ -94,9 +94,11 @@ int TestContainer(std::string_view data, const Operand& operand) {
   return static_cast<int>(format::ReportedNumber(code));
 }
 
-int TestGzip(const JobSource& source, const Operand& operand, platform::StandardStreamRelay& relay) {
+int TestGzip(const JobSource& source, const Operand& operand, platform::StandardStreamRelay& relay,
+             const FileOptions& options) {
   JobRequest request;
   request.compress = false;
+  request.progress = !options.quiet;
   request.label = "test " + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
   request.destinationPath = kNowhere;
@@ -110,22 +112,22 @@ int TestGzip(const JobSource& source, const Operand& operand, platform::Standard
     return kExitDamagedData;
   }
   if (outcome.trailingGarbage) {
-    ReportError(operand.SourceName() + ": decompression OK, trailing garbage ignored");
+    ReportWarning(options, operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;
   }
   return kExitSuccess;
 }
 
-int TestStandardInput(const Operand& operand) {
-  RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
+int TestStandardInput(const Operand& operand, const FileOptions& options) {
+  RequireOpenStandardStream(platform::StandardStream::Input, kExitCannotRead);
   JobSource source;
   source.standardInput = true;
   platform::StandardStreamRelay relay;
   OpenRelay(relay, true, false);
   std::error_code error;
-  if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay);
+  if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay, options);
   const std::span<const std::uint8_t> head = relay.Peek(kHeadSize, error);
-  if (error) throw CliError(kExitNoInput, operand.SourceName() + ": " + error.message());
+  if (error) throw CliError(kExitCannotRead, operand.SourceName() + ": " + error.message());
   RequireCompressedHead(head, operand);
   // The rest comes from standard input itself, after what the relay has read of it.
   Input input(operand);
@@ -133,9 +135,9 @@ int TestStandardInput(const Operand& operand) {
                        operand);
 }
 
-int TestOne(const std::string& file) {
+int TestOne(const std::string& file, const FileOptions& options) {
   const Operand operand = SourceOperand(file);
-  if (operand.source.empty()) return TestStandardInput(operand);
+  if (operand.source.empty()) return TestStandardInput(operand, options);
   Input input(operand);
   char head[kHeadSize];
   const std::size_t count = input.Read(head, sizeof head);
@@ -144,9 +146,20 @@ int TestOne(const std::string& file) {
   if (StartsWithGzipMagic(headBytes)) {
     const JobSource source = ExamineJobSource(operand);
     platform::StandardStreamRelay unused;
-    return TestGzip(source, operand, unused);
+    return TestGzip(source, operand, unused, options);
   }
   return TestContainer(input.ReadAll(std::string_view(head, count)).Text(), operand);
+}
+
+// With -v, "FILE:\t OK" for each whole FILE, as gzip -tv.
+int RunTest(const FileOptions& options) {
+  return ForEachFile(options, [&options](const std::string& file) {
+    const int status = TestOne(file, options);
+    if (status == kExitSuccess && options.verbose) {
+      std::fprintf(stderr, "%s:\t OK\n", file == "-" ? kStandardInputName : file.c_str());
+    }
+    return status;
+  });
 }
 
 // --- zuv list ---
@@ -156,11 +169,13 @@ struct Listing {
   std::uint64_t declared;
   std::uint64_t stored;
   std::string checksum;
+  std::uint64_t framing = 0;  // the gzip header and trailer, which the ratio leaves out
 };
 
 struct Totals {
   std::uint64_t declared = 0;
   std::uint64_t stored = 0;
+  std::uint64_t framing = 0;
   int count = 0;
 };
 
@@ -190,7 +205,10 @@ Ends ReadEnds(Input& input, const Operand& operand) {
   KeepAsTail(ends, ends.head);
   std::vector<char> chunk(65536);
   while (const std::size_t count = input.Read(chunk.data(), chunk.size())) {
-    KeepAsTail(ends, std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), count));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(chunk.data()), count);
+    const std::size_t kept = std::min(bytes.size(), kLongestGzipHeadKept - std::min(ends.head.size(), kLongestGzipHeadKept));
+    ends.head.insert(ends.head.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    KeepAsTail(ends, bytes);
   }
   return ends;
 }
@@ -207,17 +225,20 @@ Listing ListingOf(const Ends& ends, const Operand& operand) {
     }
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08" PRIx32, LittleEndian32(ends.tail.data()));
-    return Listing{"gzip", LittleEndian32(ends.tail.data() + 4), ends.size, crc};
+    // As gzip's list; a header longer than what was kept counts as its fixed part alone.
+    const std::uint64_t framing = GzipHeaderLength(ends.head).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
+    return Listing{"gzip", LittleEndian32(ends.tail.data() + 4), ends.size, crc, std::min(framing, ends.size)};
   }
   format::ContainerFields fields;
   if (!format::ParseContainer(ends.head, fields)) ThrowNeither(operand);
   return Listing{"zuv", static_cast<std::uint64_t>(fields.declaredLength), ends.size, std::string(fields.checksumText)};
 }
 
-// As gzip's list: the part of the declared length that the stored size saves.
-double Ratio(std::uint64_t declared, std::uint64_t stored) {
+// As gzip's list: the part of the declared length that the compressed data saves (the
+// stored size less the gzip header and trailer).
+double Ratio(std::uint64_t declared, std::uint64_t compressed) {
   if (declared == 0) return 0.0;
-  return 100.0 * (static_cast<double>(declared) - static_cast<double>(stored)) / static_cast<double>(declared);
+  return 100.0 * (static_cast<double>(declared) - static_cast<double>(compressed)) / static_cast<double>(declared);
 }
 
 void PrintRow(const std::string& declared, const std::string& stored, const std::string& ratio,
@@ -226,9 +247,9 @@ void PrintRow(const std::string& declared, const std::string& stored, const std:
               format.c_str(), name.c_str());
 }
 
-std::string RatioText(std::uint64_t declared, std::uint64_t stored) {
+std::string RatioText(std::uint64_t declared, std::uint64_t stored, std::uint64_t framing) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f%%", Ratio(declared, stored));
+  std::snprintf(text, sizeof text, "%.1f%%", Ratio(declared, stored - framing));
   return text;
 }
 
@@ -236,25 +257,26 @@ int ListOne(const std::string& file, Totals& totals) {
   const Operand operand = SourceOperand(file);
   Input input(operand);
   const Listing listing = ListingOf(ReadEnds(input, operand), operand);
-  PrintRow(std::to_string(listing.declared), std::to_string(listing.stored), RatioText(listing.declared, listing.stored),
+  PrintRow(std::to_string(listing.declared), std::to_string(listing.stored), RatioText(listing.declared, listing.stored, listing.framing),
            listing.checksum, listing.format, operand.SourceName());
   totals.declared += listing.declared;
   totals.stored += listing.stored;
+  totals.framing += listing.framing;
   ++totals.count;
   return kExitSuccess;
 }
 
 int RunList(const CheckOptions& options) {
-  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
   const int status =
-      ForEachFile(options.files.files, [&totals](const std::string& file) { return ListOne(file, totals); });
+      ForEachFile(options.files, [&totals](const std::string& file) { return ListOne(file, totals); });
   if (totals.count > 1) {
     PrintRow(std::to_string(totals.declared), std::to_string(totals.stored),
-             RatioText(totals.declared, totals.stored), "", "", "(totals)");
+             RatioText(totals.declared, totals.stored, totals.framing), "", "", "(totals)");
   }
-  std::fflush(stdout);
+  FlushStandardOutput();
   return status;
 }
 
@@ -265,7 +287,7 @@ void AddCheckCommands(CLI::App& app, int& exitStatus) {
   CLI::App* test = app.add_subcommand("test", "Check that each FILE is a whole ZUV container or gzip file, writing nothing");
   AddFileOptions(*test, testOptions->files, false);
   test->footer("Example:\n  zuv test notes.txt.zuv report.csv.gz     silent when both are whole");
-  test->callback([testOptions, &exitStatus] { exitStatus = ForEachFile(testOptions->files.files, TestOne); });
+  test->callback([testOptions, &exitStatus] { exitStatus = RunTest(testOptions->files); });
 
   auto listOptions = std::make_shared<CheckOptions>();
   CLI::App* list = app.add_subcommand(

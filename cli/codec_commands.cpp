@@ -22,8 +22,6 @@ namespace {
 
 enum class Direction { Compress, Uncompress };
 
-constexpr const char* kContainerSuffix = ".zuv";
-constexpr OutputStatuses kCodecOutputStatuses{kExitCannotWrite, kExitCannotWrite};
 
 struct CodecOptions {
   Direction direction = Direction::Compress;
@@ -34,7 +32,7 @@ struct CodecOptions {
 OutputNaming NamingFor(const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   // A byte container is binary; text and a --text container are not.
-  return OutputNaming{kContainerSuffix, compress, compress && !options.text, !compress && !options.text};
+  return OutputNaming{kContainerSuffixes, compress, compress && !options.text, !compress && !options.text};
 }
 
 void RequireUtf8(std::string_view input, const Operand& operand) {
@@ -73,6 +71,7 @@ std::size_t CharactersOutsideCodePage(std::string_view text) {
 struct CodecResult {
   std::string text;
   ByteArray bytes;
+  std::size_t Size() const { return bytes ? bytes->size() : text.size(); }
   void WriteTo(Output& output) const {
     if (bytes) {
       output.Write(std::span<const std::uint8_t>(*bytes));
@@ -96,13 +95,14 @@ std::int32_t RunBytes(ZUVStringCompress& control, Direction direction, std::span
 int RunCodecOn(const std::string& file, const CodecOptions& options) {
   const bool compress = options.direction == Direction::Compress;
   const Operand operand = NameOperand(file, options.files, NamingFor(options));
-  if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
+  if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   Input input(operand);
   // Refused before OUT is looked at, as ReadAll would refuse it.
   if (input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand.SourceName(), *input.Size());
   RequireFreeOutput(operand, options.files.force);
   // Created before the input is read, as the place the result will take.
-  Output output(operand, kCodecOutputStatuses);
+  Output output(operand, OutputStatuses{compress ? kExitCannotCreateCompressed : kExitCannotCreateRestored,
+                                        kExitWriteIncomplete});
   WholeInput data = input.ReadAll();
 
   if (options.text) RequireUtf8(data.Text(), operand);
@@ -122,19 +122,27 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   }
   // Counted now and reported once the output is in place; the input is not needed after.
   const std::size_t lost = options.text && compress ? CharactersOutsideCodePage(data.Text()) : 0;
+  const std::uint64_t inputSize = data.Size();
   data.Release();
   result.WriteTo(output);
   output.Commit(operand, options.files.force);
+  if (compress) {
+    ReportDone(options.files, operand, inputSize, result.Size(), 0);
+  } else {
+    ReportDone(options.files, operand, result.Size(), inputSize, 0);
+  }
   if (lost != 0) {
     ReportError(operand.SourceName() + ": " + std::to_string(lost) + (lost == 1 ? " character" : " characters") +
                 " outside Windows-1252 stored as \"?\"");
   }
+  // A text whose characters did not all fit the code page is kept: the container lacks them.
+  if (lost == 0) RemoveSourceAfterSuccess(options.files, operand);
   return kExitSuccess;
 }
 
 int RunCodec(const CodecOptions& options) {
   RequireOneOutputChoice(options.files);
-  return ForEachFile(options.files.files, [&options](const std::string& file) { return RunCodecOn(file, options); });
+  return ForEachFile(options.files, [&options](const std::string& file) { return RunCodecOn(file, options); });
 }
 
 void AddCodecCommand(CLI::App& app, int& exitStatus, Direction direction) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "cli/cli_error.h"
 #include "cli/exit_status.h"
 #include "platform/tool/readable_file.h"
 #include "platform/tool/terminal.h"
 #include "cli/progress_bar.h"
+#include "platform/file_stream.h"
 #include "zuv/file_job.h"
 
 namespace zuv::cli {
@@ -26,6 +28,14 @@ std::chrono::milliseconds PollWait(const FileJob& job, const platform::StandardS
   if (!job.Running()) return std::chrono::milliseconds(0);
   const bool relaying = !relay.InputPath().empty() || !relay.OutputPath().empty();
   return relaying ? kPollInterval : kIdlePollInterval;
+}
+
+// A bar on standard error when it is a terminal, but not when standard output is that
+// same terminal: the bar would be drawn into the data (zuv gunzip -c F.gz).
+bool ShowsProgressBar(const JobRequest& request) {
+  using platform::StandardStream;
+  return request.progress && platform::IsTerminal(StandardStream::Error) &&
+         !platform::IsSameTerminal(StandardStream::Output, StandardStream::Error);
 }
 
 FileJob StartJob(const JobRequest& request) {
@@ -67,7 +77,51 @@ class JobProgress {
   Clock::time_point start_;
 };
 
+// The first bytes of the file at path, at most count of them (none when it cannot be read).
+std::vector<std::uint8_t> FileHead(const std::string& path, std::size_t count) {
+  std::vector<std::uint8_t> head(count);
+  platform::FileStream file;
+  std::size_t read = 0;
+  if (file.Open(path.c_str(), "rb")) read = file.Read(reinterpret_cast<char*>(head.data()), head.size());
+  head.resize(read);
+  return head;
+}
+
+// Whether head is the start of a gzip member cut short (at least its magic): the magic and
+// the deflate method, as far as head reaches.
+bool StartsAsGzip(std::span<const std::uint8_t> head) {
+  constexpr std::uint8_t kStart[] = {0x1F, 0x8B, 8};
+  const std::size_t compared = std::min(head.size(), std::size(kStart));
+  return compared >= 2 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(compared), kStart);
+}
+
 }  // namespace
+
+std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kFixedPart = kSmallestGzipHeader;
+  constexpr std::uint8_t kHeaderChecksum = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
+  if (bytes.size() < kFixedPart) return std::nullopt;
+  const std::uint8_t flags = bytes[3];
+  std::size_t length = kFixedPart;
+  if (flags & kExtra) {
+    if (bytes.size() < length + 2) return std::nullopt;
+    length += 2 + (static_cast<std::size_t>(bytes[length]) | static_cast<std::size_t>(bytes[length + 1]) << 8);
+  }
+  for (const std::uint8_t text : {kName, kComment}) {
+    if (!(flags & text)) continue;
+    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()));
+    const auto end = std::find(start, bytes.end(), std::uint8_t{0});
+    if (end == bytes.end()) return std::nullopt;
+    length = static_cast<std::size_t>(end - bytes.begin()) + 1;
+  }
+  if (flags & kHeaderChecksum) length += 2;
+  if (length > bytes.size()) return std::nullopt;
+  return length;
+}
+
+std::uint64_t GzipFraming(const std::string& path) {
+  return GzipHeaderLength(FileHead(path, kLongestGzipHeadKept)).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
+}
 
 void RequireJobPath(const std::string& path, const std::string& role) {
   if (path.size() > kLongestJobPath) throw CliError(kExitUsage, role + " is longer than 255 bytes: " + path);
@@ -76,7 +130,7 @@ void RequireJobPath(const std::string& path, const std::string& role) {
 JobSource ExamineJobSource(const Operand& operand) {
   JobSource source;
   if (operand.source.empty()) {
-    RequireOpenStandardStream(platform::StandardStream::Input, ZUV_JOB_SOURCE_UNREADABLE);
+    RequireOpenStandardStream(platform::StandardStream::Input, kExitCannotRead);
     source.standardInput = true;
     return source;
   }
@@ -84,23 +138,30 @@ JobSource ExamineJobSource(const Operand& operand) {
   platform::ReadableFile file;
   std::error_code error = platform::ExamineReadableFile(operand.source, file);
   if (!error && file.folder) error = std::make_error_code(std::errc::is_a_directory);
-  if (error) throw CliError(ZUV_JOB_SOURCE_UNREADABLE, operand.source + ": " + error.message());
+  if (error) throw CliError(kExitCannotRead, operand.source + ": " + error.message());
   source.regular = file.regular;
   source.size = file.size;
   return source;
 }
 
 void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput) {
-  if (toStandardOutput) RequireOpenStandardStream(platform::StandardStream::Output, ZUV_JOB_WRITE_INCOMPLETE);
+  if (toStandardOutput) RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   if (const std::error_code error = relay.Open(fromStandardInput, toStandardOutput)) {
     throw CliError(kExitControlError, "cannot make a pipe for the standard streams: " + error.message());
   }
 }
 
 JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay) {
+  // What a short source holds, read before the job takes it from standard input.
+  std::vector<std::uint8_t> head;
+  if (!request.compress && source.standardInput) {
+    std::error_code error;
+    const std::span<const std::uint8_t> peeked = relay.Peek(kShortestGzipForJob, error);
+    head.assign(peeked.begin(), peeked.end());
+  }
   FileJob job = StartJob(request);
   const JobProgress progress(request, source, relay);
-  ProgressBar bar(request.progress && platform::IsTerminal(platform::StandardStream::Error), request.label);
+  ProgressBar bar(ShowsProgressBar(request), request.label);
   std::error_code inputError;
   std::error_code outputError;
   job.Wait(
@@ -123,14 +184,21 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   outcome.result = static_cast<std::int32_t>(job.Result());
   outcome.damaged = job.DataDamaged();
   outcome.trailingGarbage = job.TrailingGarbage();
+  if (outcome.result == ZUV_JOB_SOURCE_NOT_GZIP) {
+    if (!source.standardInput) head = FileHead(request.sourcePath, kShortestGzipForJob);
+    if (head.size() < kShortestGzipForJob && StartsAsGzip(head)) {
+      outcome.result = ZUV_JOB_DONE;
+      outcome.damaged = true;
+    }
+  }
   const bool complete = outcome.result == ZUV_JOB_DONE && !outcome.damaged && !inputError && !outputError;
   if (complete) {
     bar.Finish(progress.At(100));
   } else {
     bar.Clear();
   }
-  if (inputError) throw CliError(ZUV_JOB_SOURCE_UNREADABLE, "stdin: " + inputError.message());
-  if (outputError) throw CliError(ZUV_JOB_WRITE_INCOMPLETE, "stdout: " + outputError.message());
+  if (inputError) throw CliError(kExitCannotRead, "stdin: " + inputError.message());
+  if (outputError) throw CliError(kExitWriteIncomplete, "stdout: " + outputError.message());
   return outcome;
 }
 

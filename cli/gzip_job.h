@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "cli/file_operands.h"
@@ -13,6 +15,29 @@
 #include "zuv/job_results.h"
 
 namespace zuv::cli {
+
+// A gzip member's header is at least 10 bytes; its trailer is its CRC-32 and ISIZE.
+inline constexpr std::size_t kSmallestGzipHeader = 10;
+inline constexpr std::size_t kGzipTrailerSize = 8;
+// How much of a gzip file's start is looked at to find where its first header ends (a file
+// name or comment may be long).
+inline constexpr std::size_t kLongestGzipHeadKept = std::size_t{1} << 16;
+// The engine's gzip header is the fixed part alone: no name, no time.
+inline constexpr std::uint64_t kEngineGzipFraming = kSmallestGzipHeader + kGzipTrailerSize;
+
+// The length of the gzip header at the start of bytes (10 bytes, then the optional extra
+// field, name, comment and header checksum that its flags announce); nothing when bytes
+// end before it does.
+std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes);
+
+// The header and trailer of the gzip file at path, as gzip -l and -v leave them out of the
+// ratio (the fixed part alone when the header cannot be read or is longer than
+// kLongestGzipHeadKept).
+std::uint64_t GzipFraming(const std::string& path);
+
+// A decompression job answers "not a gzip file" (9) for a source of fewer bytes than this,
+// even one that starts as gzip data does: RunGzipJob tells that one as damaged instead.
+inline constexpr std::size_t kShortestGzipForJob = 20;
 
 // The engine keeps each path in 255 bytes and a terminator.
 inline constexpr std::size_t kLongestJobPath = 255;
@@ -55,7 +80,9 @@ struct JobOutcome {
 
 // Runs the job to its end, pumping the relay meanwhile. Throws CliError 75 when the
 // engine does not start it, 7 when standard input cannot be read and 12 when standard
-// output cannot be written (the job is then cancelled).
+// output cannot be written (the job is then cancelled). A source that the engine calls no
+// gzip file only for being short, as it starts with the gzip magic and the deflate method,
+// is a gzip file cut short: damaged, with nothing restored.
 JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay);
 
 // "FILE: meaning" for a job's failing result, naming the source or the output.

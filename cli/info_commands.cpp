@@ -8,9 +8,11 @@
 #include "cli/cli_error.h"
 #include "cli/exit_status.h"
 #include "cli/file_operands.h"
+#include "cli/io.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/engine_commands.h"
 #include "zuv/engine_session.h"
+#include "zuv/zuv.h"
 
 namespace zuv::cli {
 namespace {
@@ -23,11 +25,12 @@ std::string WithoutTrailingBlanks(std::string text) {
 }
 
 int PrintProcessorInformation() {
-  RequireOpenStandardStream(platform::StandardStream::Output, kExitCannotWrite);
+  RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   EngineSession engine;
   std::printf("Speed:  %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorSpeed)).c_str());
   std::printf("Vendor: %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorVendor)).c_str());
   std::printf("Brand:  %s\n", WithoutTrailingBlanks(engine.Text(engine_command::kProcessorBrand)).c_str());
+  FlushStandardOutput();
   return kExitSuccess;
 }
 
@@ -70,6 +73,6 @@ void AddInfoCommands(CLI::App& app, int& exitStatus) {
   help->callback([&app, topic, &exitStatus] { exitStatus = ShowHelp(app, *topic); });
 }
 
-std::string VersionText() { return ZUVStringCompress().ControlName(); }
+std::string VersionText() { return std::string("zuv (ZUVStringCompress) ") + zuv_version(); }
 
 }  // namespace zuv::cli

@@ -12,7 +12,7 @@ namespace zuv::cli {
 // Adds the three subcommands; the one that runs stores its exit status in exitStatus.
 void AddInfoCommands(CLI::App& app, int& exitStatus);
 
-// The control's title, such as "ZUVStringCompress 1.3".
+// "zuv (ZUVStringCompress) 1.3.0": the full version of the control library zuv runs on.
 std::string VersionText();
 
 }  // namespace zuv::cli

@@ -62,18 +62,18 @@ void ThrowTooLarge(const std::string& name, std::optional<std::uint64_t> size) {
 
 Input::Input(const Operand& operand) : name_(operand.SourceName()) {
   if (operand.source.empty()) {
-    RequireOpenStandardStream(platform::StandardStream::Input, kExitNoInput);
+    RequireOpenStandardStream(platform::StandardStream::Input, kExitCannotRead);
     platform::UseBinaryMode(platform::StandardStream::Input);
     return;
   }
-  if (!file_.Open(operand.source.c_str(), "rb")) throw CliError(kExitNoInput, name_ + ": " + LastErrorText());
+  if (!file_.Open(operand.source.c_str(), "rb")) throw CliError(kExitCannotRead, name_ + ": " + LastErrorText());
   size_ = file_.Size();
 }
 
 std::size_t Input::Read(char* buffer, std::size_t size) {
   const std::size_t count = file_.IsOpen() ? file_.Read(buffer, size) : std::fread(buffer, 1, size, stdin);
   const bool failed = file_.IsOpen() ? file_.Failed() : std::ferror(stdin) != 0;
-  if (failed) throw CliError(kExitNoInput, name_ + ": " + LastErrorText());
+  if (failed) throw CliError(kExitCannotRead, name_ + ": " + LastErrorText());
   return count;
 }
 
@@ -94,6 +94,14 @@ WholeInput Input::ReadAll(std::string_view head) {
   }
   if (content.Size() > format::kLargestDeclaredLength) ThrowTooLarge(name_, std::nullopt);
   return content;
+}
+
+void FlushStandardOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const std::error_code error(errno != 0 ? errno : EIO, std::generic_category());
+    throw CliError(kExitWriteIncomplete, std::string(kStandardOutputName) + ": " + error.message());
+  }
 }
 
 Output::Output(const Operand& operand, OutputStatuses statuses, std::size_t longestPath)

@@ -61,14 +61,14 @@ class WholeInput {
 
 class Input {
  public:
-  // Opens the operand's source, standard input when it has none (66 when it cannot be
+  // Opens the operand's source, standard input when it has none (7 when it cannot be
   // opened, or zuv was started with standard input closed).
   explicit Input(const Operand& operand);
   // The size of an ordinary file; nothing for standard input, a pipe or a device.
   std::optional<std::uint64_t> Size() const { return size_; }
-  // Up to size bytes, fewer only at the end (66 on a read error).
+  // Up to size bytes, fewer only at the end (7 on a read error).
   std::size_t Read(char* buffer, std::size_t size);
-  // head (what was read before) and the rest of the content (66 on a read error), for the
+  // head (what was read before) and the rest of the content (7 on a read error), for the
   // control, which takes at most a container's largest length. An ordinary file's content
   // is read into a block of its size; one that turns out longer while it is read, and a
   // pipe's or a device's, into a block that grows as the data comes. Throws CliError 27 for
@@ -82,6 +82,10 @@ class Input {
   platform::FileStream file_;
   std::optional<std::uint64_t> size_;
 };
+
+// Writes out what standard output holds; throws CliError 12 with the system's reason when
+// any of it could not be written (a full disk).
+void FlushStandardOutput();
 
 // The exit statuses of an output that cannot be created, and of one that cannot be
 // written or put in place.

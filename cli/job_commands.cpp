@@ -19,7 +19,6 @@ namespace {
 
 enum class JobKind { Compress, Uncompress };
 
-constexpr const char* kGzipSuffix = ".gz";
 constexpr int kDefaultLevel = 6;
 constexpr int kDefaultThreads = 1;
 
@@ -33,13 +32,13 @@ struct JobOptions {
 
 OutputNaming NamingFor(JobKind kind) {
   const bool compress = kind == JobKind::Compress;
-  return OutputNaming{kGzipSuffix, compress, compress, !compress};
+  return OutputNaming{kGzipSuffixes, compress, compress, !compress};
 }
 
 // The status of an output the job's kind cannot create: the job's own result code for it.
 OutputStatuses OutputStatusesFor(JobKind kind) {
-  return OutputStatuses{kind == JobKind::Compress ? ZUV_JOB_GZIP_DESTINATION_UNWRITABLE : ZUV_JOB_DESTINATION_UNWRITABLE,
-                        ZUV_JOB_WRITE_INCOMPLETE};
+  return OutputStatuses{kind == JobKind::Compress ? kExitCannotCreateCompressed : kExitCannotCreateRestored,
+                        kExitWriteIncomplete};
 }
 
 std::string DamageMessage(const Operand& operand, std::uint64_t restored) {
@@ -63,7 +62,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   request.compress = compress;
   request.level = options.level;
   request.threads = options.threads;
-  request.progress = !options.noProgress;
+  request.progress = !options.noProgress && !options.files.quiet;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
   request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.JobPath();
@@ -80,28 +79,40 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
     ReportError(DamageMessage(operand, output.Size()));
     return kExitDamagedData;
   }
+  const std::uint64_t written = request.writtenBytes();
   output.Commit(operand, options.files.force);
+  if (options.files.verbose) {
+    const std::uint64_t read = source.regular ? source.size : relay.InputBytes();
+    if (compress) {
+      ReportDone(options.files, operand, read, written, kEngineGzipFraming);
+    } else {
+      ReportDone(options.files, operand, written, read,
+                 source.regular ? GzipFraming(operand.source) : kEngineGzipFraming);
+    }
+  }
+  // FILE with bytes after its gzip data is kept: they are not in the output.
   if (outcome.trailingGarbage) {
-    ReportError(operand.SourceName() + ": decompression OK, trailing garbage ignored");
+    ReportWarning(options.files, operand.SourceName() + ": decompression OK, trailing garbage ignored");
     return kExitTrailingGarbage;
   }
+  RemoveSourceAfterSuccess(options.files, operand);
   return kExitSuccess;
 }
 
 int RunJobs(const JobOptions& options) {
   RequireOneOutputChoice(options.files);
-  return ForEachFile(options.files.files, [&options](const std::string& file) { return RunJobOn(file, options); });
+  return ForEachFile(options.files, [&options](const std::string& file) { return RunJobOn(file, options); });
 }
 
-// -1 ... -9, --fast and --best, and --level N: the one given last counts.
+// -0 ... -9, --fast and --best, and --level N: the one given last counts.
 void AddLevelOptions(CLI::App& command, JobOptions& options) {
   auto levels = std::make_shared<std::vector<std::pair<CLI::Option*, int>>>();
   CLI::Option* levelOption =
-      command.add_option("--level", options.level, "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -1 ... -9")
+      command.add_option("--level", options.level, "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -0 ... -9")
           ->check(CLI::Range(0, 9))
           ->option_text("N")
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  for (int level = 1; level <= 9; ++level) {
+  for (int level = 0; level <= 9; ++level) {
     levels->emplace_back(command.add_flag("-" + std::to_string(level))->group(""), level);
   }
   levels->emplace_back(command.add_flag("--fast")->group(""), 1);
@@ -146,6 +157,10 @@ void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
   if (compress) AddLevelOptions(*command, *options);
   if (compress) AddThreadsOption(*command, *options);
   command->add_flag("--no-progress", options->noProgress, "Show no progress bar");
+  // The engine's gzip header holds no name and no time, which is what -n asks for.
+  command->add_flag("-n,--no-name")
+      ->description(compress ? "Store no file name or time (always done: the header holds neither)"
+                             : "Take no name or time from the header (always done)");
   AddFileOptions(*command, options->files, true);
   command->footer(compress ? "Example:\n  zuv gzip -9 report.csv                  writes report.csv.gz\n"
                              "  zuv gzip -p 8 big.log                   on 8 threads\n"

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/check_commands.h"
 #include "cli/cli_error.h"
 #include "cli/codec_commands.h"
 #include "cli/exit_status.h"
+#include "cli/gzip_flags.h"
 #include "cli/help_text.h"
 #include "cli/info_commands.h"
 #include "cli/job_commands.h"
@@ -33,6 +35,19 @@ int ReportControlError(const zuv::ControlError& error) {
   return zuv::cli::kExitControlError;
 }
 
+// Every message starts with "zuv: ", a command line's mistakes too.
+std::string UsageErrorMessage(const CLI::App*, const CLI::Error& error) {
+  return "zuv: " + std::string(error.what()) + " (see zuv --help)\n";
+}
+
+// -V and --version, at the top and after each command ("zuv gzip --version").
+void AddVersionFlags(CLI::App& app) {
+  constexpr const char* kVersionFlags = "-V,--version";
+  constexpr const char* kVersionHelp = "Print the version and exit";
+  app.set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
+  for (CLI::App* command : app.get_subcommands({})) command->set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +59,7 @@ int main(int argc, char** argv) {
   platform::RemoveReplacementsOnTermination();
 
   CLI::App app("Compresses data into ZUV containers and files into gzip files.", "zuv");
-  app.set_version_flag("--version", VersionText, "Print the version and exit");
+  app.failure_message(UsageErrorMessage);
   app.require_subcommand(1);
   app.footer(GeneralHelpFooter());
 
@@ -53,9 +68,15 @@ int main(int argc, char** argv) {
   AddJobCommands(app, exitStatus);
   AddCheckCommands(app, exitStatus);
   AddInfoCommands(app, exitStatus);
+  AddVersionFlags(app);
+
+  // "zuv -d F.gz" is "zuv gunzip F.gz"; CLI11 reads the arguments as C strings.
+  const std::vector<std::string> arguments = WithCommandForGzipFlags(std::vector<std::string>(argv, argv + argc));
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
 
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const CLI::ParseError& error) {
     // Help and version end with 0; every other parse failure is a usage error.
     return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
@@ -66,7 +87,7 @@ int main(int argc, char** argv) {
     return ReportControlError(error);
   } catch (const std::exception& error) {
     ReportError(std::string("unexpected failure: ") + error.what());
-    return kExitControlError;
+    return kExitUnexpected;
   }
   return exitStatus;
 }

@@ -25,10 +25,13 @@ import unittest
 import zlib
 
 ZUV = None
-MANUAL_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "zuv.1")
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+MANUAL_PAGE = os.path.join(SOURCE_ROOT, "docs", "zuv.1")
+README = os.path.join(SOURCE_ROOT, "README.md")
+COMPLETION = os.path.join(SOURCE_ROOT, "cli", "zuv.bash-completion")
 
-TRAILING_GARBAGE, TOO_LARGE = 6, 27
-USAGE, INVALID_TEXT, NO_INPUT, CONTROL_ERROR, CANNOT_WRITE = 64, 65, 66, 70, 73
+TRAILING_GARBAGE, CANNOT_READ, WRITE_INCOMPLETE, TOO_LARGE = 6, 7, 12, 27
+USAGE, INVALID_TEXT, CONTROL_ERROR, OUTPUT_EXISTS = 64, 65, 70, 73
 
 SAMPLE_BYTES = bytes(range(256)) * 40 + b"commas,,, and the end"
 SAMPLE_TEXT = "Grüße, € — naïve café ™ «quotes» ÿ\n" * 50
@@ -217,7 +220,7 @@ class CodecCommandsTest(ZuvTestCase):
             ("input too large", ["compress", "huge"], b"", TOO_LARGE, None),
             ("unknown option", ["compress", "--fast"], b"data", USAGE, None),
             ("-o with two files", ["compress", "in", "in"], b"data", USAGE, None),
-            ("missing input", ["compress", "no-such-file"], b"", NO_INPUT, None),
+            ("missing input", ["compress", "no-such-file"], b"", CANNOT_READ, None),
             ("engine unavailable", ["compress"], b"data", CONTROL_ERROR, "unusable"),
         ]
         self.write("in", b"data")
@@ -480,6 +483,11 @@ class JobCommandsTest(ZuvTestCase):
                 self.assertEqual(b"100%" in lines[-1], percentage, lines[-1])
         status, shown = self.run_on_terminal("gzip", "-f", "--no-progress", "source")
         self.assertEqual((status, shown), (0, b""))
+        # Standard output on that same terminal: the data alone, with no bar drawn into it.
+        self.write("source.gz", gzip_bytes(LINES))
+        status, shown = self.run_on_terminal("gunzip", "-c", "source.gz", streams=("stdout", "stderr"))
+        self.assertEqual(status, 0, shown)
+        self.assertEqual(shown.replace(b"\r\n", b"\n"), LINES)
 
 
 class FileOperandsTest(ZuvTestCase):
@@ -506,6 +514,8 @@ class FileOperandsTest(ZuvTestCase):
                 self.write(source, data)
                 os.chmod(self.path(source), 0o604)
                 os.utime(self.path(source), (1_000_000_000, 1_234_567_890))
+                if os.geteuid() == 0:  # only root can give a file away, and keep that owner for the output
+                    os.chown(self.path(source), 12345, 23456)
                 second = source.replace("f", "g")
                 self.write(second, data)
                 result = self.zuv(command, "-k", source, second)
@@ -516,6 +526,8 @@ class FileOperandsTest(ZuvTestCase):
                 self.assertEqual(self.read(source), data)  # the source stays
                 info = os.stat(self.path(output))
                 self.assertEqual((stat.S_IMODE(info.st_mode), info.st_mtime), (0o604, 1_234_567_890))
+                if os.geteuid() == 0:
+                    self.assertEqual((info.st_uid, info.st_gid), (12345, 23456))
                 self.assertEqual(temporary_files(self.work), [])
 
     def test_standard_input_and_output(self):
@@ -540,7 +552,7 @@ class FileOperandsTest(ZuvTestCase):
                 self.write(source, data)
                 self.write(output, b"precious")
                 result = self.zuv(command, source)
-                self.assertExit(result, CANNOT_WRITE)
+                self.assertExit(result, OUTPUT_EXISTS)
                 self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % output.encode())
                 self.assertEqual(self.read(output), b"precious")
                 self.assertExit(self.zuv(command, "-f", source), 0)
@@ -549,7 +561,7 @@ class FileOperandsTest(ZuvTestCase):
                 self.remove(output)
                 os.mkfifo(self.path(output))
                 result = self.zuv(command, "-f", source)
-                self.assertExit(result, CANNOT_WRITE)
+                self.assertExit(result, OUTPUT_EXISTS)
                 self.assertEqual(result.stderr, b"zuv: %s is not a regular file; not overwritten\n" % output.encode())
                 self.assertTrue(stat.S_ISFIFO(os.lstat(self.path(output)).st_mode))
                 self.remove(output)
@@ -561,13 +573,69 @@ class FileOperandsTest(ZuvTestCase):
                 self.write(source, data)
                 self.write("notes.txt", b"text")
                 result = self.zuv(command, "missing" + SUFFIX.get(command, SUFFIX.get(INVERSE[command])), source)
-                self.assertExit(result, 7 if command in ("gzip", "gunzip") else NO_INPUT)
+                self.assertExit(result, CANNOT_READ)
                 self.assertIn(b": No such file or directory\n", result.stderr)
                 self.check_output(command, output, expected)
                 if command in ("gunzip", "uncompress"):
                     result = self.zuv(command, "notes.txt")
                     self.assertExit(result, USAGE)
                     self.assertEqual(result.stderr, b"zuv: notes.txt: unknown suffix -- ignored\n")
+
+    def test_one_failure_has_one_status_and_message_in_every_command(self):
+        gz, zuv = gzip_bytes(LINES), self.container(SAMPLE_BYTES)
+        self.write("f", LINES)
+        self.write("f.gz", gz)
+        self.write("f.zuv", zuv)
+        commands = {"gzip": "f", "gunzip": "f.gz", "compress": "f", "uncompress": "f.zuv", "test": "f.gz",
+                    "list": "f.gz"}
+        for command, source in commands.items():
+            with self.subTest(command, failure="missing FILE"):
+                missing = self.zuv(command, "missing" + os.path.splitext(source)[1])
+                self.assertExit(missing, CANNOT_READ)
+                self.assertRegex(missing.stderr, rb"^zuv: missing(\.\w+)?: No such file or directory\n$")
+            with self.subTest(command, failure="usage"):
+                usage = self.zuv(command, "--no-such-option", source)
+                self.assertExit(usage, USAGE)
+                self.assertTrue(usage.stderr.startswith(b"zuv: "), usage.stderr)
+            if command == "test":
+                continue
+            with self.subTest(command, failure="full disk"):
+                args = [command, source] if command == "list" else [command, "-c", source]
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run([ZUV, *args], stdin=subprocess.DEVNULL, stdout=full,
+                                            stderr=subprocess.PIPE, cwd=self.work, env=self.env(), timeout=120)
+                self.assertExit(result, WRITE_INCOMPLETE)
+                self.assertEqual(result.stderr, b"zuv: stdout: No space left on device\n")
+        for args in ([], ["--no-such-option"], ["no-such-command"]):
+            with self.subTest(args):
+                result = self.zuv(*args)
+                self.assertExit(result, USAGE)
+                self.assertTrue(result.stderr.startswith(b"zuv: "), result.stderr)
+
+    def test_rm_removes_file_only_after_a_whole_success(self):
+        for command, source, data, output, expected in self.inputs():
+            with self.subTest(command):
+                self.remove(source, output)
+                self.write(source, data)
+                self.assertExit(self.zuv(command, "--rm", "-c", source), 0)
+                self.assertEqual(self.read(source), data)  # standard output: FILE stays
+                self.write(output, b"precious")
+                self.assertExit(self.zuv(command, "--rm", source), OUTPUT_EXISTS)
+                self.assertEqual((self.read(source), self.read(output)), (data, b"precious"))
+                self.assertExit(self.zuv(command, "--rm", "-k", source), USAGE)
+                self.assertExit(self.zuv(command, "--rm", "-f", source), 0)
+                self.assertFalse(os.path.lexists(self.path(source)))
+                self.check_output(command, output, expected)
+        packed = gzip_bytes(LINES)
+        self.write("text", "€ and ☃\n".encode())
+        for name, data, args, status in (("cut.gz", packed[:-4], ["gunzip"], 3),
+                                         ("garbage.gz", packed + b"junk", ["gunzip"], TRAILING_GARBAGE),
+                                         ("text", None, ["compress", "--text"], 0)):
+            with self.subTest(name):
+                if data is not None:
+                    self.write(name, data)
+                self.assertExit(self.zuv(*args, "--rm", name), status)
+                self.assertTrue(os.path.exists(self.path(name)))  # kept: the output lacks part of it
 
     def test_compressed_data_and_terminals(self):
         self.write("f", LINES)
@@ -653,7 +721,7 @@ class CheckCommandsTest(ZuvTestCase):
 
     def test_test_checks_without_writing(self):
         cases = [("good.gz", 0), ("two.gz", 0), ("bytes.zuv", 0), ("text.zuv", 0), ("cut.gz", 3),
-                 ("garbage.gz", TRAILING_GARBAGE), ("cut.zuv", 3), ("plain.txt", 2), ("missing", NO_INPUT)]
+                 ("garbage.gz", TRAILING_GARBAGE), ("cut.zuv", 3), ("plain.txt", 2), ("missing", CANNOT_READ)]
         before = sorted(os.listdir(self.work))
         for name, status in cases:
             for stdin in (False, True):
@@ -680,7 +748,7 @@ class CheckCommandsTest(ZuvTestCase):
         text_header = [part.decode() for part in self.files["text.zuv"].split(b",")[:2]]
         stored = {name: str(len(data)) for name, data in self.files.items()}
         self.assertEqual(rows[1], [str(len(LINES)), stored["good.gz"],
-                                   "%.1f%%" % (100 * (1 - len(self.packed) / len(LINES))),
+                                   "%.1f%%" % (100 * (1 - (len(self.packed) - 18) / len(LINES))),
                                    "%08x" % zlib.crc32(LINES), "gzip", "good.gz"])
         self.assertEqual(rows[2][:2] + rows[2][3:], [zuv_header[0][3:], stored["bytes.zuv"], zuv_header[1], "zuv",
                                                      "bytes.zuv"])
@@ -707,17 +775,21 @@ class InfoCommandsTest(ZuvTestCase):
         for line in lines:
             self.assertNotEqual(line.split(":", 1)[1].strip(), "", line)
 
-    def test_version_is_the_control_name(self):
-        result = self.zuv("--version")
-        self.assertExit(result, 0)
-        self.assertEqual(result.stdout, b"ZUVStringCompress 1.3\n")
+    def test_version_is_the_full_version_at_the_top_and_after_every_command(self):
+        for args in (["--version"], ["-V"], *([command, flag] for command in self.COMMANDS for flag in ("--version", "-V"))):
+            with self.subTest(args):
+                result = self.zuv(*args)
+                self.assertExit(result, 0)
+                self.assertEqual(result.stdout, b"zuv (ZUVStringCompress) 1.3.0\n")
+                self.assertEqual(result.stderr, b"")
 
     def test_help_shows_an_example_of_every_command_and_the_exit_statuses(self):
         general = self.zuv("--help")
         self.assertExit(general, 0)
         self.assertEqual(self.zuv("help").stdout, general.stdout)
-        self.assertEqual(self.help_statuses(general.stdout),
-                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 66, 70, 73, 75, 255])
+        self.assertEqual([status for status, _ in self.help_statuses(general.stdout)],
+                         [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 64, 65, 70, 73, 75, 255])
+        self.assertIn(b"\n  zuv -dc ", general.stdout)
         for command in self.COMMANDS:
             with self.subTest(command):
                 self.assertIn(b"\n  zuv %s " % command.encode(), general.stdout)
@@ -729,13 +801,30 @@ class InfoCommandsTest(ZuvTestCase):
 
     @staticmethod
     def help_statuses(text):
-        return [int(status) for status in re.findall(rb"\n  (\d+) ", text.split(b"Exit status")[1])]
+        """The help's exit-status table: (status, meaning) with each meaning's lines joined."""
+        rows = []
+        for line in text.decode().split("Exit status")[1].splitlines()[1:]:
+            match = re.match(r"  (\d+) +(.*)", line)
+            if match:
+                rows.append((int(match.group(1)), match.group(2)))
+            elif line.startswith(" " * 11) and rows:
+                rows[-1] = (rows[-1][0], rows[-1][1] + " " + line.strip())
+            else:
+                break
+        return rows
 
-    def test_the_manual_page_has_the_exit_statuses_of_the_help(self):
+    def test_the_manual_page_and_the_readme_have_the_exit_statuses_of_the_help(self):
+        expected = self.help_statuses(self.zuv("--help").stdout)
         with open(MANUAL_PAGE, encoding="utf-8") as page:
             section = page.read().split(".SH EXIT STATUS")[1].split("\n.SH ")[0]
-        documented = [int(status) for status in re.findall(r"^\.B (\d+)$", section, re.MULTILINE)]
-        self.assertEqual(documented, self.help_statuses(self.zuv("--help").stdout))
+        entries = re.findall(r"^\.B (\d+)\n(.*?)(?=^\.TP|^\.PP|\Z)", section, re.MULTILINE | re.DOTALL)
+        plain = [(int(status), re.sub(r"\\f[BIRP]", "", " ".join(text.split())).replace("\\-", "-"))
+                 for status, text in entries]
+        self.assertEqual(plain, expected)
+        with open(README, encoding="utf-8") as readme:
+            table = readme.read().split("| exit status | meaning |")[1]
+        rows = [(int(status), meaning) for status, meaning in re.findall(r"^\| (\d+) \| (.*) \|$", table, re.MULTILINE)]
+        self.assertEqual(rows, expected)
 
     def test_about_without_display_shows_its_texts_on_stderr(self):
         result = self.zuv("about")
@@ -762,7 +851,7 @@ class OutputSafetyTest(ZuvTestCase):
                     os.chmod(self.path("precious"), 0o600)
                     os.symlink("precious", self.path(name))
                     result = self.zuv(command, *args, stdin=stdin)
-                    self.assertExit(result, CANNOT_WRITE)
+                    self.assertExit(result, OUTPUT_EXISTS)
                     self.assertEqual(result.stderr, b"zuv: %s already exists; not overwritten\n" % name.encode())
                     self.assertTrue(os.path.islink(self.path(name)))
 
@@ -802,7 +891,7 @@ class OutputSafetyTest(ZuvTestCase):
                         self.assertEqual(job.returncode, 0, stderr)
                         FileOperandsTest.check_output(self, command, "OUT", expected)
                     else:
-                        self.assertEqual(job.returncode, CANNOT_WRITE, stderr)
+                        self.assertEqual(job.returncode, OUTPUT_EXISTS, stderr)
                         self.assertEqual(stderr, b"zuv: OUT already exists; not overwritten\n")
                         self.assertEqual(self.read("OUT"), b"appeared")
                     self.assertEqual(temporary_files(self.work), [])
@@ -847,14 +936,15 @@ class OutputSafetyTest(ZuvTestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
         before = sorted(os.listdir(self.work))
-        cases = [(["compress", "big"], CANNOT_WRITE), (["uncompress", "big.zuv"], CANNOT_WRITE),
-                 (["gzip", "big"], 12), (["gunzip", "big.gz"], 12), (["gzip", "--threads", "4", "big"], 12)]
+        cases = [(["compress", "big"], WRITE_INCOMPLETE), (["uncompress", "big.zuv"], WRITE_INCOMPLETE),
+                 (["gzip", "big"], WRITE_INCOMPLETE), (["gunzip", "big.gz"], WRITE_INCOMPLETE),
+                 (["gzip", "--threads", "4", "big"], WRITE_INCOMPLETE)]
         for args, status in cases:
             with self.subTest(args=args):
                 result = self.zuv(*args[:-1], "-o", "OUT", args[-1], preexec_fn=limit_file_size)
                 self.assertExit(result, status)
                 self.assertTrue(result.stderr.startswith(b"zuv: OUT: "), result.stderr)
-                if status == CANNOT_WRITE:
+                if args[0] in ("compress", "uncompress"):
                     self.assertEqual(result.stderr, b"zuv: OUT: File too large\n")
                 self.assertEqual(sorted(os.listdir(self.work)), before)
 
@@ -887,19 +977,17 @@ class InputSourcesTest(ZuvTestCase):
 
     def test_a_closed_stream_fails_the_command_that_needs_it_at_once(self):
         stdin, stdout = 0, 1
-        cases = [(stdout, ["gunzip", "-c", "f.gz"], 12), (stdout, ["gzip", "-c", "f"], 12),
-                 (stdin, ["gzip"], 7), (stdin, ["gunzip", "-"], 7),
-                 (stdout, ["compress", "-c", "f"], CANNOT_WRITE), (stdout, ["uncompress", "-o", "-", "x.zuv"],
-                                                                   CANNOT_WRITE),
-                 (stdin, ["compress"], NO_INPUT), (stdin, ["uncompress"], NO_INPUT),
-                 (stdin, ["test"], NO_INPUT), (stdin, ["list"], NO_INPUT), (stdout, ["list", "f.gz"], CANNOT_WRITE),
-                 (stdout, ["cpuinfo"], CANNOT_WRITE)]
+        # The same status for the same stream in every command.
+        cases = [(stdout, ["gunzip", "-c", "f.gz"]), (stdout, ["gzip", "-c", "f"]), (stdout, ["compress", "-c", "f"]),
+                 (stdout, ["uncompress", "-o", "-", "x.zuv"]), (stdout, ["list", "f.gz"]), (stdout, ["cpuinfo"]),
+                 (stdin, ["gzip"]), (stdin, ["gunzip", "-"]), (stdin, ["compress"]), (stdin, ["uncompress"]),
+                 (stdin, ["test"]), (stdin, ["list"])]
         self.write("x.zuv", self.container(SAMPLE_BYTES))
         before = sorted(os.listdir(self.work))
-        for descriptor, args, status in cases:
+        for descriptor, args in cases:
             with self.subTest(args, closed=descriptor):
                 result = self.run_without(descriptor, *args)
-                self.assertExit(result, status)
+                self.assertExit(result, (CANNOT_READ, WRITE_INCOMPLETE)[descriptor])
                 self.assertEqual(result.stderr, b"zuv: %s: Bad file descriptor\n" % (b"stdin", b"stdout")[descriptor])
         self.assertEqual(sorted(os.listdir(self.work)), before)
 
@@ -915,7 +1003,7 @@ class InputSourcesTest(ZuvTestCase):
         # Without standard error: the data still flows and failures still give their status.
         for args, status, output in ((["gunzip", "-c", "f.gz"], 0, LINES), (["uncompress", "-c", "f.zuv"], 0, LINES),
                                      (["gunzip", "-c", "cut.gz"], 3, None),
-                                     (["compress", "-c", "missing"], NO_INPUT, b"")):
+                                     (["compress", "-c", "missing"], CANNOT_READ, b"")):
             with self.subTest(args, closed=2):
                 result = self.run_without(2, *args)
                 self.assertEqual(result.returncode, status)
@@ -980,6 +1068,253 @@ class InputSourcesTest(ZuvTestCase):
                         result = self.run_zuv(*args, stdin=stdin)
                         self.assertExit(result, 2)
                         self.assertEqual(result.stderr, b"zuv: %s: %s\n" % (name, self.NEITHER))
+
+
+
+class BesideGzipTest(ZuvTestCase):
+    """zuv run beside GNU gzip on the same files: each case is a command line for each, with
+    gzip's exit status and zuv's. The folders must end the same (names, and the content of
+    every file that is not gzip data), and so must standard output when it is not gzip data, and
+    the messages but for the program's name."""
+    PACKED = gzip_bytes(b"hello\n")
+
+    def beside(self, files, gzip_args, zuv_args):
+        outcomes = {}
+        for tool, args in (("gzip", ["gzip", *gzip_args]), ("zuv", [ZUV, *zuv_args])):
+            folder = tempfile.mkdtemp(dir=self.root)
+            for name, data in files.items():  # bytes: a file's content; text: a link's target
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+                if isinstance(data, str):
+                    os.symlink(data, os.path.join(folder, name))
+                    continue
+                with open(os.path.join(folder, name), "wb") as file:
+                    file.write(data)
+            run = subprocess.run(args, cwd=folder, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
+                                 timeout=120)
+            contents = {}
+            for parent, _, names in os.walk(folder):
+                for name in names:
+                    path = os.path.join(parent, name)
+                    with open(path, "rb") as file:
+                        data = file.read()
+                    contents[os.path.relpath(path, folder)] = None if data.startswith(b"\x1f\x8b") else data
+            stdout = None if run.stdout.startswith(b"\x1f\x8b") else run.stdout
+            outcomes[tool] = (run.returncode, run.stderr.decode(errors="replace").replace(tool + ": ", "PROGRAM: "),
+                              contents, stdout)
+        return outcomes["gzip"], outcomes["zuv"]
+
+    def check_cases(self, cases, same_output=True, same_messages=True):
+        for name, files, gzip_args, zuv_args, gzip_status, zuv_status in cases:
+            with self.subTest(name, gzip=gzip_args, zuv=zuv_args):
+                (gzip_code, gzip_said, gzip_folder, gzip_output), (zuv_code, zuv_said, zuv_folder, zuv_output) = \
+                    self.beside(files, gzip_args, zuv_args)
+                self.assertEqual(gzip_code, gzip_status, gzip_said)
+                self.assertEqual(zuv_code, zuv_status, zuv_said)
+                self.assertEqual(zuv_folder, gzip_folder)
+                # Files found in a folder come in the order of the folder's entries for gzip.
+                if same_messages:
+                    self.assertEqual(sorted(zuv_said.splitlines()), sorted(gzip_said.splitlines()))
+                if same_output:
+                    self.assertEqual(zuv_output, gzip_output)
+
+    def test_suffixes(self):
+        plain, packed = {"a": b"hello\n"}, {"a.gz": self.PACKED}
+        cases = [
+            # (case, files, gzip's command line, zuv's, gzip's status, zuv's)
+            ("already .gz", packed, ["-k", "a.gz"], ["gzip", "a.gz"], 0, 0),
+            ("already .GZ", {"a.GZ": self.PACKED}, ["-k", "a.GZ"], ["gzip", "a.GZ"], 0, 0),
+            ("already .tgz", {"a.tgz": self.PACKED}, ["-k", "a.tgz"], ["gzip", "a.tgz"], 0, 0),
+            ("missing .gz", {}, ["-k", "missing.gz"], ["gzip", "missing.gz"], 1, CANNOT_READ),
+            ("forced", packed, ["-k", "-f", "a.gz"], ["gzip", "-f", "a.gz"], 0, 0),
+            ("-S to add", plain, ["-k", "-S", ".foo", "a"], ["gzip", "-S", ".foo", "a"], 0, 0),
+            ("already -S", {"a.foo": self.PACKED}, ["-k", "-S", ".foo", "a.foo"], ["gzip", "-S", ".foo", "a.foo"], 0, 0),
+            ("-S to remove", {"a.foo": self.PACKED}, ["-dk", "-S", ".foo", "a.foo"],
+             ["gunzip", "-S", ".foo", "a.foo"], 0, 0),
+            ("-S beside .gz", packed, ["-dk", "--suffix", ".foo", "a.gz"], ["gunzip", "--suffix", ".foo", "a.gz"], 0, 0),
+            ("unknown suffix", {"a.foo": self.PACKED}, ["-dk", "a.foo"], ["gunzip", "a.foo"], 2, USAGE),
+        ]
+        for suffix in (".gz", ".GZ", ".Gz", "-gz", ".z", ".Z", "-z", "_z", ".tgz", ".TGZ", ".taz"):
+            cases.append(("gunzip " + suffix, {"a" + suffix: self.PACKED}, ["-dk", "a" + suffix],
+                          ["gunzip", "a" + suffix], 0, 0))
+        self.check_cases(cases)
+        # The tool's own container suffix, and an -S that names no file.
+        self.write("a.zuv", self.container(b"hello"))
+        result = self.zuv("compress", "a.zuv")
+        self.assertExit(result, 0)
+        self.assertEqual(result.stderr, b"zuv: a.zuv already has .zuv suffix -- unchanged\n")
+        self.assertEqual(sorted(os.listdir(self.work)), ["a.zuv"])
+        for bad in ("", "x/y"):
+            with self.subTest(suffix=bad):
+                self.assertExit(self.zuv("gzip", "-S", bad, "a.zuv"), USAGE)
+
+    def test_gzip_flags_at_the_top_and_levels(self):
+        packed, plain = {"a.gz": self.PACKED}, {"a": b"hello hello hello\n"}
+        cases = [
+            ("-d", packed, ["-dk", "a.gz"], ["-d", "a.gz"], 0, 0),
+            ("--decompress", packed, ["-k", "--decompress", "a.gz"], ["--decompress", "a.gz"], 0, 0),
+            ("--uncompress", packed, ["-k", "--uncompress", "a.gz"], ["--uncompress", "a.gz"], 0, 0),
+            ("-dc", packed, ["-dc", "a.gz"], ["-dc", "a.gz"], 0, 0),
+            ("-cd", packed, ["-cd", "a.gz"], ["-cd", "a.gz"], 0, 0),
+            ("-fdS SUF", {"a.foo": self.PACKED}, ["-fdkS", ".foo", "a.foo"], ["-fdS", ".foo", "a.foo"], 0, 0),
+            ("-d with -S=", {"a.foo": self.PACKED}, ["-dk", "--suffix=.foo", "a.foo"], ["-d", "--suffix=.foo", "a.foo"],
+             0, 0),
+            ("-d after an option", packed, ["-f", "-d", "-k", "a.gz"], ["-f", "-d", "a.gz"], 0, 0),
+            ("-t", packed, ["-t", "a.gz"], ["-t", "a.gz"], 0, 0),
+            ("--test", packed, ["--test", "a.gz"], ["--test", "a.gz"], 0, 0),
+            ("-n", plain, ["-n", "-k", "a"], ["gzip", "-n", "a"], 0, 0),
+            ("--rm", plain, ["a"], ["gzip", "--rm", "a"], 0, 0),
+            ("-d --rm", packed, ["-d", "a.gz"], ["-d", "--rm", "a.gz"], 0, 0),
+        ]
+        self.check_cases(cases)
+        self.check_cases([("-l", packed, ["-l", "a.gz"], ["-l", "a.gz"], 0, 0),
+                          ("--list", packed, ["--list", "a.gz"], ["--list", "a.gz"], 0, 0)], same_output=False)
+        self.write("a.gz", self.PACKED[:-3])  # what gzip and zuv say of it differs
+        self.assertExit(self.zuv("-t", "a.gz"), 3)
+        # -0 (which gzip lacks) stores: the deflate data holds the bytes as they are.
+        self.write("b", b"stored as it is, stored as it is\n")
+        self.assertExit(self.zuv("gzip", "-0", "b"), 0)
+        self.assertIn(b"stored as it is, stored as it is", self.read("b.gz"))
+        # A value that looks like a flag is the option's, and after "--" nothing is a flag.
+        result = self.zuv("-d", "-S", "-l", "--", "-t-l")
+        self.assertExit(result, CANNOT_READ)
+        self.assertEqual((result.stdout, result.stderr), (b"", b"zuv: -t-l: No such file or directory\n"))
+
+    def test_recursive_quiet_and_verbose(self):
+        plain, packed = {"a": b"hello hello hello hello\n"}, {"a.gz": self.PACKED}
+        tree = {"d/x": b"x\n", "d/e/a.gz": self.PACKED, "d/e/y": b"y\n", "d/e/f/b.gz": self.PACKED}
+        cases = [
+            ("-r", tree, ["-kr", "d"], ["gzip", "-r", "d"], 0, 0),
+            ("-dr", tree, ["-dkr", "d"], ["-dr", "d"], 0, 0),
+            ("-r of a file", plain, ["-kr", "a"], ["gzip", "-r", "a"], 0, 0),
+            ("-tr", {"d/a.gz": self.PACKED, "d/e/b.gz": self.PACKED}, ["-tr", "d"], ["-tr", "d"], 0, 0),
+            ("-q: no warning", packed, ["-qk", "a.gz"], ["gzip", "-q", "a.gz"], 0, 0),
+            ("-q: trailing garbage", {"a.gz": self.PACKED + b"junk"}, ["-dkq", "a.gz"], ["-dq", "a.gz"], 2,
+             TRAILING_GARBAGE),
+            ("-v", plain, ["-vk", "a"], ["gzip", "-v", "a"], 0, 0),
+            ("-dv", packed, ["-dvk", "a.gz"], ["-dv", "a.gz"], 0, 0),
+            ("-tv", packed, ["-tv", "a.gz"], ["-tv", "a.gz"], 0, 0),
+            ("-rv", tree, ["-rvk", "d"], ["gzip", "-rv", "d"], 0, 0),
+        ]
+        self.check_cases(cases)
+        # -r with -o is refused: a folder gives several outputs.
+        os.mkdir(self.path("d"))
+        self.assertExit(self.zuv("gzip", "-r", "-o", "OUT", "d"), USAGE)
+
+    def test_symbolic_links_as_file(self):
+        plain, packed = {"a": b"hello\n", "L": "a"}, {"a.gz": self.PACKED, "L.gz": "a.gz"}
+        cases = [
+            ("gzip link", plain, ["-k", "L"], ["gzip", "L"], 1, CANNOT_READ),
+            ("gunzip link", packed, ["-dk", "L.gz"], ["gunzip", "L.gz"], 1, CANNOT_READ),
+            ("link with -f", plain, ["-kf", "L"], ["gzip", "-f", "L"], 0, 0),
+            ("link with -c", plain, ["-c", "L"], ["gzip", "-c", "L"], 0, 0),
+            ("gunzip link with -c", packed, ["-dc", "L.gz"], ["gunzip", "-c", "L.gz"], 0, 0),
+            ("link in a folder", {"d/a": b"hello\n", "d/L": "a"}, ["-rk", "d"], ["gzip", "-r", "d"], 1, CANNOT_READ),
+        ]
+        self.check_cases(cases)
+
+    def test_a_short_cut_gzip_file_is_damaged(self):
+        # gzip: "unexpected end of file" (1); zuv: damaged data (3), and no output file.
+        cases = []
+        for length in (2, 3, 10, 15, 19, 20, 25):
+            cut = {"c.gz": self.PACKED[:length]}
+            cases += [("gunzip, %d bytes" % length, cut, ["-dk", "c.gz"], ["gunzip", "c.gz"], 1, 3),
+                      ("test, %d bytes" % length, cut, ["-t", "c.gz"], ["test", "c.gz"], 1, 3)]
+        cases.append(("another method", {"c.gz": b"\x1f\x8b\x07" + bytes(7)}, ["-t", "c.gz"], ["test", "c.gz"], 1, 9))
+        self.check_cases(cases, same_messages=False)
+        for length in (2, 15):
+            for args in (["gunzip"], ["test"]):
+                with self.subTest(args, length=length, stdin=True):
+                    result = self.zuv(*args, stdin=self.PACKED[:length])
+                    self.assertExit(result, 3)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertIn(b"holds damaged or truncated gzip data", result.stderr)
+
+    @staticmethod
+    def gzip_member(data, flags=0, fields=b""):
+        """One gzip member with the given header flags and the fields they announce (the
+        header checksum, flag 2, is added here)."""
+        deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
+        body = deflate.compress(data) + deflate.flush()
+        header = b"\x1f\x8b\x08" + bytes([flags]) + bytes(6) + fields
+        if flags & 0x02:
+            header += struct.pack("<H", zlib.crc32(header) & 0xFFFF)
+        return header + body + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
+
+    def test_list_deducts_the_header_from_the_ratio(self):
+        text = b"a few words, a few words, a few words\n" * 3
+        self.write("data", text)
+        self.write("a-name-longer-than-the-first-sixty-four-bytes-that-list-looks-at.txt", text)
+        files = {
+            "named.gz": subprocess.run(["gzip", "-c", "data"], cwd=self.work, capture_output=True).stdout,
+            "long.gz": subprocess.run(["gzip", "-c", "a-name-longer-than-the-first-sixty-four-bytes-that-list-"
+                                       "looks-at.txt"], cwd=self.work, capture_output=True).stdout,
+            "nameless.gz": gzip_bytes(text),
+            # An extra field, a comment and a header checksum.
+            "fields.gz": self.gzip_member(text, 0x16, b"\x04\x00abcd" + b"a comment\x00"),
+            "small.gz": gzip_bytes(b"x"),
+            "empty.gz": gzip_bytes(b""),
+        }
+        for name, data in files.items():
+            self.write(name, data)
+        for name in files:
+            with self.subTest(name):
+                listed = subprocess.run(["gzip", "-l", name], cwd=self.work, capture_output=True, check=True)
+                compressed, uncompressed, ratio = listed.stdout.decode().splitlines()[1].split()[:3]
+                result = self.zuv("list", name)
+                self.assertExit(result, 0)
+                self.assertEqual(result.stdout.decode().splitlines()[1].split()[:3], [uncompressed, compressed, ratio])
+
+
+class CompletionTest(ZuvTestCase):
+    """The bash completion, run as bash runs it: COMP_WORDS and COMP_CWORD set, _zuv called."""
+    COMMANDS = InfoCommandsTest.COMMANDS
+    HIDDEN = {"-%d" % level for level in range(1, 9)} | {"--fast", "--best"}  # gzip's levels, not in --help
+
+    def complete(self, line):
+        words = line.split(" ")
+        script = 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _zuv; printf "%s\\n" "${COMPREPLY[@]}"'
+        result = subprocess.run(["bash", "--norc", "-c", script, COMPLETION, *words], capture_output=True,
+                                cwd=self.work, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return set(result.stdout.decode().split())
+
+    def test_options_of_each_command_are_those_of_its_help(self):
+        for command in self.COMMANDS:
+            with self.subTest(command):
+                listed = self.zuv(command, "--help").stdout.decode()
+                documented = set(re.findall(r"(?:^|[ ,])(--?[A-Za-z0-9][-A-Za-z0-9]*)", listed, re.MULTILINE))
+                offered = self.complete("zuv %s -" % command)
+                self.assertLessEqual(documented, offered)
+                self.assertLessEqual(offered, documented | (self.HIDDEN if command == "gzip" else set()))
+        self.assertEqual(self.complete("zuv -"), {"-h", "--help", "-V", "--version", "-d", "--decompress",
+                                                  "--uncompress", "-t", "--test", "-l", "--list"})
+
+    def test_commands_and_files_by_suffix(self):
+        for name in ("plain", "a.gz", "b.TGZ", "c-gz", "d.zuv", "e.Z"):
+            self.write(name, b"")
+        os.mkdir(self.path("folder"))
+        gzip_files = {"a.gz", "b.TGZ", "c-gz", "e.Z"}
+        cases = [
+            ("zuv ", set(self.COMMANDS)),
+            ("zuv gu", {"gunzip"}),
+            ("zuv help g", {"gzip", "gunzip"}),
+            ("zuv gunzip ", gzip_files | {"folder"}),
+            ("zuv -d ", gzip_files | {"folder"}),
+            ("zuv -dc -S .x ", gzip_files | {"folder"}),
+            ("zuv uncompress ", {"d.zuv", "folder"}),
+            ("zuv test ", gzip_files | {"d.zuv", "folder"}),
+            ("zuv -l ", gzip_files | {"d.zuv", "folder"}),
+            ("zuv gzip ", {"plain", "a.gz", "b.TGZ", "c-gz", "d.zuv", "e.Z", "folder"}),
+            ("zuv gunzip -o ", {"plain", "a.gz", "b.TGZ", "c-gz", "d.zuv", "e.Z", "folder"}),
+            ("zuv gzip --level ", set("0123456789")),
+            ("zuv gzip -S ", set()),
+            ("zuv cpuinfo ", set()),
+            ("zuv gzip --th", {"--threads"}),
+        ]
+        for line, expected in cases:
+            with self.subTest(line):
+                self.assertEqual(self.complete(line), expected)
 
 
 if __name__ == "__main__":

@@ -190,7 +190,12 @@ std::error_code FileReplacement::CopyAttributesFrom(const std::string& path) {
   struct stat source {};
   if (stat(path.c_str(), &source) != 0) return LastError();
   if (!S_ISREG(source.st_mode)) return UseDestinationPermissions();
+  // The source's group and owner where the system allows it (root may give both; another
+  // user only a group of its own), as gzip: a failure leaves the output the user's own.
+  // The owner last: once the file is another's, its bits can no longer be set.
+  static_cast<void>(fchown(descriptor_, static_cast<uid_t>(-1), source.st_gid));
   if (fchmod(descriptor_, source.st_mode & kPermissionBits) != 0) return LastError();
+  static_cast<void>(fchown(descriptor_, source.st_uid, static_cast<gid_t>(-1)));
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   return futimens(descriptor_, times) == 0 ? std::error_code() : LastError();
 }

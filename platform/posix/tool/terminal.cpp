@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -49,6 +50,14 @@ void ReserveClosedStandardStreams() {
 bool WasClosedAtStart(StandardStream stream) { return closedAtStart[static_cast<std::size_t>(stream)]; }
 
 bool IsTerminal(StandardStream stream) { return isatty(DescriptorOf(stream)) == 1; }
+
+bool IsSameTerminal(StandardStream first, StandardStream second) {
+  if (!IsTerminal(first) || !IsTerminal(second)) return false;
+  struct stat firstStatus {};
+  struct stat secondStatus {};
+  if (fstat(DescriptorOf(first), &firstStatus) != 0 || fstat(DescriptorOf(second), &secondStatus) != 0) return false;
+  return firstStatus.st_rdev == secondStatus.st_rdev;
+}
 
 std::optional<int> TerminalColumns(StandardStream stream) {
   struct winsize size {};

@@ -50,8 +50,8 @@ class FileReplacement {
   // The temporary file's size now; nothing when the system cannot tell.
   std::optional<std::uint64_t> Size() const;
 
-  // Gives the temporary file the permission bits and the access and modification times of
-  // the file at path; call it once the content is complete (a later write would change the
+  // Gives the temporary file the permission bits, the access and modification times and,
+  // where the system allows it (as root), the owner and group of the file at path; call it once the content is complete (a later write would change the
   // times). For a path that is no regular file (a pipe, a device) this does what
   // UseDestinationPermissions does.
   std::error_code CopyAttributesFrom(const std::string& path);

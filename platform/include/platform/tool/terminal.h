@@ -21,6 +21,10 @@ bool WasClosedAtStart(StandardStream stream);
 // True when the stream is connected to a terminal (not a file or a pipe).
 bool IsTerminal(StandardStream stream);
 
+// True when both streams are connected to one and the same terminal (what one shows, the
+// other's text would be drawn into).
+bool IsSameTerminal(StandardStream first, StandardStream second);
+
 // The width in columns of the terminal the stream is connected to, asked anew at each
 // call (the window may have been resized); nothing when it is no terminal or the system
 // cannot tell.
