@@ -33,7 +33,7 @@ step "installed files"
 lib=$prefix/$libdir
 for file in include/zuv/zuv.h include/zuv/ZUVStringCompress.h include/zuv/version.h include/zuv/api.h \
   include/zuv/control_error.h include/zuv/text.h include/zuv/engine.h include/zuv/engine_session.h \
-  "$libdir/libzuvstringcompress.so.$version" "$libdir/zuvstringcompress/libzuvengine.so" bin/zuv share/man/man1/zuv.1 \
+  "$libdir/libzuvstringcompress.so.$version" "$libdir/zuvstringcompress/libzuvengine.so" bin/zuv share/man/man1/zuv.1 share/bash-completion/completions/zuv \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfig.cmake" \
   "$libdir/cmake/ZUVStringCompress/ZUVStringCompressConfigVersion.cmake" \
   "$libdir/pkgconfig/zuvstringcompress.pc" "$pythondir/zuv/__init__.py" "$pythondir/zuv/_library.py" "$pythondir/zuv/py.typed"; do
