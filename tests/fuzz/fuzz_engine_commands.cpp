@@ -40,7 +40,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum class Kind {
   SetSource, SetDest, DestLengthQuery, Compress, CompressIntoBuffer, Uncompress, JobStart, JobQuery,
-  Pause, Resume, Cancel, GetFinished, SetFinished, Level, Text,
+  Pause, Resume, Cancel, GetFinished, SetFinished, Level, Threads, Text,
 };
 
 struct Known {
@@ -48,7 +48,7 @@ struct Known {
   Kind kind;
 };
 
-// The engine's commands as README.md lists them.
+// The engine's commands as zuv/engine.h lists them.
 constexpr Known kKnown[] = {
     {"stringcompresslen", Kind::SetSource}, {"sourcelen", Kind::SetSource},
     {"destlen", Kind::SetDest},             {"stringcompresslen2", Kind::DestLengthQuery},
@@ -58,6 +58,7 @@ constexpr Known kKnown[] = {
     {"netuncompress", Kind::JobStart},      {"status", Kind::JobQuery},
     {"getintret", Kind::JobQuery},          {"getporcentagem", Kind::JobQuery},
     {"readerror", Kind::JobQuery},          {"trailinggarbage", Kind::JobQuery},
+    {"jobcancelled", Kind::JobQuery},       {"jobthreads", Kind::Threads},
     {"pause", Kind::Pause},                 {"resume", Kind::Resume},
     {"cancel", Kind::Cancel},               {"getfinished", Kind::GetFinished},
     {"setfinished", Kind::SetFinished},     {"compressionlevel", Kind::Level},
@@ -255,6 +256,9 @@ class Session {
         if (taken) model_.level = static_cast<std::int32_t>(value);
         return expect(Run(name, integer, 0), taken ? 0 : 1);
       }
+      case Kind::Threads:
+        // Any count from 1 is taken (more than the engine runs count as its most).
+        return expect(Run(name, integer, 0), static_cast<std::int32_t>(value) >= 1 ? 0 : 1);
       case Kind::Text: {
         ExactBuffer text({}, kTextBuffer);
         std::fill_n(text.Data(), kTextBuffer, std::uint8_t{0xAA});
