@@ -28,7 +28,8 @@ std::string ExitStatusLines() {
         line = kMeaningIndent;
         words = 0;
       }
-      line += (words++ > 0 ? " " : "") + std::string(word);
+      if (words++ > 0) line += ' ';
+      line += word;
     }
     lines += line + "\n";
   }
