@@ -57,9 +57,8 @@ BENCHMARK(BM_Checksum_ZlibAdler32)->Apply(Sizes);
 
 #ifdef ZUV_BENCH_LIBDEFLATE
 void BM_Checksum_LibdeflateAdler32(benchmark::State& state) {
-  RunChecksum(state, [](const std::vector<std::uint8_t>& input) {
-    return libdeflate_adler32(1, input.data(), input.size());
-  });
+  RunChecksum(state,
+              [](const std::vector<std::uint8_t>& input) { return libdeflate_adler32(1, input.data(), input.size()); });
 }
 BENCHMARK(BM_Checksum_LibdeflateAdler32)->Apply(Sizes);
 #endif

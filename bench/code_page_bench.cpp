@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "format/code_page_forms.h"
 #include "bench/corpus.h"
+#include "format/code_page_forms.h"
 
 namespace {
 

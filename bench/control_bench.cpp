@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "format/code_page.h"
 #include "bench/corpus.h"
+#include "format/code_page.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace {
@@ -102,19 +102,24 @@ void RegisterAll() {
   const struct {
     const char* name;
     void (*run)(benchmark::State&, CorpusKind, std::size_t);
-  } operations[] = {{"zlib_compress2", ZlibCompress},  {"ByteCompress", ByteCompress},
+  } operations[] = {{"zlib_compress2", ZlibCompress},    {"ByteCompress", ByteCompress},
                     {"zlib_uncompress", ZlibUncompress}, {"ByteUncompress", ByteUncompress},
-                    {"StringCompress", StringCompress}, {"StringUncompress", StringUncompress}};
+                    {"StringCompress", StringCompress},  {"StringUncompress", StringUncompress}};
   // Eight threads at once, each on its own 1 MB buffer and its own control.
   constexpr std::size_t kThreadedSize = 1 << 20;
   benchmark::RegisterBenchmark("zlib_compress2_threads8/text/1048576", ZlibCompress, CorpusKind::Text, kThreadedSize)
-      ->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+      ->Threads(8)
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ByteCompress_threads8/text/1048576", ByteCompress, CorpusKind::Text, kThreadedSize)
-      ->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+      ->Threads(8)
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
   for (const CorpusKind kind : kKinds) {
     for (const std::size_t size : kSizes) {
       for (const auto& operation : operations) {
-        const std::string name = std::string(operation.name) + "/" + zuv::bench::NameOf(kind) + "/" + std::to_string(size);
+        const std::string name =
+            std::string(operation.name) + "/" + zuv::bench::NameOf(kind) + "/" + std::to_string(size);
         benchmark::RegisterBenchmark(name.c_str(), operation.run, kind, size)->Unit(benchmark::kMicrosecond);
       }
     }

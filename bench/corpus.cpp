@@ -68,7 +68,8 @@ std::vector<std::uint8_t> CorpusOf(CorpusKind kind, std::size_t size) {
     const std::vector<std::uint8_t> source = Source(kind, size);
     bytes.reserve(size);
     while (bytes.size() < size && !source.empty()) {
-      bytes.insert(bytes.end(), source.begin(), source.begin() + static_cast<std::ptrdiff_t>(std::min(source.size(), size - bytes.size())));
+      bytes.insert(bytes.end(), source.begin(),
+                   source.begin() + static_cast<std::ptrdiff_t>(std::min(source.size(), size - bytes.size())));
     }
   }
   return bytes;

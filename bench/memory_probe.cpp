@@ -42,7 +42,8 @@ bool ReadFile(const char* path, Buffer& content) {
   if (!in) return false;
   content.resize(static_cast<std::size_t>(in.tellg()));
   in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size())));
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size())));
 }
 
 // The control's operation on FILE, in a process that holds nothing else: the process's
@@ -62,8 +63,8 @@ int ProbeFile(const std::string& operation, const char* path) {
     std::string input;
     if (!ReadFile(path, input)) return 66;
     zuv::Text output;
-    code = operation == "StringCompress" ? control.StringCompress(input, output)
-                                         : control.StringUncompress(input, output);
+    code =
+        operation == "StringCompress" ? control.StringCompress(input, output) : control.StringUncompress(input, output);
   }
   if (code != 0) return 65;
   std::printf("%ld\n", PeakKilobytes());

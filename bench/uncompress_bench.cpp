@@ -61,14 +61,22 @@ const Input& GetInput(const std::string& name) {
   auto found = inputs.find(name);
   if (found != inputs.end()) return found->second;
   Bytes data;
-  if (name == "text/1MB") data = HeaderText(1 << 20);
-  else if (name == "text/20MB") data = HeaderText(20 << 20);
-  else if (name == "random/1MB") data = RandomBytes(1 << 20);
-  else if (name == "random/20MB") data = RandomBytes(20 << 20);
-  else if (name == "text/64KB") data = HeaderText(64 << 10);
-  else if (name == "text/16KB") data = HeaderText(16 << 10);
-  else if (name == "text/100B") data = Bytes(GetInput("text/1MB").data.end() - 100, GetInput("text/1MB").data.end());
-  else data = RandomBytes(100);
+  if (name == "text/1MB")
+    data = HeaderText(1 << 20);
+  else if (name == "text/20MB")
+    data = HeaderText(20 << 20);
+  else if (name == "random/1MB")
+    data = RandomBytes(1 << 20);
+  else if (name == "random/20MB")
+    data = RandomBytes(20 << 20);
+  else if (name == "text/64KB")
+    data = HeaderText(64 << 10);
+  else if (name == "text/16KB")
+    data = HeaderText(16 << 10);
+  else if (name == "text/100B")
+    data = Bytes(GetInput("text/1MB").data.end() - 100, GetInput("text/1MB").data.end());
+  else
+    data = RandomBytes(100);
   uLongf length = compressBound(static_cast<uLong>(data.size()));
   Bytes stream(length);
   compress(stream.data(), &length, data.data(), static_cast<uLong>(data.size()));
@@ -94,7 +102,8 @@ struct DecompressorDeleter {
 };
 
 bool Libdeflate(const Input& input, Bytes& output) {
-  static const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+  static const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+      libdeflate_alloc_decompressor());
   return libdeflate_zlib_decompress(decompressor.get(), input.stream.data(), input.stream.size(), output.data(),
                                     output.size(), nullptr) == LIBDEFLATE_SUCCESS;
 }

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "cli/cli_error.h"
-#include "format/code_page.h"
-#include "format/container.h"
 #include "cli/exit_status.h"
 #include "cli/file_operands.h"
 #include "cli/gzip_job.h"
 #include "cli/io.h"
+#include "format/code_page.h"
+#include "format/container.h"
 #include "format/result_codes.h"
 #include "zuv/ZUVStringCompress.h"
 
@@ -125,7 +125,8 @@ int TestStandardInput(const Operand& operand, const FileOptions& options) {
   platform::StandardStreamRelay relay;
   OpenRelay(relay, true, false);
   std::error_code error;
-  if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error) return TestGzip(source, operand, relay, options);
+  if (StartsWithGzipMagic(relay.Peek(kGzipMagic.size(), error)) && !error)
+    return TestGzip(source, operand, relay, options);
   const std::span<const std::uint8_t> head = relay.Peek(kHeadSize, error);
   if (error) throw CliError(kExitCannotRead, operand.SourceName() + ": " + error.message());
   RequireCompressedHead(head, operand);
@@ -206,7 +207,8 @@ Ends ReadEnds(Input& input, const Operand& operand) {
   std::vector<char> chunk(65536);
   while (const std::size_t count = input.Read(chunk.data(), chunk.size())) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(chunk.data()), count);
-    const std::size_t kept = std::min(bytes.size(), kLongestGzipHeadKept - std::min(ends.head.size(), kLongestGzipHeadKept));
+    const std::size_t kept =
+        std::min(bytes.size(), kLongestGzipHeadKept - std::min(ends.head.size(), kLongestGzipHeadKept));
     ends.head.insert(ends.head.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
     KeepAsTail(ends, bytes);
   }
@@ -257,8 +259,9 @@ int ListOne(const std::string& file, Totals& totals) {
   const Operand operand = SourceOperand(file);
   Input input(operand);
   const Listing listing = ListingOf(ReadEnds(input, operand), operand);
-  PrintRow(std::to_string(listing.declared), std::to_string(listing.stored), RatioText(listing.declared, listing.stored, listing.framing),
-           listing.checksum, listing.format, operand.SourceName());
+  PrintRow(std::to_string(listing.declared), std::to_string(listing.stored),
+           RatioText(listing.declared, listing.stored, listing.framing), listing.checksum, listing.format,
+           operand.SourceName());
   totals.declared += listing.declared;
   totals.stored += listing.stored;
   totals.framing += listing.framing;
@@ -270,8 +273,7 @@ int RunList(const CheckOptions& options) {
   RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
-  const int status =
-      ForEachFile(options.files, [&totals](const std::string& file) { return ListOne(file, totals); });
+  const int status = ForEachFile(options.files, [&totals](const std::string& file) { return ListOne(file, totals); });
   if (totals.count > 1) {
     PrintRow(std::to_string(totals.declared), std::to_string(totals.stored),
              RatioText(totals.declared, totals.stored, totals.framing), "", "", "(totals)");
@@ -284,7 +286,8 @@ int RunList(const CheckOptions& options) {
 
 void AddCheckCommands(CLI::App& app, int& exitStatus) {
   auto testOptions = std::make_shared<CheckOptions>();
-  CLI::App* test = app.add_subcommand("test", "Check that each FILE is a whole ZUV container or gzip file, writing nothing");
+  CLI::App* test =
+      app.add_subcommand("test", "Check that each FILE is a whole ZUV container or gzip file, writing nothing");
   AddFileOptions(*test, testOptions->files, false);
   test->footer("Example:\n  zuv test notes.txt.zuv report.csv.gz     silent when both are whole");
   test->callback([testOptions, &exitStatus] { exitStatus = RunTest(testOptions->files); });

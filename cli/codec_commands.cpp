@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "cli/cli_error.h"
-#include "format/code_page.h"
-#include "format/container.h"
 #include "cli/exit_status.h"
 #include "cli/file_operands.h"
 #include "cli/io.h"
+#include "format/code_page.h"
+#include "format/container.h"
 #include "format/result_codes.h"
 #include "zuv/ZUVStringCompress.h"
 
@@ -21,7 +21,6 @@ namespace zuv::cli {
 namespace {
 
 enum class Direction { Compress, Uncompress };
-
 
 struct CodecOptions {
   Direction direction = Direction::Compress;
@@ -98,7 +97,8 @@ int RunCodecOn(const std::string& file, const CodecOptions& options) {
   if (operand.output.empty()) RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   Input input(operand);
   // Refused before OUT is looked at, as ReadAll would refuse it.
-  if (input.Size() && *input.Size() > format::kLargestDeclaredLength) ThrowTooLarge(operand.SourceName(), *input.Size());
+  if (input.Size() && *input.Size() > format::kLargestDeclaredLength)
+    ThrowTooLarge(operand.SourceName(), *input.Size());
   RequireFreeOutput(operand, options.files.force);
   // Created before the input is read, as the place the result will take.
   Output output(operand, OutputStatuses{compress ? kExitCannotCreateCompressed : kExitCannotCreateRestored,
@@ -150,10 +150,9 @@ void AddCodecCommand(CLI::App& app, int& exitStatus, Direction direction) {
   auto options = std::make_shared<CodecOptions>();
   options->direction = direction;
 
-  CLI::App* command = app.add_subcommand(
-      compress ? "compress" : "uncompress",
-      compress ? "Compress each FILE into the ZUV container FILE.zuv"
-               : "Restore the data of each ZUV container FILE.zuv into FILE");
+  CLI::App* command = app.add_subcommand(compress ? "compress" : "uncompress",
+                                         compress ? "Compress each FILE into the ZUV container FILE.zuv"
+                                                  : "Restore the data of each ZUV container FILE.zuv into FILE");
   command->add_flag("--text", options->text,
                     compress ? "Read UTF-8 text and write the container as UTF-8 text"
                              : "Read a container written with --text and write the UTF-8 text");

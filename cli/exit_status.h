@@ -15,18 +15,18 @@ namespace zuv::cli {
 
 inline constexpr int kExitSuccess = ZUV_RESULT_NO_ERROR;
 inline constexpr int kExitDamagedData = ZUV_RESULT_DAMAGED_COMPRESSED_STRING;  // also damaged or truncated gzip data
-inline constexpr int kExitTrailingGarbage = 6;   // gzip data restored whole, with bytes after it ignored
-inline constexpr int kExitCannotRead = ZUV_JOB_SOURCE_UNREADABLE;                   // FILE cannot be opened or read
+inline constexpr int kExitTrailingGarbage = 6;  // gzip data restored whole, with bytes after it ignored
+inline constexpr int kExitCannotRead = ZUV_JOB_SOURCE_UNREADABLE;  // FILE cannot be opened or read
 inline constexpr int kExitCannotCreateCompressed = ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;  // OUT of a compression
 inline constexpr int kExitNotGzip = ZUV_JOB_SOURCE_NOT_GZIP;
 inline constexpr int kExitCannotCreateRestored = ZUV_JOB_DESTINATION_UNWRITABLE;  // OUT of a decompression
-inline constexpr int kExitWriteIncomplete = ZUV_JOB_WRITE_INCOMPLETE;            // OUT or stdout not written whole
-inline constexpr int kExitInputTooLarge = 27;   // more than a container holds (the system's number for EFBIG)
-inline constexpr int kExitUsage = 64;           // bad command line, unknown suffix, a terminal refused, ...
-inline constexpr int kExitInvalidText = 65;     // --text input that is not UTF-8
-inline constexpr int kExitControlError = 70;    // the control raised an error (engine unavailable)
-inline constexpr int kExitOutputExists = 73;    // OUT exists already (without -f), or is not an ordinary file
-inline constexpr int kExitJobRefused = 75;      // the engine did not start the job
+inline constexpr int kExitWriteIncomplete = ZUV_JOB_WRITE_INCOMPLETE;             // OUT or stdout not written whole
+inline constexpr int kExitInputTooLarge = 27;  // more than a container holds (the system's number for EFBIG)
+inline constexpr int kExitUsage = 64;          // bad command line, unknown suffix, a terminal refused, ...
+inline constexpr int kExitInvalidText = 65;    // --text input that is not UTF-8
+inline constexpr int kExitControlError = 70;   // the control raised an error (engine unavailable)
+inline constexpr int kExitOutputExists = 73;   // OUT exists already (without -f), or is not an ordinary file
+inline constexpr int kExitJobRefused = 75;     // the engine did not start the job
 inline constexpr int kExitUnexpected = ZUV_RESULT_UNEXPECTED;
 
 struct ExitStatusText {
@@ -37,8 +37,7 @@ struct ExitStatusText {
 inline constexpr ExitStatusText kExitStatuses[] = {
     {kExitSuccess, "success"},
     {ZUV_RESULT_EMPTY_STRING, "empty input (--text)"},
-    {ZUV_RESULT_INVALID_COMPRESSED_STRING,
-     "not a ZUV container (test, list: neither a ZUV container nor a gzip file)"},
+    {ZUV_RESULT_INVALID_COMPRESSED_STRING, "not a ZUV container (test, list: neither a ZUV container nor a gzip file)"},
     {kExitDamagedData,
      "damaged compressed data, also damaged or truncated gzip data (gunzip then writes no output file, "
      "and with -c the part before the damage)"},

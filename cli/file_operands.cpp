@@ -120,11 +120,13 @@ void RequireOpenStandardStream(platform::StandardStream stream, int status) {
 void AddFileOptions(CLI::App& command, FileOptions& options, bool outputs) {
   if (outputs) {
     command.add_flag("-c,--stdout", options.toStandardOutput, "Write the results to standard output");
-    command.add_option("-o,--output", options.output, "Write the result of the one FILE to OUT (\"-\": standard output)")
+    command
+        .add_option("-o,--output", options.output, "Write the result of the one FILE to OUT (\"-\": standard output)")
         ->option_text("OUT");
     command.add_flag("-f,--force", options.force,
                      "Replace an existing output; write or read compressed data on a terminal");
-    CLI::Option* keep = command.add_flag("-k,--keep", options.keep, "Keep FILE (the default: FILE is kept unless --rm)");
+    CLI::Option* keep =
+        command.add_flag("-k,--keep", options.keep, "Keep FILE (the default: FILE is kept unless --rm)");
     command.add_flag("--rm", options.removeSource, "Remove FILE once its output is complete and in place")
         ->excludes(keep);
     command.add_option("-S,--suffix", options.suffix, "Use the suffix SUF instead of the command's own")

@@ -53,8 +53,8 @@ struct SuffixRule {
 };
 
 // The names gzip files go by; the first is the one compression adds.
-inline constexpr SuffixRule kGzipSuffixes[] = {{".gz", ""},  {"-gz", ""},      {".z", ""},     {"-z", ""},
-                                               {"_z", ""},   {".tgz", ".tar"}, {".taz", ".tar"}};
+inline constexpr SuffixRule kGzipSuffixes[] = {{".gz", ""}, {"-gz", ""},      {".z", ""},      {"-z", ""},
+                                               {"_z", ""},  {".tgz", ".tar"}, {".taz", ".tar"}};
 inline constexpr SuffixRule kContainerSuffixes[] = {{".zuv", ""}};
 
 // How a command names its output after its input, and which side carries binary data

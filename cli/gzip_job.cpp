@@ -7,10 +7,10 @@
 
 #include "cli/cli_error.h"
 #include "cli/exit_status.h"
-#include "platform/tool/readable_file.h"
-#include "platform/tool/terminal.h"
 #include "cli/progress_bar.h"
 #include "platform/file_stream.h"
+#include "platform/tool/readable_file.h"
+#include "platform/tool/terminal.h"
 #include "zuv/file_job.h"
 
 namespace zuv::cli {

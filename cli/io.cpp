@@ -8,8 +8,8 @@
 #include <span>
 
 #include "cli/cli_error.h"
-#include "format/container.h"
 #include "cli/exit_status.h"
+#include "format/container.h"
 #include "platform/tool/terminal.h"
 
 namespace zuv::cli {
@@ -132,7 +132,8 @@ void Output::Write(std::span<const std::uint8_t> data) {
     return;
   }
   const bool written = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
-  if (!written || std::fflush(stdout) != 0) Fail(statuses_.cannotWrite, std::error_code(errno, std::generic_category()));
+  if (!written || std::fflush(stdout) != 0)
+    Fail(statuses_.cannotWrite, std::error_code(errno, std::generic_category()));
 }
 
 void Output::Commit(const Operand& operand, bool force) {

@@ -107,11 +107,12 @@ int RunJobs(const JobOptions& options) {
 // -0 ... -9, --fast and --best, and --level N: the one given last counts.
 void AddLevelOptions(CLI::App& command, JobOptions& options) {
   auto levels = std::make_shared<std::vector<std::pair<CLI::Option*, int>>>();
-  CLI::Option* levelOption =
-      command.add_option("--level", options.level, "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -0 ... -9")
-          ->check(CLI::Range(0, 9))
-          ->option_text("N")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  CLI::Option* levelOption = command
+                                 .add_option("--level", options.level,
+                                             "Deflate level 0 (store) to 9 (smallest), 6 if not given; also -0 ... -9")
+                                 ->check(CLI::Range(0, 9))
+                                 ->option_text("N")
+                                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   for (int level = 0; level <= 9; ++level) {
     levels->emplace_back(command.add_flag("-" + std::to_string(level))->group(""), level);
   }
@@ -139,8 +140,9 @@ std::string CheckThreadCount(const std::string& text) {
 
 // -p N, --threads N: the engine takes at most 64 threads (more count as 64).
 void AddThreadsOption(CLI::App& command, JobOptions& options) {
-  command.add_option("-p,--threads", options.threads,
-                     "Compress on N threads (at most 64 are used), in blocks that form one gzip member; 1 if not given")
+  command
+      .add_option("-p,--threads", options.threads,
+                  "Compress on N threads (at most 64 are used), in blocks that form one gzip member; 1 if not given")
       ->check(CLI::Validator([](std::string& text) { return CheckThreadCount(text); }, ""))
       ->option_text("N");
   command.preparse_callback([&options](std::size_t) { options.threads = kDefaultThreads; });
@@ -151,9 +153,9 @@ void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
   auto options = std::make_shared<JobOptions>();
   options->kind = kind;
 
-  CLI::App* command = app.add_subcommand(
-      compress ? "gzip" : "gunzip",
-      compress ? "Compress each FILE into the gzip file FILE.gz" : "Decompress each gzip file FILE.gz into FILE");
+  CLI::App* command =
+      app.add_subcommand(compress ? "gzip" : "gunzip", compress ? "Compress each FILE into the gzip file FILE.gz"
+                                                                : "Decompress each gzip file FILE.gz into FILE");
   if (compress) AddLevelOptions(*command, *options);
   if (compress) AddThreadsOption(*command, *options);
   command->add_flag("--no-progress", options->noProgress, "Show no progress bar");

@@ -21,8 +21,7 @@ namespace {
 
 // A command-line program reports on standard error instead of opening message boxes.
 void ReportMessageBoxes() {
-  zuv::SetMessageBoxHandler(
-      [](const std::string&, const std::string& text) { zuv::cli::ReportError(text); });
+  zuv::SetMessageBoxHandler([](const std::string&, const std::string& text) { zuv::cli::ReportError(text); });
 }
 
 int ReportControlError(const zuv::ControlError& error) {
@@ -45,7 +44,8 @@ void AddVersionFlags(CLI::App& app) {
   constexpr const char* kVersionFlags = "-V,--version";
   constexpr const char* kVersionHelp = "Print the version and exit";
   app.set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
-  for (CLI::App* command : app.get_subcommands({})) command->set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
+  for (CLI::App* command : app.get_subcommands({}))
+    command->set_version_flag(kVersionFlags, zuv::cli::VersionText, kVersionHelp);
 }
 
 }  // namespace

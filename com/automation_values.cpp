@@ -39,7 +39,6 @@ HRESULT BytesFromVariantArray(SAFEARRAY* array, zuv::ByteArray& bytes) {
 
 std::wstring WideFromBstr(BSTR value) { return value ? std::wstring(value, SysStringLen(value)) : std::wstring(); }
 
-
 std::wstring WideFromText(const std::wstring& text) { return text; }
 std::wstring WideFromText(const std::string& utf8) { return platform::Utf8ToWide(utf8); }
 
@@ -97,25 +96,14 @@ HRESULT BytesFromVariant(const VARIANT& value, zuv::ByteArray& bytes) {
   while (V_VT(v) == (VT_BYREF | VT_VARIANT)) v = V_VARIANTREF(v);
   switch (V_VT(v)) {
     case VT_EMPTY:
-    case VT_NULL:
-      bytes.reset();
-      return S_OK;
-    case VT_ARRAY | VT_UI1:
-      return BytesFromSafeArray(V_ARRAY(v), bytes);
-    case VT_BYREF | VT_ARRAY | VT_UI1:
-      return BytesFromSafeArray(*V_ARRAYREF(v), bytes);
-    case VT_ARRAY | VT_VARIANT:
-      return BytesFromVariantArray(V_ARRAY(v), bytes);
-    case VT_BYREF | VT_ARRAY | VT_VARIANT:
-      return BytesFromVariantArray(*V_ARRAYREF(v), bytes);
-    case VT_BSTR:
-      bytes = platform::WideToAnsi(WideFromBstr(V_BSTR(v)));
-      return S_OK;
-    case VT_BYREF | VT_BSTR:
-      bytes = platform::WideToAnsi(WideFromBstr(*V_BSTRREF(v)));
-      return S_OK;
-    default:
-      return DISP_E_TYPEMISMATCH;
+    case VT_NULL: bytes.reset(); return S_OK;
+    case VT_ARRAY | VT_UI1: return BytesFromSafeArray(V_ARRAY(v), bytes);
+    case VT_BYREF | VT_ARRAY | VT_UI1: return BytesFromSafeArray(*V_ARRAYREF(v), bytes);
+    case VT_ARRAY | VT_VARIANT: return BytesFromVariantArray(V_ARRAY(v), bytes);
+    case VT_BYREF | VT_ARRAY | VT_VARIANT: return BytesFromVariantArray(*V_ARRAYREF(v), bytes);
+    case VT_BSTR: bytes = platform::WideToAnsi(WideFromBstr(V_BSTR(v))); return S_OK;
+    case VT_BYREF | VT_BSTR: bytes = platform::WideToAnsi(WideFromBstr(*V_BSTRREF(v))); return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
   }
 }
 

@@ -3,9 +3,9 @@
 #include <oleauto.h>
 
 #include "com/automation_values.h"
-#include "platform/ansi_text.h"
 #include "com/com_names.h"
 #include "com/com_ptr.h"
+#include "platform/ansi_text.h"
 
 namespace zuv::com {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -104,8 +105,8 @@ class ControlObject final : public _ZUVStringCompress,
   HRESULT STDMETHODCALLTYPE FreezeEvents(BOOL freeze) override;
 
   // IViewObject, IViewObject2
-  HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device,
-                                 HDC targetDevice, HDC drawDevice, LPCRECTL bounds, LPCRECTL windowBounds,
+  HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device, HDC targetDevice,
+                                 HDC drawDevice, LPCRECTL bounds, LPCRECTL windowBounds,
                                  BOOL(STDMETHODCALLTYPE* proceed)(ULONG_PTR), ULONG_PTR proceedArgument) override;
   HRESULT STDMETHODCALLTYPE GetColorSet(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* device,
                                         HDC targetDevice, LOGPALETTE** colors) override;

@@ -22,8 +22,7 @@ void InvokeErrorCode(IDispatch& sink, std::int32_t number, const std::wstring& d
   V_I4REF(&arguments[1]) = &ErrorNumber;
   DISPPARAMS parameters{arguments, nullptr, 2, 0};
   // The control goes on whatever the handler answers.
-  sink.Invoke(kErrorCodeDispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr, nullptr,
-              nullptr);
+  sink.Invoke(kErrorCodeDispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -43,13 +43,11 @@ HRESULT ControlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND
     case OLEIVERB_PRIMARY:
     case OLEIVERB_SHOW:
     case OLEIVERB_INPLACEACTIVATE:
-    case OLEIVERB_UIACTIVATE:
-      return ActivateInPlace(site ? site : clientSite_.Get(), parent, position);
+    case OLEIVERB_UIACTIVATE: return ActivateInPlace(site ? site : clientSite_.Get(), parent, position);
     case OLEIVERB_HIDE:
       if (window_.Handle()) ShowWindow(window_.Handle(), SW_HIDE);
       return S_OK;
-    default:
-      return verb < 0 ? E_NOTIMPL : OLEOBJ_S_INVALIDVERB;
+    default: return verb < 0 ? E_NOTIMPL : OLEOBJ_S_INVALIDVERB;
   }
 }
 

@@ -242,9 +242,7 @@ bool ParseScope(const wchar_t* commandLine, Scope& scope) {
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() { return zuv::com::RegisterIn(zuv::com::Scope::kMachine); }
 
-extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-  return zuv::com::UnregisterIn(zuv::com::Scope::kMachine);
-}
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() { return zuv::com::UnregisterIn(zuv::com::Scope::kMachine); }
 
 // regsvr32 /n /i:user registers for the current user, regsvr32 /u /n /i:user removes that.
 extern "C" HRESULT STDAPICALLTYPE DllInstall(BOOL install, const wchar_t* commandLine) {

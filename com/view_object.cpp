@@ -4,8 +4,8 @@
 
 namespace zuv::com {
 
-HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC drawDevice, LPCRECTL bounds,
-                            LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
+HRESULT ControlObject::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC drawDevice, LPCRECTL bounds, LPCRECTL,
+                            BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
   if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
   if (!drawDevice || !bounds) return E_INVALIDARG;
   DrawControlIcon(drawDevice, RECT{bounds->left, bounds->top, bounds->right, bounds->bottom});

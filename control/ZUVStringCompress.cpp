@@ -2,12 +2,12 @@
 
 #include "control/about_form.h"
 #include "control/control_services.h"
-#include "host/engine_proxy.h"
-#include "host/message_boxes.h"
 #include "control/operations.h"
-#include "platform/modal_form.h"
 #include "format/result_codes.h"
 #include "format/text_conversion.h"
+#include "host/engine_proxy.h"
+#include "host/message_boxes.h"
+#include "platform/modal_form.h"
 #include "zuv/build_settings.h"
 
 namespace zuv {
@@ -111,7 +111,8 @@ ZUVStringCompress::ZUVStringCompress(std::unique_ptr<Impl> impl) : impl_(std::mo
 ZUVStringCompress::~ZUVStringCompress() = default;
 
 std::int32_t ZUVStringCompress::ByteCompress(const ByteArray& InputByte, ByteArray& OutPutByte) {
-  return ByteCompress(InputByte ? std::span<const std::uint8_t>(*InputByte) : std::span<const std::uint8_t>(), OutPutByte);
+  return ByteCompress(InputByte ? std::span<const std::uint8_t>(*InputByte) : std::span<const std::uint8_t>(),
+                      OutPutByte);
 }
 
 std::int32_t ZUVStringCompress::ByteCompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
@@ -158,7 +159,9 @@ std::int32_t ZUVStringCompress::StringUncompress(std::wstring_view InputString, 
 
 std::string ZUVStringCompress::ControlName() const { return kApplicationTitle; }
 
-void ZUVStringCompress::About() { platform::ShowModalForm(control::Form1(kApplicationTitle, kWebAddress, kContactEmail)); }
+void ZUVStringCompress::About() {
+  platform::ShowModalForm(control::Form1(kApplicationTitle, kWebAddress, kContactEmail));
+}
 
 void ZUVStringCompress::OnErrorCode(ErrorCodeHandler handler) { impl_->handler_ = std::move(handler); }
 

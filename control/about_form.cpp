@@ -67,7 +67,8 @@ FormItem ExitButton() {
 
 }  // namespace
 
-platform::FormDescription Form1(const std::string& title, const std::string& webAddress, const std::string& mailAddress) {
+platform::FormDescription Form1(const std::string& title, const std::string& webAddress,
+                                const std::string& mailAddress) {
   platform::FormDescription form;
   form.caption = title;
   form.clientWidth = 4905;

@@ -16,6 +16,7 @@ inline constexpr char kAboutDescription[] =
 
 // Form1 with title as caption. Label2 shows and opens webAddress; Label4 shows
 // mailAddress and opens a new mail message to it. Positions and sizes in twips.
-platform::FormDescription Form1(const std::string& title, const std::string& webAddress, const std::string& mailAddress);
+platform::FormDescription Form1(const std::string& title, const std::string& webAddress,
+                                const std::string& mailAddress);
 
 }  // namespace zuv::control

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/engine_proxy.h"
 #include "control/raised_error.h"
 #include "format/text_conversion.h"
+#include "host/engine_proxy.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/file_job.h"
 #include "zuv/version.h"
@@ -237,9 +237,8 @@ zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int
 }
 
 zuv_job* zuv_gunzip_start(const char* source, const char* destination) {
-  return StartJob(source, destination, [](const std::string& from, const std::string& to) {
-    return zuv::FileJob::Gunzip(from, to);
-  });
+  return StartJob(source, destination,
+                  [](const std::string& from, const std::string& to) { return zuv::FileJob::Gunzip(from, to); });
 }
 
 int32_t zuv_job_running(const zuv_job* job) { return job && job->job.Running() ? 1 : 0; }
@@ -264,8 +263,14 @@ const char* zuv_job_result_meaning(int32_t code) {
   return meaning ? meaning : "";
 }
 
-int32_t zuv_processor_speed(char* buffer, size_t size) { return ProcessorText(&EngineProxy::ProcessorSpeed, buffer, size); }
-int32_t zuv_processor_vendor(char* buffer, size_t size) { return ProcessorText(&EngineProxy::ProcessorVendor, buffer, size); }
-int32_t zuv_processor_brand(char* buffer, size_t size) { return ProcessorText(&EngineProxy::ProcessorBrand, buffer, size); }
+int32_t zuv_processor_speed(char* buffer, size_t size) {
+  return ProcessorText(&EngineProxy::ProcessorSpeed, buffer, size);
+}
+int32_t zuv_processor_vendor(char* buffer, size_t size) {
+  return ProcessorText(&EngineProxy::ProcessorVendor, buffer, size);
+}
+int32_t zuv_processor_brand(char* buffer, size_t size) {
+  return ProcessorText(&EngineProxy::ProcessorBrand, buffer, size);
+}
 
 }  // extern "C"

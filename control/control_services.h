@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "host/host_environment.h"
 #include "format/text_conversion.h"
+#include "host/host_environment.h"
 #include "zuv/ZUVStringCompress.h"
 
 namespace zuv::control {

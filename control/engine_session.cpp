@@ -17,7 +17,8 @@ std::int32_t EngineSession::Call(const std::string& command, std::int32_t a1, st
   return impl_->engine.NumberCommand(command, a1, a2, a3);
 }
 
-std::int32_t EngineSession::CallWithTexts(const std::string& command, const std::string& text1, const std::string& text2) {
+std::int32_t EngineSession::CallWithTexts(const std::string& command, const std::string& text1,
+                                          const std::string& text2) {
   return impl_->engine.TextsCommand(command, text1, text2);
 }
 

@@ -38,8 +38,8 @@ std::uint32_t LargestStreamSize(std::uint32_t n) { return n + (n >> 12) + (n >> 
 // n as a container's length, or error 6 for input longer than a container can declare.
 std::uint32_t DeclarableLength(std::size_t n) {
   if (n > format::kLargestDeclaredLength) {
-    throw ControlError(kErrorOverflow, "Overflow: the input has " + std::to_string(n) +
-                                           " bytes; a container holds at most 2147483647");
+    throw ControlError(kErrorOverflow,
+                       "Overflow: the input has " + std::to_string(n) + " bytes; a container holds at most 2147483647");
   }
   return static_cast<std::uint32_t>(n);
 }
@@ -64,7 +64,8 @@ std::span<std::uint8_t> BytesOf(std::string& buffer) {
 // while the stream fills it, up to largest: what it restored (the buffer cut to its size),
 // or nothing when it is no complete stream of at most largest bytes.
 template <typename Buffer>
-std::optional<Buffer> InflateGrowing(host::EngineProxy& engine, std::span<const std::uint8_t> payload, std::size_t largest) {
+std::optional<Buffer> InflateGrowing(host::EngineProxy& engine, std::span<const std::uint8_t> payload,
+                                     std::size_t largest) {
   std::size_t capacity = std::min(largest, std::max(kSmallestFirstCapacity, kFirstCapacityFactor * payload.size()));
   Buffer buffer;
   for (;;) {
@@ -110,7 +111,8 @@ std::int32_t InflateAndVerify(host::EngineProxy& engine, const ContainerFields& 
 }
 
 template <typename Buffer>
-std::int32_t UncompressContainerInto(host::EngineProxy& engine, std::span<const std::uint8_t> container, Buffer& output) {
+std::int32_t UncompressContainerInto(host::EngineProxy& engine, std::span<const std::uint8_t> container,
+                                     Buffer& output) {
   ContainerFields fields;
   if (!format::ParseContainer(container, fields)) return kInvalidCompressedString;
   try {
@@ -123,7 +125,8 @@ std::int32_t UncompressContainerInto(host::EngineProxy& engine, std::span<const 
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> CompressToContainer(host::EngineProxy& engine, std::span<const std::uint8_t> input) {
+std::optional<std::vector<std::uint8_t>> CompressToContainer(host::EngineProxy& engine,
+                                                             std::span<const std::uint8_t> input) {
   const std::uint32_t n = DeclarableLength(input.size());
   // The header's length and checksum are known before compressing, so the engine writes
   // its stream straight after the header, into the container itself.
@@ -144,7 +147,8 @@ std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std:
   return UncompressContainerInto(engine, container, output);
 }
 
-std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container, std::string& output) {
+std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container,
+                                 std::string& output) {
   return UncompressContainerInto(engine, container, output);
 }
 

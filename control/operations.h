@@ -15,7 +15,8 @@ namespace zuv::control {
 // The container of n input bytes (n at least 1), or nothing when the engine could not
 // compress them. Throws ControlError 6 when n is more than a container can declare
 // (2,147,483,647 bytes).
-std::optional<std::vector<std::uint8_t>> CompressToContainer(host::EngineProxy& engine, std::span<const std::uint8_t> input);
+std::optional<std::vector<std::uint8_t>> CompressToContainer(host::EngineProxy& engine,
+                                                             std::span<const std::uint8_t> input);
 
 // Result code 0 (output filled), 2 not a well-formed container (or a failure caught while
 // working on it), 3 the payload does not inflate, 4 the checksum does not match.
@@ -23,6 +24,7 @@ std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std:
                                  std::vector<std::uint8_t>& output);
 // The same with the restored bytes in a string, for the text forms to turn into text in
 // place where they can.
-std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container, std::string& output);
+std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container,
+                                 std::string& output);
 
 }  // namespace zuv::control

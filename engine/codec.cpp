@@ -50,7 +50,8 @@ std::uint32_t DestLength() { return t_destLength; }
 std::int32_t StringCompress(const std::uint8_t* source, std::uint8_t* destination) {
   // SourceLength + 20, held at the largest 32-bit value instead of wrapping round.
   constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
-  const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{t_sourceLength} + 20, kLargest));
+  const auto capacity =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{t_sourceLength} + 20, kLargest));
   return CompressWithCapacity(source, destination, capacity);
 }
 

@@ -12,7 +12,7 @@ namespace zuv::engine {
 void SetSourceLength(std::uint32_t length);  // "stringcompresslen", "sourcelen"
 void SetDestLength(std::uint32_t length);    // "destlen"
 std::uint32_t SourceLength();
-std::uint32_t DestLength();                  // "stringcompresslen2"
+std::uint32_t DestLength();  // "stringcompresslen2"
 
 // "stringcompress": compresses SourceLength bytes at source into destination with a
 // capacity of SourceLength + 20. Answers zlib's status; on success DestLength holds the

@@ -46,11 +46,20 @@ std::int32_t CopyTextOrUnavailable(std::intptr_t buffer, const char* text) {
 
 std::int32_t Compress(Arguments a) { return StartCompressJob(AsText(a.a1), AsText(a.a2)); }
 std::int32_t Uncompress(Arguments a) { return StartUncompressJob(AsText(a.a1), AsText(a.a2)); }
-std::int32_t SetFinished(Arguments a) { Job().Finished.store(AsSigned(a.a1)); return 0; }
+std::int32_t SetFinished(Arguments a) {
+  Job().Finished.store(AsSigned(a.a1));
+  return 0;
+}
 std::int32_t GetFinished(Arguments) { return Job().Finished.load(); }
 std::int32_t GetPercentage(Arguments) { return JobPercentage(); }
-std::int32_t Pause(Arguments) { Job().Paused.store(1); return 0; }
-std::int32_t Resume(Arguments) { Job().Paused.store(0); return 0; }
+std::int32_t Pause(Arguments) {
+  Job().Paused.store(1);
+  return 0;
+}
+std::int32_t Resume(Arguments) {
+  Job().Paused.store(0);
+  return 0;
+}
 std::int32_t Cancel(Arguments) {
   Job().Paused.store(1);
   Job().Cancelled.store(1);
@@ -66,8 +75,14 @@ std::int32_t BrandString(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuBr
 std::int32_t ReadError(Arguments) { return Job().ReadError.load(); }
 std::int32_t TrailingGarbage(Arguments) { return Job().TrailingGarbage.load(); }
 std::int32_t JobCancelled(Arguments) { return Job().EndedByCancel.load(); }
-std::int32_t SourceLen(Arguments a) { SetSourceLength(AsUnsigned(a.a1)); return 0; }
-std::int32_t DestLen(Arguments a) { SetDestLength(AsUnsigned(a.a1)); return 0; }
+std::int32_t SourceLen(Arguments a) {
+  SetSourceLength(AsUnsigned(a.a1));
+  return 0;
+}
+std::int32_t DestLen(Arguments a) {
+  SetDestLength(AsUnsigned(a.a1));
+  return 0;
+}
 std::int32_t CompressedLength(Arguments) { return static_cast<std::int32_t>(DestLength()); }
 std::int32_t CompressBytes(Arguments a) { return StringCompress(AsBytes(a.a1), AsBuffer(a.a2)); }
 std::int32_t CompressBytesIntoBuffer(Arguments a) { return StringCompressIntoBuffer(AsBytes(a.a1), AsBuffer(a.a2)); }

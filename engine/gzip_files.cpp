@@ -233,7 +233,8 @@ std::optional<SourceRead> CompressInOneStream(platform::FileStream& source, cons
   BlockWriter output(destination);
   const SourceRead read = DeflateSource(deflater.stream(), source, output);
   // A stopped job still ends its gzip member, so the file holds the part read so far.
-  const bool ended = read.ending != SourceEnding::WriteFailed && Deflate(deflater.stream(), nullptr, 0, Z_FINISH, output);
+  const bool ended =
+      read.ending != SourceEnding::WriteFailed && Deflate(deflater.stream(), nullptr, 0, Z_FINISH, output);
   return Flushed(read, ended, output, destination);
 }
 

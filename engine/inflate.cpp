@@ -47,8 +47,8 @@ bool InflateWithLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, c
   std::uint32_t size = 0;
   if (!ScanZlibStream(source, sourceLength, capacity, size)) return false;
   libdeflate_decompressor* decompressor = ThreadDecompressor();
-  if (!decompressor ||
-      libdeflate_zlib_decompress(decompressor, source, sourceLength, destination, size, nullptr) != LIBDEFLATE_SUCCESS) {
+  if (!decompressor || libdeflate_zlib_decompress(decompressor, source, sourceLength, destination, size, nullptr) !=
+                           LIBDEFLATE_SUCCESS) {
     return false;
   }
   capacity = size;
@@ -127,7 +127,8 @@ int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, 
 
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
             std::uint32_t sourceLength) {
-  if (LibdeflateIsWorthIt(source, sourceLength)) return InflateTryingLibdeflate(destination, capacity, source, sourceLength);
+  if (LibdeflateIsWorthIt(source, sourceLength))
+    return InflateTryingLibdeflate(destination, capacity, source, sourceLength);
   return InflateWithZlib(destination, capacity, source, sourceLength);
 }
 

@@ -32,7 +32,6 @@ int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, 
 // What "stringuncompress" runs: InflateTryingLibdeflate for a stream of at least 8 KiB or
 // one that starts with a stored block, where it is faster than zlib; InflateWithZlib for
 // the others, where the walk would cost about what zlib's inflate does.
-int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-            std::uint32_t sourceLength);
+int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source, std::uint32_t sourceLength);
 
 }  // namespace zuv::engine

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/library_events.h"
-#include "platform/thread.h"
 #include "engine/zlib_stream.h"
+#include "platform/thread.h"
 
 namespace zuv::engine {
 namespace {
@@ -44,8 +44,9 @@ std::vector<unsigned char> GzipHeader(int level) {
 
 std::array<unsigned char, 8> GzipTrailer(uLong crc, std::uint64_t length) {
   const auto size = static_cast<std::uint32_t>(length);  // ISIZE: the length modulo 2^32
-  return {static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc >> 16),
-          static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+  return {static_cast<unsigned char>(crc),        static_cast<unsigned char>(crc >> 8),
+          static_cast<unsigned char>(crc >> 16),  static_cast<unsigned char>(crc >> 24),
+          static_cast<unsigned char>(size),       static_cast<unsigned char>(size >> 8),
           static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
 }
 

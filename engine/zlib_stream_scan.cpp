@@ -66,17 +66,18 @@ constexpr unsigned kLongestDistance = 32768;
 constexpr std::size_t kLiteralTableSize = (std::size_t{1} << kLiteralRootBits) + 2048;
 constexpr std::size_t kDistanceTableSize = (std::size_t{1} << kDistanceRootBits) + 1024;
 
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23, 27,
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                                         33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                         33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                          1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block sends the precode's code lengths.
-constexpr std::array<std::uint8_t, 19> kPrecodeOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint8_t, 19> kPrecodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 constexpr Entry kInvalidEntry(0, Kind::kInvalid);
 
@@ -293,9 +294,7 @@ class BitReader {
   }
 
   // The offset of the first byte none of whose bits the walk has used.
-  std::size_t BytePosition() const {
-    return static_cast<std::size_t>(next_ - begin_) + zerosRead_ - count_ / 8;
-  }
+  std::size_t BytePosition() const { return static_cast<std::size_t>(next_ - begin_) + zerosRead_ - count_ / 8; }
   std::size_t Length() const { return static_cast<std::size_t>(end_ - begin_); }
   const std::uint8_t* At(std::size_t position) const { return begin_ + position; }
   void MoveTo(std::size_t position) {
@@ -320,7 +319,8 @@ class BitReader {
 // blocks make and checking what zlib's inflate checks, except the Adler-32.
 class DeflateWalk {
  public:
-  DeflateWalk(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_t limit) : in_(begin, end), limit_(limit) {}
+  DeflateWalk(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_t limit)
+      : in_(begin, end), limit_(limit) {}
 
   bool Run(std::uint32_t& size) {
     bool last = false;
@@ -387,7 +387,8 @@ class DeflateWalk {
         in.Skip(entry.bits());
         ++produced;
         entry = literals[in.Peek(literalBits)];
-        if (!in.Refill()) [[unlikely]] return false;
+        if (!in.Refill()) [[unlikely]]
+          return false;
         continue;
       }
       if (entry.kind() != Kind::kLength) [[unlikely]] {
@@ -411,10 +412,13 @@ class DeflateWalk {
       const std::uint64_t distanceFrom = in.Buffer();
       in.Skip(distance.bits());
       // A distance reaching before the start of the data; none can once 32 KiB are made.
-      if (produced < kLongestDistance && distance.ValueWithExtra(distanceFrom) > produced) [[unlikely]] return false;
+      if (produced < kLongestDistance && distance.ValueWithExtra(distanceFrom) > produced) [[unlikely]]
+        return false;
       produced += entry.ValueWithExtra(lengthFrom);
-      if (produced > limit) [[unlikely]] return false;
-      if (!in.Refill()) [[unlikely]] return false;
+      if (produced > limit) [[unlikely]]
+        return false;
+      if (!in.Refill()) [[unlikely]]
+        return false;
       entry = literals[in.Peek(literalBits)];
     }
   }
@@ -433,7 +437,8 @@ class DeflateWalk {
     }
     std::array<Entry, 1u << kPrecodeBits> precode;
     unsigned precodeBits = 0;
-    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol, precodeBits)) return false;
+    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol, precodeBits))
+      return false;
 
     std::array<std::uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
     const unsigned total = literals + distances;

@@ -24,7 +24,8 @@ namespace zuv::engine {
 // out-of-line call is put together through memory, which costs a short stream's scan more
 // than the scan of its stored block.
 bool ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit, std::uint32_t& size);
-inline std::optional<std::uint32_t> ScanZlibStream(const std::uint8_t* source, std::size_t length, std::uint32_t limit) {
+inline std::optional<std::uint32_t> ScanZlibStream(const std::uint8_t* source, std::size_t length,
+                                                   std::uint32_t limit) {
   std::uint32_t size = 0;
   if (!ScanZlibStream(source, length, limit, size)) return std::nullopt;
   return size;

@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
   command("destlen", n, 0);
   const std::int32_t unpackStatus = command("stringuncompress", Address(packed.data()), Address(restored.data()));
   const std::int32_t restoredLength = command("stringcompresslen2", 0, 0);
-  const bool same = unpackStatus == 0 && std::string(restored.data(), static_cast<std::size_t>(restoredLength)) == kSample;
-  std::printf("restored %d bytes (zlib status %d): %s\n", restoredLength, unpackStatus, same ? "identical" : "DIFFERENT");
+  const bool same =
+      unpackStatus == 0 && std::string(restored.data(), static_cast<std::size_t>(restoredLength)) == kSample;
+  std::printf("restored %d bytes (zlib status %d): %s\n", restoredLength, unpackStatus,
+              same ? "identical" : "DIFFERENT");
 
   char text[256];
   command("getcpuname", Address(text), 0);

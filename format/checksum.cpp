@@ -35,7 +35,9 @@ std::uint32_t HighSumOfResidue(std::uint32_t residue, std::span<const std::uint8
 }
 
 // x × y mod 32761, for any 64-bit x and y.
-std::uint64_t TimesModHigh(std::uint64_t x, std::uint64_t y) { return (x % kHighModulus) * (y % kHighModulus) % kHighModulus; }
+std::uint64_t TimesModHigh(std::uint64_t x, std::uint64_t y) {
+  return (x % kHighModulus) * (y % kHighModulus) % kHighModulus;
+}
 
 // Adds a run of count bytes, each of value b (1..255), to sums, as adding them one by one
 // would, with `after` more bytes following the run in the whole input. The running totals

@@ -102,10 +102,9 @@ std::uint32_t HighResidue(const Sums& sums) {
 
 std::span<const AddBytesForm> AvailableForms() {
 #ifdef ZUV_FORMAT_X86
-  static constexpr AddBytesForm kForms[] = {
-      {"scalar", AddBytesScalar, AddBlockScalar},
-      {"sse2", AddBytesSse2, AddBlockScalar},
-      {"avx2", AddBytesAvx2, AddBlockAvx2}};
+  static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar, AddBlockScalar},
+                                            {"sse2", AddBytesSse2, AddBlockScalar},
+                                            {"avx2", AddBytesAvx2, AddBlockAvx2}};
   return std::span(kForms, ProcessorHasAvx2() ? std::size(kForms) : std::size(kForms) - 1);
 #else
   static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar, AddBlockScalar}};

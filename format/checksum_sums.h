@@ -36,10 +36,10 @@ inline constexpr std::size_t kSpanLength = 22 * kBlockLength;
 
 // What the fast forms gather over the bytes seen so far.
 struct Sums {
-  std::uint64_t total = 0;                // T: the sum of all bytes
-  std::uint64_t nextWrap = kLowModulus;   // the low sum wraps when T first exceeds this
-  std::uint32_t weightedTotals = 0;       // Σ_j T(j), mod 32761
-  std::uint64_t wrapWeight = 0;           // Σ_wraps (bytes after the wrapping byte in the whole input)
+  std::uint64_t total = 0;               // T: the sum of all bytes
+  std::uint64_t nextWrap = kLowModulus;  // the low sum wraps when T first exceeds this
+  std::uint32_t weightedTotals = 0;      // Σ_j T(j), mod 32761
+  std::uint64_t wrapWeight = 0;          // Σ_wraps (bytes after the wrapping byte in the whole input)
 };
 
 // Adds bytes to sums; end is the end of the whole input (a wrap counts the bytes after it
@@ -74,7 +74,8 @@ inline void RecordWrap(Sums& sums, const std::uint8_t* wrapping, const std::uint
 // Records the wrap in block, if any: totalBefore and totalAfter are T before and after it.
 inline void NoteWrap(Sums& sums, std::span<const std::uint8_t> block, std::uint64_t totalBefore,
                      std::uint64_t totalAfter, const std::uint8_t* end) {
-  if (WrapsBy(sums, totalAfter)) RecordWrap(sums, block.data() + FirstIndexPast(block, sums.nextWrap - totalBefore), end);
+  if (WrapsBy(sums, totalAfter))
+    RecordWrap(sums, block.data() + FirstIndexPast(block, sums.nextWrap - totalBefore), end);
 }
 
 // The low sum after bytes totalling `total`, and the high sum's residue modulo 32761.

@@ -32,7 +32,8 @@ std::uint32_t SadTotal(__m128i sad) {
 // The sum of four 32-bit lanes.
 std::uint32_t LaneTotal(__m128i lanes) {
   const __m128i pairs = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
+  return static_cast<std::uint32_t>(
+      _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
 }
 
 __m128i LoadSse2(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -42,7 +43,8 @@ __m128i LoadSse2(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cas
 // pairs are added.
 __m128i FourChunkTotalsSse2(const std::uint8_t* chunks) {
   const auto chunkSad = [](const std::uint8_t* chunk) {
-    return _mm_add_epi64(_mm_sad_epu8(LoadSse2(chunk), _mm_setzero_si128()), _mm_sad_epu8(LoadSse2(chunk + 16), _mm_setzero_si128()));
+    return _mm_add_epi64(_mm_sad_epu8(LoadSse2(chunk), _mm_setzero_si128()),
+                         _mm_sad_epu8(LoadSse2(chunk + 16), _mm_setzero_si128()));
   };
   const __m128i ab = _mm_or_si128(chunkSad(chunks), _mm_slli_epi64(chunkSad(chunks + 32), 32));
   const __m128i cd = _mm_or_si128(chunkSad(chunks + 64), _mm_slli_epi64(chunkSad(chunks + 96), 32));
@@ -151,12 +153,13 @@ void AddSpanSse2(Sums& sums, std::span<const std::uint8_t> span, const std::uint
     spanTotal = SadTotal(lanes.total);
     if (WrapsBy(sums, sums.total + spanTotal)) {
       const std::uint64_t budget = sums.nextWrap - (sums.total + before);
-      const std::size_t index = full ? FirstIndexPastSse2(block.data(), static_cast<std::uint32_t>(budget))
-                                     : FirstIndexPast(block, budget);
+      const std::size_t index =
+          full ? FirstIndexPastSse2(block.data(), static_cast<std::uint32_t>(budget)) : FirstIndexPast(block, budget);
       RecordWrap(sums, block.data() + index, end);
     }
   }
-  AddSpan(sums, span.size(), spanTotal, static_cast<std::uint32_t>(kStep) * SadTotal(lanes.totalsBefore) + LaneTotal(lanes.weighted));
+  AddSpan(sums, span.size(), spanTotal,
+          static_cast<std::uint32_t>(kStep) * SadTotal(lanes.totalsBefore) + LaneTotal(lanes.weighted));
 }
 
 #define ZUV_AVX2 __attribute__((target("avx2")))
@@ -167,7 +170,9 @@ ZUV_AVX2 __m128i FoldHalves(__m256i v) {
 
 ZUV_AVX2 __m256i LoadChunk(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-ZUV_AVX2 __m256i ChunkSad(const std::uint8_t* chunk) { return _mm256_sad_epu8(LoadChunk(chunk), _mm256_setzero_si256()); }
+ZUV_AVX2 __m256i ChunkSad(const std::uint8_t* chunk) {
+  return _mm256_sad_epu8(LoadChunk(chunk), _mm256_setzero_si256());
+}
 
 // The totals of four 32-byte chunks, side by side in 32-bit lanes as [0 1 2 3 | 0 1 2 3],
 // the low half's from the chunks' first 16 bytes, the high half's from their last 16.
@@ -217,7 +222,8 @@ ZUV_AVX2 __m256i LastLane16(__m256i v) {
 ZUV_AVX2 std::size_t FirstIndexPastAvx2(const std::uint8_t* block, std::uint32_t budget) {
   const __m256i running = RunningTotals32(ChunkTotals(block));
   const __m256i chunksPast = _mm256_cmpgt_epi32(running, _mm256_set1_epi32(static_cast<int>(budget)));
-  const auto chunk = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(chunksPast)))));
+  const auto chunk = static_cast<std::size_t>(
+      __builtin_ctz(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(chunksPast)))));
   alignas(32) std::uint32_t chunkEnds[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(chunkEnds), running);
   const std::uint32_t chunkBudget = budget - (chunk == 0 ? 0 : chunkEnds[chunk - 1]);
@@ -225,7 +231,8 @@ ZUV_AVX2 std::size_t FirstIndexPastAvx2(const std::uint8_t* block, std::uint32_t
   const std::uint8_t* bytes = block + 32 * chunk;
   const __m256i first = RunningTotals16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
   const __m256i second = _mm256_add_epi16(
-      RunningTotals16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)))), LastLane16(first));
+      RunningTotals16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)))),
+      LastLane16(first));
   const __m256i limit = _mm256_set1_epi16(static_cast<short>(chunkBudget));
   // Two mask bits a 16-bit lane.
   const auto firstPast = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(first, limit)));
@@ -239,8 +246,8 @@ ZUV_AVX2 std::size_t FirstIndexPastAvx2(const std::uint8_t* block, std::uint32_t
 // 0-7 and 16-23 (counts0), 8-15 and 24-31 (counts1), 32-39 and 48-55 (counts2), and
 // 40-47 and 56-63 (counts3) of a step.
 struct Avx2Lanes {
-  __m256i total;         // the byte total so far, in four 64-bit lanes
-  __m256i totalsBefore;  // Σ over steps of the total before the step
+  __m256i total;                               // the byte total so far, in four 64-bit lanes
+  __m256i totalsBefore;                        // Σ over steps of the total before the step
   __m256i counts0, counts1, counts2, counts3;  // per place in the step: the sum of its bytes
 };
 
@@ -250,7 +257,8 @@ ZUV_AVX2 inline void AddStepAvx2(Avx2Lanes& lanes, const std::uint8_t* step) {
   const __m256i first = LoadChunk(step);
   const __m256i second = LoadChunk(step + 32);
   lanes.totalsBefore = _mm256_add_epi32(lanes.totalsBefore, lanes.total);
-  lanes.total = _mm256_add_epi32(lanes.total, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+  lanes.total =
+      _mm256_add_epi32(lanes.total, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
   lanes.counts0 = _mm256_add_epi16(lanes.counts0, _mm256_unpacklo_epi8(first, zero));
   lanes.counts1 = _mm256_add_epi16(lanes.counts1, _mm256_unpackhi_epi8(first, zero));
   lanes.counts2 = _mm256_add_epi16(lanes.counts2, _mm256_unpacklo_epi8(second, zero));
@@ -263,8 +271,10 @@ ZUV_AVX2 std::uint32_t WeighedCountsAvx2(const Avx2Lanes& lanes) {
   const __m256i weights1 = _mm256_set_epi16(33, 34, 35, 36, 37, 38, 39, 40, 49, 50, 51, 52, 53, 54, 55, 56);
   const __m256i weights2 = _mm256_set_epi16(9, 10, 11, 12, 13, 14, 15, 16, 25, 26, 27, 28, 29, 30, 31, 32);
   const __m256i weights3 = _mm256_set_epi16(1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 19, 20, 21, 22, 23, 24);
-  const __m256i first = _mm256_add_epi32(_mm256_madd_epi16(lanes.counts0, weights0), _mm256_madd_epi16(lanes.counts1, weights1));
-  const __m256i second = _mm256_add_epi32(_mm256_madd_epi16(lanes.counts2, weights2), _mm256_madd_epi16(lanes.counts3, weights3));
+  const __m256i first =
+      _mm256_add_epi32(_mm256_madd_epi16(lanes.counts0, weights0), _mm256_madd_epi16(lanes.counts1, weights1));
+  const __m256i second =
+      _mm256_add_epi32(_mm256_madd_epi16(lanes.counts2, weights2), _mm256_madd_epi16(lanes.counts3, weights3));
   return LaneTotal(FoldHalves(_mm256_add_epi32(first, second)));
 }
 
@@ -286,8 +296,8 @@ ZUV_AVX2 void AddSpanAvx2(Sums& sums, std::span<const std::uint8_t> span, const 
     spanTotal = SadTotal(FoldHalves(lanes.total));
     if (WrapsBy(sums, sums.total + spanTotal)) {
       const std::uint64_t budget = sums.nextWrap - (sums.total + before);
-      const std::size_t index = full ? FirstIndexPastAvx2(block.data(), static_cast<std::uint32_t>(budget))
-                                     : FirstIndexPast(block, budget);
+      const std::size_t index =
+          full ? FirstIndexPastAvx2(block.data(), static_cast<std::uint32_t>(budget)) : FirstIndexPast(block, budget);
       RecordWrap(sums, block.data() + index, end);
     }
   }
@@ -334,7 +344,8 @@ ZUV_AVX2 void AddBlockAvx2(std::span<const std::uint8_t> block, std::uint32_t& t
       weighed = _mm256_add_epi32(weighed, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
     }
     weighted += static_cast<std::uint32_t>(kChunk * chunks) * total +
-                static_cast<std::uint32_t>(kChunk) * SadTotal(FoldHalves(totalsBefore)) + LaneTotal(FoldHalves(weighed));
+                static_cast<std::uint32_t>(kChunk) * SadTotal(FoldHalves(totalsBefore)) +
+                LaneTotal(FoldHalves(weighed));
     total += SadTotal(FoldHalves(totals));
   }
   AddBlockScalar(block.subspan(chunks * kChunk), total, weighted);

@@ -134,10 +134,11 @@ std::optional<std::size_t> FirstInvalidScalar(std::span<const std::uint8_t> text
 }
 
 std::span<const ConversionForm> AvailableForms() {
-  static constexpr ConversionForm kScalar = {"scalar", ToCodePageScalar, Utf8LengthScalar, ToUtf8Scalar, FirstInvalidScalar};
+  static constexpr ConversionForm kScalar = {"scalar", ToCodePageScalar, Utf8LengthScalar, ToUtf8Scalar,
+                                             FirstInvalidScalar};
 #ifdef ZUV_FORMAT_X86
-  static constexpr ConversionForm kForms[] = {
-      kScalar, {"avx2", ToCodePageAvx2, Utf8LengthAvx2, ToUtf8Avx2, FirstInvalidAvx2}};
+  static constexpr ConversionForm kForms[] = {kScalar,
+                                              {"avx2", ToCodePageAvx2, Utf8LengthAvx2, ToUtf8Avx2, FirstInvalidAvx2}};
   return std::span(kForms, ProcessorHasAvx2() ? std::size(kForms) : 1);
 #else
   static constexpr ConversionForm kForms[] = {kScalar};
@@ -174,7 +175,9 @@ std::vector<std::uint8_t> Utf8ToCodePage(std::string_view text) {
   return bytes;
 }
 
-std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) { return Utf8OfLength(bytes, Fastest().utf8Length(bytes)); }
+std::string CodePageToUtf8(std::span<const std::uint8_t> bytes) {
+  return Utf8OfLength(bytes, Fastest().utf8Length(bytes));
+}
 
 std::string CodePageToUtf8(std::string&& bytes) {
   const std::span<const std::uint8_t> span = BytesOf(bytes);

@@ -31,7 +31,8 @@ inline constexpr char32_t kHighestCharacter = 0x2122;
 inline constexpr std::array<std::uint8_t, kHighestCharacter + 1> kByteOfCharacter = [] {
   std::array<std::uint8_t, kHighestCharacter + 1> bytes{};
   bytes.fill('?');
-  for (unsigned byte = 0; byte < 256; ++byte) bytes[CharacterOf(static_cast<std::uint8_t>(byte))] = static_cast<std::uint8_t>(byte);
+  for (unsigned byte = 0; byte < 256; ++byte)
+    bytes[CharacterOf(static_cast<std::uint8_t>(byte))] = static_cast<std::uint8_t>(byte);
   return bytes;
 }();
 

@@ -93,7 +93,8 @@ inline constexpr OtherCharacters kOtherCharacters = [] {
     const unsigned lead = word & 0xFF;
     const unsigned middle = (word >> 8) & 0xFF;
     if (length == 2 && (lead & 0xF0) != 0xC0) throw "a two-byte character's lead is not C0..CF";
-    if (length == 3 && (lead != kThreeByteLead || (middle & 0xF0) != 0x80)) throw "a three-byte character is not E2 80..8F xx";
+    if (length == 3 && (lead != kThreeByteLead || (middle & 0xF0) != 0x80))
+      throw "a three-byte character is not E2 80..8F xx";
     if (length != 2 && length != 3) throw "a byte of 0x80..0x9F is not a two- or three-byte character";
     const unsigned prefix = length == 2 ? lead : 0x100 | middle;
     unsigned row = 0;
@@ -169,34 +170,67 @@ ZUV_AVX2 __m256i Table16(const std::uint8_t* table) {
 // earlier byte's high and low four bits and the later byte's high four bits, so that the
 // bit is in all three only for a pair that breaks it.
 namespace rules {
-constexpr std::uint8_t kCutShort = 1;         // a lead, then no continuation byte
-constexpr std::uint8_t kTooLong = 2;          // ASCII, then a continuation byte
-constexpr std::uint8_t kOverlongTwo = 4;      // C0 or C1, then a continuation byte
-constexpr std::uint8_t kOverlongThree = 8;    // E0, then 80..9F
-constexpr std::uint8_t kSurrogate = 16;       // ED, then A0..BF
-constexpr std::uint8_t kFourByte = 32;        // F0..FF, then anything (left to the exact decoding)
+constexpr std::uint8_t kCutShort = 1;             // a lead, then no continuation byte
+constexpr std::uint8_t kTooLong = 2;              // ASCII, then a continuation byte
+constexpr std::uint8_t kOverlongTwo = 4;          // C0 or C1, then a continuation byte
+constexpr std::uint8_t kOverlongThree = 8;        // E0, then 80..9F
+constexpr std::uint8_t kSurrogate = 16;           // ED, then A0..BF
+constexpr std::uint8_t kFourByte = 32;            // F0..FF, then anything (left to the exact decoding)
 constexpr std::uint8_t kTwoContinuations = 0x80;  // well-formed only as the third byte of three
 constexpr std::uint8_t kAnyLow = kCutShort | kTooLong | kFourByte | kTwoContinuations;
 }  // namespace rules
 
-alignas(16) constexpr std::uint8_t kEarlierHigh[16] = {
-    rules::kTooLong, rules::kTooLong, rules::kTooLong, rules::kTooLong,
-    rules::kTooLong, rules::kTooLong, rules::kTooLong, rules::kTooLong,
-    rules::kTwoContinuations, rules::kTwoContinuations, rules::kTwoContinuations, rules::kTwoContinuations,
-    rules::kCutShort | rules::kOverlongTwo, rules::kCutShort,
-    rules::kCutShort | rules::kOverlongThree | rules::kSurrogate, rules::kCutShort | rules::kFourByte};
-alignas(16) constexpr std::uint8_t kEarlierLow[16] = {
-    rules::kAnyLow | rules::kOverlongTwo | rules::kOverlongThree, rules::kAnyLow | rules::kOverlongTwo,
-    rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow,
-    rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow, rules::kAnyLow,
-    rules::kAnyLow | rules::kSurrogate, rules::kAnyLow, rules::kAnyLow};
+alignas(16) constexpr std::uint8_t kEarlierHigh[16] = {rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTooLong,
+                                                       rules::kTwoContinuations,
+                                                       rules::kTwoContinuations,
+                                                       rules::kTwoContinuations,
+                                                       rules::kTwoContinuations,
+                                                       rules::kCutShort | rules::kOverlongTwo,
+                                                       rules::kCutShort,
+                                                       rules::kCutShort | rules::kOverlongThree | rules::kSurrogate,
+                                                       rules::kCutShort | rules::kFourByte};
+alignas(16) constexpr std::uint8_t kEarlierLow[16] = {rules::kAnyLow | rules::kOverlongTwo | rules::kOverlongThree,
+                                                      rules::kAnyLow | rules::kOverlongTwo,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow | rules::kSurrogate,
+                                                      rules::kAnyLow,
+                                                      rules::kAnyLow};
 constexpr std::uint8_t kAfterAscii = rules::kCutShort | rules::kFourByte;
-constexpr std::uint8_t kContinuation = rules::kTooLong | rules::kOverlongTwo | rules::kTwoContinuations | rules::kFourByte;
-alignas(16) constexpr std::uint8_t kLaterHigh[16] = {
-    kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii,
-    kContinuation | rules::kOverlongThree, kContinuation | rules::kOverlongThree,
-    kContinuation | rules::kSurrogate, kContinuation | rules::kSurrogate,
-    kAfterAscii, kAfterAscii, kAfterAscii, kAfterAscii};
+constexpr std::uint8_t kContinuation =
+    rules::kTooLong | rules::kOverlongTwo | rules::kTwoContinuations | rules::kFourByte;
+alignas(16) constexpr std::uint8_t kLaterHigh[16] = {kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kContinuation | rules::kOverlongThree,
+                                                     kContinuation | rules::kOverlongThree,
+                                                     kContinuation | rules::kSurrogate,
+                                                     kContinuation | rules::kSurrogate,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii,
+                                                     kAfterAscii};
 
 // What a block of UTF-8 holds, read with the two bytes before it.
 struct Utf8Block {
@@ -215,8 +249,9 @@ ZUV_AVX2 inline __attribute__((always_inline)) Utf8Block ReadUtf8Block(__m256i c
   block.before2 = Earlier<2>(current, previous);
   const __m256i lowFour = Splat(0x0F);
   const __m256i broken = _mm256_and_si256(
-      _mm256_and_si256(_mm256_shuffle_epi8(Table16(kEarlierHigh), _mm256_and_si256(_mm256_srli_epi16(block.before1, 4), lowFour)),
-                       _mm256_shuffle_epi8(Table16(kEarlierLow), _mm256_and_si256(block.before1, lowFour))),
+      _mm256_and_si256(
+          _mm256_shuffle_epi8(Table16(kEarlierHigh), _mm256_and_si256(_mm256_srli_epi16(block.before1, 4), lowFour)),
+          _mm256_shuffle_epi8(Table16(kEarlierLow), _mm256_and_si256(block.before1, lowFour))),
       _mm256_shuffle_epi8(Table16(kLaterHigh), _mm256_and_si256(_mm256_srli_epi16(current, 4), lowFour)));
   // Two bytes after a lead E0..FF (its top bit set only there) a continuation byte must follow one.
   const __m256i third = _mm256_and_si256(_mm256_subs_epu8(block.before2, Splat(0xE0 - 0x80)), Splat(0x80));
@@ -267,7 +302,8 @@ ZUV_AVX2 __attribute__((noinline)) __m256i OtherCharacterBytes(__m256i current, 
   // byte as a place with the top bit set, which gives zero.
   const __m256i leadPlace = _mm256_adds_epu8(_mm256_sub_epi8(before1, Splat(0xC0)), Splat(0x70));
   const __m256i middlePlace = _mm256_adds_epu8(_mm256_sub_epi8(before1, Splat(0x80)), Splat(0x70));
-  const __m256i middleTag = _mm256_and_si256(Equal(before2, kThreeByteLead), _mm256_shuffle_epi8(Table16(t.tagOfMiddle.data()), middlePlace));
+  const __m256i middleTag =
+      _mm256_and_si256(Equal(before2, kThreeByteLead), _mm256_shuffle_epi8(Table16(t.tagOfMiddle.data()), middlePlace));
   const __m256i tag = _mm256_or_si256(_mm256_shuffle_epi8(Table16(t.tagOfLead.data()), leadPlace), middleTag);
   const __m256i key = _mm256_or_si256(_mm256_shuffle_epi8(Table16(t.keyOfLead.data()), leadPlace),
                                       _mm256_shuffle_epi8(Table16(t.keyOfMiddle.data()), middlePlace));
@@ -291,8 +327,8 @@ ZUV_AVX2 inline __attribute__((always_inline)) std::size_t RunWellFormedBlocks(s
   const std::size_t size = text.size();
   std::size_t put = written;                  // kept here, where stores of bytes cannot change it
   __m256i previous = _mm256_setzero_si256();  // before a character boundary: as if ASCII
-  std::uint32_t open = 0;      // bytes at the end of the block before of a character not yet ended
-  std::uint32_t middle = 0;    // 1 when the block begins with the middle byte of a three-byte character
+  std::uint32_t open = 0;                     // bytes at the end of the block before of a character not yet ended
+  std::uint32_t middle = 0;                   // 1 when the block begins with the middle byte of a three-byte character
   std::size_t offset = at;
   for (; offset + kBlock <= size; offset += kBlock) {
     const __m256i current = Load(in + offset);
@@ -317,7 +353,8 @@ ZUV_AVX2 inline __attribute__((always_inline)) std::size_t RunWellFormedBlocks(s
         const std::uint32_t latin1 = MaskOf(afterC3) | (MaskOf(afterC2) & block.upper);
         if ((ends & block.high & ~latin1) != 0) {
           // The top bit set at the continuation bytes other than Latin-1's.
-          const __m256i latin1Bytes = _mm256_or_si256(afterC3, _mm256_and_si256(afterC2, _mm256_slli_epi16(current, 2)));
+          const __m256i latin1Bytes =
+              _mm256_or_si256(afterC3, _mm256_and_si256(afterC2, _mm256_slli_epi16(current, 2)));
           bytes = _mm256_blendv_epi8(bytes, OtherCharacterBytes(current, block.before1, block.before2),
                                      _mm256_andnot_si256(latin1Bytes, current));
         }
@@ -349,9 +386,11 @@ ZUV_AVX2 __m256i ExtraUtf8Bytes(__m256i x, __m256i lowTable, __m256i highTable) 
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low = _mm256_and_si256(x, Splat(0x0F));
   const __m256i upperSixteen = Equal(_mm256_and_si256(x, Splat(0x10)), 0x10);
-  const __m256i three = _mm256_blendv_epi8(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, low), upperSixteen);
+  const __m256i three =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(lowTable, low), _mm256_shuffle_epi8(highTable, low), upperSixteen);
   const __m256i highControl = Equal(_mm256_and_si256(x, Splat(0xE0)), 0x80);
-  const __m256i more = _mm256_add_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(zero, x), Splat(1)), _mm256_and_si256(highControl, three));
+  const __m256i more =
+      _mm256_add_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(zero, x), Splat(1)), _mm256_and_si256(highControl, three));
   return _mm256_sad_epu8(more, zero);
 }
 
@@ -395,12 +434,15 @@ ZUV_AVX2 std::size_t Utf8LengthAvx2(std::span<const std::uint8_t> bytes) {
   for (; at + 4 * kBlock <= bytes.size(); at += 4 * kBlock) {
     const std::uint8_t* p = bytes.data() + at;
     const __m256i blocks[4] = {Load(p), Load(p + kBlock), Load(p + 2 * kBlock), Load(p + 3 * kBlock)};
-    if (MaskOf(_mm256_or_si256(_mm256_or_si256(blocks[0], blocks[1]), _mm256_or_si256(blocks[2], blocks[3]))) == 0) continue;
+    if (MaskOf(_mm256_or_si256(_mm256_or_si256(blocks[0], blocks[1]), _mm256_or_si256(blocks[2], blocks[3]))) == 0)
+      continue;
     for (const __m256i& x : blocks) extra = _mm256_add_epi64(extra, ExtraUtf8Bytes(x, lowTable, highTable));
   }
-  for (; at + kBlock <= bytes.size(); at += kBlock) extra = _mm256_add_epi64(extra, ExtraUtf8Bytes(Load(bytes.data() + at), lowTable, highTable));
+  for (; at + kBlock <= bytes.size(); at += kBlock)
+    extra = _mm256_add_epi64(extra, ExtraUtf8Bytes(Load(bytes.data() + at), lowTable, highTable));
   const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(extra), _mm256_extracti128_si256(extra, 1));
-  const auto total = static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
+  const auto total =
+      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
   return at + total + Utf8LengthScalar(bytes.subspan(at));
 }
 
@@ -436,10 +478,12 @@ ZUV_AVX2 void ToUtf8Avx2(std::span<const std::uint8_t> bytes, char* out) {
     // Characters 0-7 and 16-23 in pairs, then 8-15 and 24-31.
     const __m256i pairsA = _mm256_unpacklo_epi8(first, continuation);
     const __m256i pairsB = _mm256_unpackhi_epi8(first, continuation);
-    const __m256i packedA = _mm256_shuffle_epi8(
-        pairsA, _mm256_inserti128_si256(_mm256_castsi128_si256(PairShuffleOf(high & 0xFF)), PairShuffleOf((high >> 16) & 0xFF), 1));
-    const __m256i packedB = _mm256_shuffle_epi8(
-        pairsB, _mm256_inserti128_si256(_mm256_castsi128_si256(PairShuffleOf((high >> 8) & 0xFF)), PairShuffleOf(high >> 24), 1));
+    const __m256i packedA =
+        _mm256_shuffle_epi8(pairsA, _mm256_inserti128_si256(_mm256_castsi128_si256(PairShuffleOf(high & 0xFF)),
+                                                            PairShuffleOf((high >> 16) & 0xFF), 1));
+    const __m256i packedB =
+        _mm256_shuffle_epi8(pairsB, _mm256_inserti128_si256(_mm256_castsi128_si256(PairShuffleOf((high >> 8) & 0xFF)),
+                                                            PairShuffleOf(high >> 24), 1));
     PutPairs(_mm256_castsi256_si128(packedA), high & 0xFF, out);
     PutPairs(_mm256_castsi256_si128(packedB), (high >> 8) & 0xFF, out);
     PutPairs(_mm256_extracti128_si256(packedA, 1), (high >> 16) & 0xFF, out);

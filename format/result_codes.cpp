@@ -2,7 +2,9 @@
 
 namespace zuv::format {
 
-std::int32_t ReportedNumber(std::int32_t code) { return code >= kNoError && code <= kEmptyByteArray ? code : kUnexpectedError; }
+std::int32_t ReportedNumber(std::int32_t code) {
+  return code >= kNoError && code <= kEmptyByteArray ? code : kUnexpectedError;
+}
 
 std::string MessageOf(std::int32_t code) {
   switch (ReportedNumber(code)) {

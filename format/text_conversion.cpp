@@ -12,7 +12,9 @@ namespace zuv::format {
 
 #if defined(_WIN32)
 
-std::vector<std::uint8_t> TextToCodePage(std::string_view text) { return platform::WideToAnsi(platform::Utf8ToWide(text)); }
+std::vector<std::uint8_t> TextToCodePage(std::string_view text) {
+  return platform::WideToAnsi(platform::Utf8ToWide(text));
+}
 Text CodePageToText(std::span<const std::uint8_t> bytes) { return platform::WideToUtf8(platform::AnsiToWide(bytes)); }
 Text CodePageToText(std::string&& bytes) {
   return CodePageToText(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

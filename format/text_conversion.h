@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zuv/text.h"
 #include "zuv/control_error.h"
+#include "zuv/text.h"
 
 namespace zuv::format {
 

@@ -65,14 +65,17 @@ CodecOutcome EngineProxy::CompressInto(std::span<const std::uint8_t> input, std:
   host_->CallWindowLONG(kDestinationCapacity, LengthArgument(output.size()), 0, 0);
   CodecOutcome outcome;
   outcome.status = host_->CallWindowDirect(kCompressIntoBuffer, input, output);
-  if (outcome.status == 0) outcome.size = static_cast<std::uint32_t>(host_->CallWindowLONG(kWrittenLength, length, 0, 0));
+  if (outcome.status == 0)
+    outcome.size = static_cast<std::uint32_t>(host_->CallWindowLONG(kWrittenLength, length, 0, 0));
   return outcome;
 }
 
 std::int32_t EngineProxy::SetCompressionLevel(std::int32_t level) {
   return NumberCommand(command::kCompressionLevel, level, 0, 0);
 }
-std::int32_t EngineProxy::SetJobThreads(std::int32_t threads) { return NumberCommand(command::kJobThreads, threads, 0, 0); }
+std::int32_t EngineProxy::SetJobThreads(std::int32_t threads) {
+  return NumberCommand(command::kJobThreads, threads, 0, 0);
+}
 void EngineProxy::ClearFinished() { NumberCommand(command::kSetFinished, 0, 0, 0); }
 
 std::int32_t EngineProxy::StartGzip(const std::string& source, const std::string& destination) {
@@ -113,7 +116,8 @@ std::string EngineProxy::TextCommand(const std::string& command) {
   std::vector<std::uint8_t> unused2(4, ' ');
   host_->CallWindowExt(command, text, unused1, unused2);
   const auto end = std::find(text.begin(), text.end(), 0);
-  return format::CodePageToUtf8(std::span<const std::uint8_t>(text.data(), static_cast<std::size_t>(end - text.begin())));
+  return format::CodePageToUtf8(
+      std::span<const std::uint8_t>(text.data(), static_cast<std::size_t>(end - text.begin())));
 }
 
 }  // namespace zuv::host

@@ -62,7 +62,8 @@ class HostEnvironment {
   // The cache folder and file (platform/cache_folder.h); failures throw
   // platform::CacheError.
   virtual platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name);
-  virtual std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder, const std::string& name);
+  virtual std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder,
+                                                           const std::string& name);
   virtual std::uint64_t CacheFileLength(const platform::CacheFile& file);
   virtual std::vector<std::uint8_t> ReadCacheFile(const platform::CacheFile& file);
   virtual platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,

@@ -67,7 +67,8 @@ std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_
 }  // namespace
 
 ControlError EngineUnavailableError(std::string reason) {
-  return ControlError(kErrorEngineUnavailable, std::string("Unexpected error , please contact the developer ") + kContactEmail,
+  return ControlError(kErrorEngineUnavailable,
+                      std::string("Unexpected error , please contact the developer ") + kContactEmail,
                       std::move(reason));
 }
 
@@ -213,7 +214,8 @@ std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<st
   std::vector<std::uint8_t> b3 = string44;
   // The name always holds its terminator; an empty buffer has no first byte to pass.
   if (b1.empty() || b2.empty() || b3.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
-  const std::int32_t result = platform::CallEntryPoint(EntryAddress, name.data(), AddressOf(b1), AddressOf(b2), AddressOf(b3));
+  const std::int32_t result =
+      platform::CallEntryPoint(EntryAddress, name.data(), AddressOf(b1), AddressOf(b2), AddressOf(b3));
   string33 = std::move(b2);
   string44 = std::move(b3);
   string22 = std::move(b1);

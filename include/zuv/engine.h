@@ -88,8 +88,7 @@ typedef int32_t zuv_engine_result;
 #endif
 
 /* Runs one command; answers its 32-bit result. */
-ZUV_ENGINE_EXPORT zuv_engine_result ZUV_ENGINE_CALL interface1(const char* name, intptr_t a1, intptr_t a2,
-                                                               intptr_t a3);
+ZUV_ENGINE_EXPORT zuv_engine_result ZUV_ENGINE_CALL interface1(const char* name, intptr_t a1, intptr_t a2, intptr_t a3);
 /* Sets the file jobs' deflate level: answers the level (0..9), or 10 when it is refused. */
 ZUV_ENGINE_EXPORT int32_t ZUV_ENGINE_CALL complevel(int32_t level);
 /* Stores value as the job's finished flag, like the command "setfinished"; answers 0. */

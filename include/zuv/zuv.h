@@ -44,7 +44,6 @@ extern "C" {
 
 typedef struct zuv_control zuv_control;
 
-
 /* number and description are the control's own; the handler's context is passed back. */
 typedef void (*zuv_error_handler)(void* context, int32_t number, const char* description);
 
@@ -111,11 +110,10 @@ typedef struct zuv_job zuv_job;
 ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, int32_t level);
 /* As zuv_gzip_start, compressing on threads threads (1..64, more taken as 64; below 1:
  * 5004), as zuv::FileJob::Gzip with a thread count does. */
-ZUV_C_API zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int32_t level,
-                                          int32_t threads);
+ZUV_C_API zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int32_t level, int32_t threads);
 ZUV_C_API zuv_job* zuv_gunzip_start(const char* source, const char* destination);
-ZUV_C_API int32_t zuv_job_running(const zuv_job* job);  /* 1 while it runs, else 0 */
-ZUV_C_API int32_t zuv_job_percent(const zuv_job* job);  /* 0..100 */
+ZUV_C_API int32_t zuv_job_running(const zuv_job* job); /* 1 while it runs, else 0 */
+ZUV_C_API int32_t zuv_job_percent(const zuv_job* job); /* 0..100 */
 ZUV_C_API void zuv_job_pause(zuv_job* job);
 ZUV_C_API void zuv_job_resume(zuv_job* job);
 /* Pauses the job and stops it at its next step (within about 50 ms); the destination keeps

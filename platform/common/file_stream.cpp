@@ -11,9 +11,7 @@ bool FileStream::Open(const char* path, const char* mode, Buffering buffering) {
   return file_ != nullptr;
 }
 
-std::size_t FileStream::Read(void* buffer, std::size_t size) {
-  return file_ ? std::fread(buffer, 1, size, file_) : 0;
-}
+std::size_t FileStream::Read(void* buffer, std::size_t size) { return file_ ? std::fread(buffer, 1, size, file_) : 0; }
 
 bool FileStream::Failed() const { return file_ && std::ferror(file_) != 0; }
 

@@ -64,7 +64,8 @@ OpenEntry OpenBelow(const OpenEntry& folder, const std::string& name, int flags,
   if (errno == ELOOP || errno == ENOTDIR) {
     // Either may stand for a link (O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for one).
     struct stat entry {};
-    const bool link = fstatat(folder.Descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
+    const bool link =
+        fstatat(folder.Descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
     Fail(what, path, link ? "is a symbolic link" : "is not a folder");
   }
   FailWithErrno("open", what, path);
@@ -115,7 +116,8 @@ OpenEntry OpenTemporaryFolder(const std::string& path) {
   CheckTemporaryFolder(temporary, opened);
   if (!own) return temporary;
   const std::string ownPath = posix::kSharedTemporaryFolder + posix::OwnTemporaryFolderName();
-  OpenEntry folder = OpenBelow(temporary, posix::OwnTemporaryFolderName(), O_RDONLY | O_DIRECTORY, "temporary folder", ownPath);
+  OpenEntry folder =
+      OpenBelow(temporary, posix::OwnTemporaryFolderName(), O_RDONLY | O_DIRECTORY, "temporary folder", ownPath);
   CheckPrivate(StatusOf(folder, "temporary folder", ownPath), "temporary folder", ownPath);
   return folder;
 }
@@ -140,7 +142,8 @@ CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) 
 std::optional<CacheFile> OpenCacheFile(const CacheFolder& folder, const std::string& name) {
   const std::string path = folder.Path() + name;
   // Non-blocking, so that a FIFO in the file's place cannot hold the open.
-  const int descriptor = openat(folder.Entry().Descriptor(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const int descriptor =
+      openat(folder.Entry().Descriptor(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0 && errno == ENOENT) return std::nullopt;
   if (descriptor < 0 && errno == ELOOP) Fail("cache file", path, "is a symbolic link");
   if (descriptor < 0) FailWithErrno("open", "cache file", path);

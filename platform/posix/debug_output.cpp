@@ -1,9 +1,9 @@
 #include "platform/debug_output.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace platform {
 namespace {

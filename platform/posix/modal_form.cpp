@@ -53,8 +53,7 @@ std::string FormAsText(const FormDescription& form) {
 }  // namespace
 
 void ShowModalForm(const FormDescription& form) {
-  const bool shown =
-      gui::WithDisplay([&](const gui::GuiFunctions& functions) { ShowInWindow(form, functions); });
+  const bool shown = gui::WithDisplay([&](const gui::GuiFunctions& functions) { ShowInWindow(form, functions); });
   if (!shown) gui::WriteToStandardError(FormAsText(form));
 }
 

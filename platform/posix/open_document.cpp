@@ -58,8 +58,7 @@ void ResetProcessState() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     struct sigaction action {};
-    if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
-      signal(signal_number, SIG_DFL);
+    if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) signal(signal_number, SIG_DFL);
   }
   setsid();
 }

@@ -105,8 +105,7 @@ CacheFile ReplaceCacheFile(const CacheFolder& folder, const std::string& name, s
   const std::string path = folder.Path() + name;
   char temporary[MAX_PATH];
   if (GetTempFileNameA(folder.Path().c_str(), "zuv", 0, temporary) == 0) FailWithLastError("write", "cache file", path);
-  FileHandle file(
-      CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   const bool written = file.IsOpen() && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
   if (!file.Close() || !written ||
       !MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

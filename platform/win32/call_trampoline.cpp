@@ -19,8 +19,8 @@ std::int32_t CallEntryPoint(void* entry, const void* name, std::intptr_t a1, std
 std::int32_t CallEntryPoint(void* entry, const void* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3) {
   const auto procedure = reinterpret_cast<WNDPROC>(entry);
   const auto window = reinterpret_cast<HWND>(const_cast<void*>(name));
-  return static_cast<std::int32_t>(CallWindowProcA(procedure, window, static_cast<UINT>(a1), static_cast<WPARAM>(a2),
-                                                   static_cast<LPARAM>(a3)));
+  return static_cast<std::int32_t>(
+      CallWindowProcA(procedure, window, static_cast<UINT>(a1), static_cast<WPARAM>(a2), static_cast<LPARAM>(a3)));
 }
 #endif
 

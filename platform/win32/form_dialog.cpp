@@ -58,16 +58,13 @@ ControlKind KindOf(const FormItem& item, bool defaultButton) {
   // A label's text is shown as it is: "&" is no mnemonic marker.
   const DWORD alignment = static_cast<DWORD>(item.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
   switch (item.kind) {
-    case FormItemKind::Label:
-      return {kStaticClass, kChild | WS_GROUP | alignment};
-    case FormItemKind::Link:
-      return {kStaticClass, kChild | WS_GROUP | alignment | SS_NOTIFY};
+    case FormItemKind::Label: return {kStaticClass, kChild | WS_GROUP | alignment};
+    case FormItemKind::Link: return {kStaticClass, kChild | WS_GROUP | alignment | SS_NOTIFY};
     case FormItemKind::TextBox:
-      return {kEditClass, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL |
-                              ES_WANTRETURN};
+      return {kEditClass,
+              kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN};
     case FormItemKind::Button:
-      return {kButtonClass,
-              kChild | WS_TABSTOP | static_cast<DWORD>(defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
+      return {kButtonClass, kChild | WS_TABSTOP | static_cast<DWORD>(defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)};
   }
   return {kStaticClass, kChild | alignment};
 }
@@ -82,9 +79,9 @@ void WriteHeader(TemplateWriter& out, std::size_t itemCount) {
   out.Dword(kDialogStyle);
   out.Word(static_cast<WORD>(itemCount));
   for (int i = 0; i < 4; ++i) out.Coordinate(0);  // x, y, cx, cy
-  out.Word(0);                                     // menu
-  out.Word(0);                                     // window class
-  out.Text(L"");                                   // caption
+  out.Word(0);                                    // menu
+  out.Word(0);                                    // window class
+  out.Text(L"");                                  // caption
   out.Word(kDefaultFontPoints);
   out.Word(FW_NORMAL);
   out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, character set

@@ -5,6 +5,7 @@
 #include "platform/modal_form.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cmath>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kPointsPerInch = 72;
-constexpr int kIconId = 1;  // the image's own icon, where it has one
+constexpr int kIconId = 1;         // the image's own icon, where it has one
 constexpr char kModuleMarker = 0;  // its address tells which image this code is in
 
 int Pixels(int twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
@@ -171,15 +172,12 @@ INT_PTR CALLBACK FormProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   const DialogState* state = StateOf(dialog);
   if (!state) return FALSE;
   switch (message) {
-    case WM_CTLCOLORSTATIC:
-      return ColourStatic(*state, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_SETCURSOR:
-      return HandCursorOverLink(dialog, *state, reinterpret_cast<HWND>(wParam));
+    case WM_CTLCOLORSTATIC: return ColourStatic(*state, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SETCURSOR: return HandCursorOverLink(dialog, *state, reinterpret_cast<HWND>(wParam));
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) return FALSE;  // STN_CLICKED for the links
       return Command(dialog, *state, LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -56,7 +56,7 @@ static void* Next(const char* name) {
 }
 
 /* The definition the wrapper stands in front of (POSIX lets dlsym answer a function). */
-#define REAL(name) (__extension__(__typeof__(&name))Next(#name))
+#define REAL(name) (__extension__(__typeof__(&name)) Next(#name))
 
 __attribute__((constructor)) static void ReadSettings(void) {
   const char* classText = getenv("ZUV_FAULT_CLASS");
@@ -83,7 +83,8 @@ __attribute__((destructor)) static void WriteCounts(void) {
   char text[256];
   int length = 0;
   for (int c = 0; c < kClasses; ++c) {
-    length += snprintf(text + length, sizeof text - (size_t)length, "%s %ld\n", kClassNames[c], atomic_load(&g_counts[c]));
+    length +=
+        snprintf(text + length, sizeof text - (size_t)length, "%s %ld\n", kClassNames[c], atomic_load(&g_counts[c]));
   }
   length += snprintf(text + length, sizeof text - (size_t)length, "any %ld\n", atomic_load(&g_any));
   /* Through the next definitions: the wrappers would count these calls. */
@@ -100,8 +101,8 @@ static int Strikes(enum Class c, const char* function, long descriptor) {
   const long overall = atomic_fetch_add(&g_any, 1) + 1;
   if (g_trace) {
     char line[160];
-    const int length = snprintf(line, sizeof line, "fault_injector: %s %ld, any %ld: %s(%ld)\n", kClassNames[c], inClass,
-                                overall, function, descriptor);
+    const int length = snprintf(line, sizeof line, "fault_injector: %s %ld, any %ld: %s(%ld)\n", kClassNames[c],
+                                inClass, overall, function, descriptor);
     if (length > 0) (void)!REAL(write)(2, line, (size_t)length);
   }
   const long number = g_class < 0 ? overall : (g_class == (int)c ? inClass : 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/win32/about_dialog_window.h"
 #include "tests/com/com_client_support.h"
+#include "tests/win32/about_dialog_window.h"
 
 namespace zuv::com_test {
 namespace {

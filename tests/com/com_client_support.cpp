@@ -59,8 +59,7 @@ std::wstring CodePageText(const Bytes& bytes) {
 }
 
 HRESULT RecordingSink::QueryInterface(REFIID riid, void** object) {
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-      IsEqualIID(riid, DIID___ZUVStringCompress)) {
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID___ZUVStringCompress)) {
     *object = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;

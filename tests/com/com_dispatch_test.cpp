@@ -74,8 +74,8 @@ class DispatchTest : public ControlTest {
 
 TEST_F(DispatchTest, NamesHaveTheirFixedDispids) {
   const std::pair<const wchar_t*, DISPID> methods[] = {
-      {L"ByteCompress", 0x60030000},   {L"StringCompress", 0x60030001}, {L"ByteUncompress", 0x60030002},
-      {L"StringUncompress", 0x60030003}, {L"ControlName", 0x60030007}, {L"About", 0x60030008},
+      {L"ByteCompress", 0x60030000},     {L"StringCompress", 0x60030001}, {L"ByteUncompress", 0x60030002},
+      {L"StringUncompress", 0x60030003}, {L"ControlName", 0x60030007},    {L"About", 0x60030008},
   };
   for (const auto& [name, expected] : methods) {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -112,13 +112,13 @@ TEST_F(DispatchTest, TypedByteArraysRoundTrip) {
   ByteSafeArray input(AsciiBytes("bytes by reference"));
   ByteSafeArray container;
   Variant result;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteCompress", {ByReference(input.Address()), ByReference(container.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteCompress",
+                         {ByReference(input.Address()), ByReference(container.Address())}, result.Address()),
             S_OK);
   EXPECT_EQ(V_I4(result.Address()), 0);
   ByteSafeArray back;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteUncompress", {ByReference(container.Address()), ByReference(back.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteUncompress",
+                         {ByReference(container.Address()), ByReference(back.Address())}, result.Address()),
             S_OK);
   EXPECT_EQ(back.LowerBound(), 0);
   EXPECT_EQ(back.Content(), AsciiBytes("bytes by reference"));
@@ -129,14 +129,14 @@ TEST_F(DispatchTest, VariantsByReferenceReceiveTheOutputs) {
   SetText(text, L"as VBScript passes it \u00E9\u00FF");
   Variant container;  // Empty, as a fresh VBScript variable
   Variant result;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress", {ByReference(text.Address()), ByReference(container.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress",
+                         {ByReference(text.Address()), ByReference(container.Address())}, result.Address()),
             S_OK);
   EXPECT_EQ(V_I4(result.Address()), 0);
   ASSERT_EQ(V_VT(container.Address()), VT_BSTR);
   Variant back;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringUncompress", {ByReference(container.Address()), ByReference(back.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringUncompress",
+                         {ByReference(container.Address()), ByReference(back.Address())}, result.Address()),
             S_OK);
   EXPECT_EQ(TextOf(back), TextOf(text));
   EXPECT_EQ(V_VT(text.Address()), VT_BSTR) << "the input variable changed";
@@ -149,8 +149,8 @@ TEST_F(DispatchTest, VariantsByReferenceReceiveTheOutputs) {
   ASSERT_EQ(V_VT(bytes.Address()), VT_ARRAY | VT_UI1);
   EXPECT_EQ(BytesOf(V_ARRAY(bytes.Address())), CodePageBytes(TextOf(container)));
   Variant unpacked;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteUncompress", {ByReference(bytes.Address()), ByReference(unpacked.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteUncompress",
+                         {ByReference(bytes.Address()), ByReference(unpacked.Address())}, result.Address()),
             S_OK);
   ASSERT_EQ(V_VT(unpacked.Address()), VT_ARRAY | VT_UI1);
   EXPECT_EQ(BytesOf(V_ARRAY(unpacked.Address())), CodePageBytes(TextOf(text)));
@@ -171,8 +171,8 @@ TEST_F(DispatchTest, AnArrayOfVariantsHoldingNumbersIsAByteArray) {
   V_ARRAY(input.Address()) = numbers;
   Variant container;
   Variant result;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteCompress", {ByReference(input.Address()), ByReference(container.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"ByteCompress",
+                         {ByReference(input.Address()), ByReference(container.Address())}, result.Address()),
             S_OK);
   EXPECT_EQ(V_I4(result.Address()), 0);
   ASSERT_EQ(V_VT(container.Address()), VT_ARRAY | VT_UI1);
@@ -186,8 +186,8 @@ TEST_F(DispatchTest, AFailureLeavesTheVariableAndRaisesTheEvent) {
   Variant output;
   SetText(output, L"kept");
   Variant result;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress", {ByReference(empty.Address()), ByReference(output.Address())},
-                         result.Address()),
+  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress",
+                         {ByReference(empty.Address()), ByReference(output.Address())}, result.Address()),
             S_OK);
   EXPECT_EQ(V_I4(result.Address()), 1);
   EXPECT_EQ(TextOf(output), L"kept");
@@ -200,9 +200,9 @@ TEST_F(DispatchTest, ArgumentsByValueAreAcceptedAndTheirOutputDropped) {
   Bstr text(L"abc");
   Bstr unused(L"unused");
   Variant result;
-  ASSERT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress", {ByValue(text.Get()), ByValue(unused.Get())},
-                         result.Address()),
-            S_OK);
+  ASSERT_EQ(
+      InvokeByName(*dispatch.Get(), L"StringCompress", {ByValue(text.Get()), ByValue(unused.Get())}, result.Address()),
+      S_OK);
   EXPECT_EQ(V_I4(result.Address()), 0);
   EXPECT_EQ(unused.Text(), L"unused");
 }
@@ -214,8 +214,8 @@ TEST_F(DispatchTest, AnObjectForAByteArrayIsATypeMismatch) {
   dispatch->AddRef();
   Variant output;
   Variant result;
-  EXPECT_EQ(InvokeByName(*dispatch.Get(), L"ByteCompress", {ByReference(object.Address()), ByReference(output.Address())},
-                         result.Address()),
+  EXPECT_EQ(InvokeByName(*dispatch.Get(), L"ByteCompress",
+                         {ByReference(object.Address()), ByReference(output.Address())}, result.Address()),
             DISP_E_TYPEMISMATCH);
 }
 
@@ -248,8 +248,8 @@ TEST_F(DispatchEngineUnavailableTest, ErrorBecomesAnExceptionWithSourceAndDescri
   Variant output;
   Variant result;
   EXCEPINFO exception{};
-  EXPECT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress", {ByReference(text.Address()), ByReference(output.Address())},
-                         result.Address(), &exception),
+  EXPECT_EQ(InvokeByName(*dispatch.Get(), L"StringCompress",
+                         {ByReference(text.Address()), ByReference(output.Address())}, result.Address(), &exception),
             DISP_E_EXCEPTION);
   EXPECT_EQ(exception.scode, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 5001));
   ASSERT_NE(exception.bstrSource, nullptr);

@@ -44,8 +44,8 @@ class HostingTest : public ::testing::Test {
     static AtlLibrary atl;
     ASSERT_TRUE(atl.ready) << "atl.dll is missing or AtlAxWinInit failed";
     getControl = atl.getControl;
-    form = CreateWindowExW(0, L"STATIC", L"form", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr, nullptr,
-                           nullptr);
+    form =
+        CreateWindowExW(0, L"STATIC", L"form", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(form, nullptr);
   }
   void TearDown() override {
@@ -61,8 +61,8 @@ class HostingTest : public ::testing::Test {
 };
 
 TEST_F(HostingTest, ContainerActivatesTheControlInItsOwnWindowOfFixedSize) {
-  HWND site = CreateWindowExW(0, L"AtlAxWin", kProgId, WS_CHILD | WS_VISIBLE, 10, 10, 200, 150, form, nullptr,
-                              nullptr, nullptr);
+  HWND site = CreateWindowExW(0, L"AtlAxWin", kProgId, WS_CHILD | WS_VISIBLE, 10, 10, 200, 150, form, nullptr, nullptr,
+                              nullptr);
   ASSERT_NE(site, nullptr);
   Ptr<IUnknown> unknown;
   ASSERT_EQ(getControl(site, unknown.Out()), S_OK);

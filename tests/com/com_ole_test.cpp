@@ -194,7 +194,8 @@ TEST_F(OleTest, ServerMayUnloadOnlyWhenNoObjectIsLeft) {
   using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
   HMODULE server = GetModuleHandleW(kServerFileName);
   ASSERT_NE(server, nullptr);
-  auto canUnloadNow = reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(GetProcAddress(server, "DllCanUnloadNow")));
+  auto canUnloadNow =
+      reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(GetProcAddress(server, "DllCanUnloadNow")));
   ASSERT_NE(canUnloadNow, nullptr);
 
   Ptr<IConnectionPointContainer> container;

@@ -127,8 +127,8 @@ TEST_F(VtableTest, StringFailuresReturnTheirCodeAndRaiseErrorCode) {
       {"declared length 0", false, fixed(L"ZUV0,1,abc"), 2, L"Invalid compressed string", false},
       {"declared length one less", false, [&](_ZUVStringCompress& c) { return Replaced(ten(c), L"ZUV10,", L"ZUV9,"); },
        3, L"Damaged compressed string", true},
-      {"declared length one more", false,
-       [&](_ZUVStringCompress& c) { return Replaced(ten(c), L"ZUV10,", L"ZUV11,"); }, 4, L"CRC data error", true},
+      {"declared length one more", false, [&](_ZUVStringCompress& c) { return Replaced(ten(c), L"ZUV10,", L"ZUV11,"); },
+       4, L"CRC data error", true},
       {"lower-case checksum", false,
        [](_ZUVStringCompress& c) { return Replaced(Compressed(c, L"abc"), L"24A0126", L"24a0126"); }, 4,
        L"CRC data error", true},
@@ -169,8 +169,12 @@ TEST_F(VtableTest, ByteFailuresReturnTheirCodeAndLeaveTheOutput) {
       {"wrong magic", false, AsciiBytes("ZUX3,24A0126,abc"), 2},
       {"damaged payload", false, AsciiBytes("ZUV3,24A0126,abcdefgh"), 3},
   };
-  const wchar_t* messages[] = {L"No error", L"Empty string", L"Invalid compressed string",
-                               L"Damaged compressed string", L"CRC data error", L"Input byte array is empty"};
+  const wchar_t* messages[] = {L"No error",
+                               L"Empty string",
+                               L"Invalid compressed string",
+                               L"Damaged compressed string",
+                               L"CRC data error",
+                               L"Input byte array is empty"};
   RecordingSink sink;
   Connection connection(*control.Get(), sink);
   for (const ByteFailure& failure : failures) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/about_form.h"
-#include "tests/support/case_name.h"
 #include "platform/modal_form.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ class AboutForm : public ::testing::TestWithParam<Settings> {
   const FormDescription form_ = zuv::control::Form1(GetParam().title, GetParam().web, GetParam().mail);
 
   const FormItem& Item(const std::string& name) const {
-    const auto found = std::find_if(form_.items.begin(), form_.items.end(),
-                                    [&](const FormItem& item) { return item.name == name; });
+    const auto found =
+        std::find_if(form_.items.begin(), form_.items.end(), [&](const FormItem& item) { return item.name == name; });
     if (found == form_.items.end()) throw std::runtime_error("no item " + name);
     return *found;
   }
@@ -130,12 +130,12 @@ TEST_P(AboutForm, LinksOpenInTheRootFolder) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, AboutForm,
-    ::testing::Values(
-        Settings{"Default", "ZUVStringCompress 1.3", "https://zuv.example/", "help@zuv.example"},
-        Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2", "first.last+tag@example.org"}),
-    zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Settings, AboutForm,
+                         ::testing::Values(Settings{"Default", "ZUVStringCompress 1.3", "https://zuv.example/",
+                                                    "help@zuv.example"},
+                                           Settings{"Unusual", "Other Title 2.0", "http://example.org/a?b=1&c=2",
+                                                    "first.last+tag@example.org"}),
+                         zuv::testing::CaseName());
 
 // Written out here rather than taken from the form's code, so a slip in either shows.
 TEST(AboutDescription, IsTheExactText) {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "zuv/ZUVStringCompress.h"
-#include "zuv/zuv.h"
 #include "tests/support/engine_image.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/test_files.h"
+#include "zuv/ZUVStringCompress.h"
+#include "zuv/zuv.h"
 
 namespace {
 

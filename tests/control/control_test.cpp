@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/case_name.h"
-#include "tests/control/control_test_support.h"
-#include "platform/file_system.h"
 #include "format/text_conversion.h"
-#include "zuv/build_settings.h"
+#include "platform/file_system.h"
+#include "tests/control/control_test_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/start_gate.h"
+#include "zuv/build_settings.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ const OperationCase kOperations[] = {
        return c.StringUncompress(zuv::format::CodePageToText(AbcContainer()), text);
      },
      3, true},
-    {"ByteCompress", [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); },
-     255, false},
+    {"ByteCompress",
+     [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteCompress(BytesOf("abc"), bytes); }, 255, false},
     {"ByteUncompress",
      [](ZUVStringCompress& c, Text&, ByteArray& bytes) { return c.ByteUncompress(AbcContainer(), bytes); }, 3, false},
 };
@@ -168,8 +168,7 @@ TEST_P(EveryOperation, MultiByteCodePageRaises5002BeforeTouchingTheCache) {
   EXPECT_FALSE(std::filesystem::exists(Folder() + "ZUVSoftware"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Control, EveryOperation, ::testing::ValuesIn(kOperations),
-                         zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Control, EveryOperation, ::testing::ValuesIn(kOperations), zuv::testing::CaseName());
 
 using ControlEnvironment = ControlTest;
 
@@ -188,17 +187,19 @@ TEST_F(ControlEnvironment, ControlsOnDifferentThreadsRunAtTheSameTime) {
       start.ArriveAndWait();
       for (int round = 0; round < kRounds; ++round) {
         Bytes input(static_cast<std::size_t>(1 + t * 1000 + round * 37));
-        for (auto& b : input) b = static_cast<std::uint8_t>(generator() % static_cast<unsigned>(t + 2));  // more or less compressible
+        for (auto& b : input)
+          b = static_cast<std::uint8_t>(generator() % static_cast<unsigned>(t + 2));  // more or less compressible
         ByteArray container;
         ByteArray back;
-        if (control->ByteCompress(input, container) != 0 || control->ByteUncompress(container, back) != 0 || back != input) {
+        if (control->ByteCompress(input, container) != 0 || control->ByteUncompress(container, back) != 0 ||
+            back != input) {
           ++wrong;
         }
         const Text text = zuv::format::CodePageToText(input);
         Text textContainer;
         Text textBack;
-        if (control->StringCompress(text, textContainer) != 0 || control->StringUncompress(textContainer, textBack) != 0 ||
-            textBack != text) {
+        if (control->StringCompress(text, textContainer) != 0 ||
+            control->StringUncompress(textContainer, textBack) != 0 || textBack != text) {
           ++wrong;
         }
       }

@@ -8,8 +8,8 @@
 #include <regex>
 #include <string>
 
-#include "tests/control/control_test_support.h"
 #include "platform/resources.h"
+#include "tests/control/control_test_support.h"
 #include "tests/support/proc_cpuinfo.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/wait_for.h"
@@ -25,7 +25,8 @@ class Session : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     static const Bytes image = zuv_control_test::EngineImage();
-    static const bool registered = (platform::RegisterResource(platform::kRawDataResource, 1, image.data(), image.size()), true);
+    static const bool registered =
+        (platform::RegisterResource(platform::kRawDataResource, 1, image.data(), image.size()), true);
     ASSERT_TRUE(registered);
     std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +24,6 @@ class FileJobs : public zuv_control_test::SystemServicesTest {
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
-
 };
 
 TEST_F(FileJobs, GzipThenGunzipRestoresTheFileWithProgressUpTo100) {
@@ -52,7 +51,8 @@ TEST_F(FileJobs, ThreadsApplyToTheirOwnJobOnly) {
   const std::string source = WriteSource(content);
   EXPECT_EQ(zuv::FileJob::Gzip(source, Folder() + "blocks.gz", 6, 4).Wait(), zuv::JobResult::Done);
   EXPECT_EQ(zuv::FileJob::Gzip(source, Folder() + "one.gz", 6).Wait(), zuv::JobResult::Done);
-  EXPECT_NE(zuv_control_test::ReadFileBytes(Folder() + "blocks.gz"), zuv_control_test::ReadFileBytes(Folder() + "one.gz"));
+  EXPECT_NE(zuv_control_test::ReadFileBytes(Folder() + "blocks.gz"),
+            zuv_control_test::ReadFileBytes(Folder() + "one.gz"));
   for (const char* gzip : {"blocks.gz", "one.gz"}) {
     SCOPED_TRACE(gzip);
     EXPECT_EQ(zuv::FileJob::Gunzip(Folder() + gzip, Folder() + "restored.txt").Wait(), zuv::JobResult::Done);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/control/control_test_support.h"
 #include "format/text_conversion.h"
+#include "tests/control/control_test_support.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(ImpossibleLength, IsAnsweredWithoutAllocatingIt) {
     Bytes container;
     std::int32_t code;
   } cases[] = {
-      {Container("ZUV2000000000,24A0126,", abc), 4},       // inflates, to fewer bytes
+      {Container("ZUV2000000000,24A0126,", abc), 4},  // inflates, to fewer bytes
       {Container("ZUV2147483647,24A0126,", abc), 4},
       {Container("ZUV300000000,24A0126,", abc), 4},
       {Container("ZUV2000000000,24A0126,", BytesOf("xyz")), 3},  // does not inflate

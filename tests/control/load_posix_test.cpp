@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/start_gate.h"
 #include "tests/control/system_services_test.h"
+#include "tests/support/start_gate.h"
 #include "zuv/ZUVStringCompress.h"
 #include "zuv/file_job.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/case_name.h"
-#include "tests/control/control_test_support.h"
-#include "tests/support/sample_data.h"
 #include "format/checksum.h"
 #include "format/text_conversion.h"
+#include "tests/control/control_test_support.h"
+#include "tests/support/case_name.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
@@ -255,8 +255,7 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
   EXPECT_EQ(bytes, oldBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()),
-                         zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()), zuv::testing::CaseName());
 
 // The bytes a stream leaves unfilled keep their blanks and count in the checksum: a
 // container whose checksum is that of the padded data is whole.
@@ -285,8 +284,8 @@ TEST_F(Operations, HandlerThatWritesIntoItsArgumentsChangesNothing) {
     EXPECT_EQ(control_->ByteCompress(Bytes{}, bytes), 5);
     EXPECT_EQ(bytes, Bytes{7});
   }
-  const std::vector<ErrorEvent> once = {{2, "Invalid compressed string"}, {3, "Damaged compressed string"},
-                                        {5, "Input byte array is empty"}};
+  const std::vector<ErrorEvent> once = {
+      {2, "Invalid compressed string"}, {3, "Damaged compressed string"}, {5, "Input byte array is empty"}};
   std::vector<ErrorEvent> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(seen, twice);

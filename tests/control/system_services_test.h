@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/control/control_test_support.h"
 #include "platform/resources.h"
+#include "tests/control/control_test_support.h"
 
 namespace zuv_control_test {
 

@@ -253,8 +253,8 @@ TEST(Codec, NullAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.command << (c.source ? "" : " without source")
-                                    << (c.destination ? "" : " without destination") << ", SourceLength "
-                                    << c.sourceLength);
+                                      << (c.destination ? "" : " without destination") << ", SourceLength "
+                                      << c.sourceLength);
     Command("sourcelen", Count(c.sourceLength));
     Command("destlen", kSetCapacity);
     EXPECT_EQ(Command(c.command, Address(c.source), Address(c.destination)), c.status);

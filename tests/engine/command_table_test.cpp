@@ -46,13 +46,14 @@ struct EngineState {
 std::ostream& operator<<(std::ostream& out, const EngineState& s) {
   return out << "{busy " << s.busy << ", paused " << s.paused << ", cancelled " << s.cancelled << ", finished "
              << s.finished << ", result " << s.result << ", readError " << s.readError << ", level " << s.level
-             << ", threads " << s.threads << ", sourceLength " << s.sourceLength << ", destLength " << s.destLength << "}";
+             << ", threads " << s.threads << ", sourceLength " << s.sourceLength << ", destLength " << s.destLength
+             << "}";
 }
 
 EngineState CurrentState() {
   const JobState& job = Job();
-  return {job.Busy.load(),     job.Paused.load(),  job.Cancelled.load(), job.Finished.load(), job.Result.load(),
-          job.ReadError.load(), CompressionLevel(), JobThreads(),         SourceLength(),     DestLength()};
+  return {job.Busy.load(),      job.Paused.load(),  job.Cancelled.load(), job.Finished.load(), job.Result.load(),
+          job.ReadError.load(), CompressionLevel(), JobThreads(),         SourceLength(),      DestLength()};
 }
 
 // No job runs in these tests, so every job flag can be set directly.
@@ -87,11 +88,36 @@ TEST(CommandTableAtLoad, JobQueriesAnswerZeroBeforeAnyJob) {
 // show any command's effect (a path for a job, writable buffers, lengths) go with every name.
 TEST_F(CommandTable, NamesOutsideTheTableAnswerZeroAndChangeNothing) {
   const char* const names[] = {
-      "Compress", "compress ", " compress", "comp", "", "COMPRESS", "netcompres", "uncompres",
-      "stringcompres", "stringcompresslen3", "stringcompressbu", "stringcompressbuff", "stringuncompres",
-      "Destlen", "destlen2", "sourcelen ", "setfinishe", "Setfinished", "cancel\n", "pausee",
-      "trailinggarbag", "Trailinggarbage", "jobthread", "Jobthreads", "jobthreads ",
-      "compressionlevel9", "getcpu", "setfim", "complevel", "interface1",
+      "Compress",
+      "compress ",
+      " compress",
+      "comp",
+      "",
+      "COMPRESS",
+      "netcompres",
+      "uncompres",
+      "stringcompres",
+      "stringcompresslen3",
+      "stringcompressbu",
+      "stringcompressbuff",
+      "stringuncompres",
+      "Destlen",
+      "destlen2",
+      "sourcelen ",
+      "setfinishe",
+      "Setfinished",
+      "cancel\n",
+      "pausee",
+      "trailinggarbag",
+      "Trailinggarbage",
+      "jobthread",
+      "Jobthreads",
+      "jobthreads ",
+      "compressionlevel9",
+      "getcpu",
+      "setfim",
+      "complevel",
+      "interface1",
   };
   char path[256] = "no-such-folder/no-such-file";
   char buffer[256] = {};
@@ -148,8 +174,9 @@ TEST_F(CommandTable, LevelCommandsTakeZeroToNineOnly) {
     std::int32_t levelAfter;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},   {1, 0, 1, 1},    {5, 0, 5, 5},    {8, 0, 8, 8}, {9, 0, 9, 9},
-      {10, 1, 10, 4}, {100, 1, 10, 4}, {-1, 1, 10, 4}, {std::numeric_limits<std::int32_t>::min(), 1, 10, 4},
+      {0, 0, 0, 0},    {1, 0, 1, 1},   {5, 0, 5, 5},
+      {8, 0, 8, 8},    {9, 0, 9, 9},   {10, 1, 10, 4},
+      {100, 1, 10, 4}, {-1, 1, 10, 4}, {std::numeric_limits<std::int32_t>::min(), 1, 10, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -173,8 +200,8 @@ TEST_F(CommandTable, JobThreadsTakesOneToSixtyFour) {
   };
   constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
   constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
-  const Case cases[] = {{1, 0, 1}, {2, 0, 2},  {64, 0, 64},    {65, 0, 64},
-                        {kMost, 0, 64}, {0, 1, 3}, {-1, 1, 3}, {kLeast, 1, 3}};
+  const Case cases[] = {{1, 0, 1},      {2, 0, 2}, {64, 0, 64}, {65, 0, 64},
+                        {kMost, 0, 64}, {0, 1, 3}, {-1, 1, 3},  {kLeast, 1, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.threads);
     SetJobThreadsCommand(kThreadsBefore);
@@ -225,15 +252,31 @@ TEST_F(CommandTable, ThirdArgumentIsNeverRead) {
     std::uint32_t sourceLength;
   };
   const Case cases[] = {
-      {"setfinished", 5, 0},         {"getfinished", 0, 0},     {"pause", 0, 0},
-      {"resume", 0, 0},              {"cancel", 0, 0},          {"compressionlevel", 3, 0},
-      {"compressionlevel", 10, 0},   {"jobthreads", 4, 0},      {"jobthreads", 0, 0},      {"status", 0, 0},          {"getintret", 0, 0},
-      {"readerror", 0, 0},           {"trailinggarbage", 0, 0}, {"jobcancelled", 0, 0},     {"getporcentagem", 0, 0},
+      {"setfinished", 5, 0},
+      {"getfinished", 0, 0},
+      {"pause", 0, 0},
+      {"resume", 0, 0},
+      {"cancel", 0, 0},
+      {"compressionlevel", 3, 0},
+      {"compressionlevel", 10, 0},
+      {"jobthreads", 4, 0},
+      {"jobthreads", 0, 0},
+      {"status", 0, 0},
+      {"getintret", 0, 0},
+      {"readerror", 0, 0},
+      {"trailinggarbage", 0, 0},
+      {"jobcancelled", 0, 0},
+      {"getporcentagem", 0, 0},
       {"stringcompresslen", 7, 0},
-      {"sourcelen", 7, 0},           {"destlen", 9, 0},         {"stringcompresslen2", 0, 0},
-      {"stringcompress", Address(kAbc), 3},                     {"stringcompressbuf", Address(kAbc), 3},
-      {"stringuncompress", Address(zuv::testing::AbcStream().data()), 11},            {"getcpuname", Address(buffer.data()), 0},
-      {"getbrandstring", Address(buffer.data()), 0},            {"no such command", 0, 0},
+      {"sourcelen", 7, 0},
+      {"destlen", 9, 0},
+      {"stringcompresslen2", 0, 0},
+      {"stringcompress", Address(kAbc), 3},
+      {"stringcompressbuf", Address(kAbc), 3},
+      {"stringuncompress", Address(zuv::testing::AbcStream().data()), 11},
+      {"getcpuname", Address(buffer.data()), 0},
+      {"getbrandstring", Address(buffer.data()), 0},
+      {"no such command", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

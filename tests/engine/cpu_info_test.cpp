@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/case_name.h"
 #include "engine/command_table.h"
 #include "engine/cpu_info.h"
 #include "platform/thread.h"
+#include "tests/support/case_name.h"
 
 namespace zuv::engine {
 namespace {
@@ -62,8 +62,7 @@ FakeLeaf BrandLeaf(std::uint32_t leaf, const char (&text)[17]) {
 FakeLeaf Leaf(std::uint32_t leaf, std::uint32_t eax) { return {leaf, eax, 0, 0, 0, false}; }
 FakeLeaf Faulting(std::uint32_t leaf) { return {leaf, 0, 0, 0, 0, true}; }
 
-std::vector<FakeLeaf> Brand(std::uint32_t highestLeaf, const char (&a)[17], const char (&b)[17],
-                            const char (&c)[17]) {
+std::vector<FakeLeaf> Brand(std::uint32_t highestLeaf, const char (&a)[17], const char (&b)[17], const char (&c)[17]) {
   return {Leaf(0x80000000u, highestLeaf), BrandLeaf(0x80000002u, a), BrandLeaf(0x80000003u, b),
           BrandLeaf(0x80000004u, c)};
 }
@@ -95,10 +94,8 @@ constexpr std::uint32_t kFirstExtended = 0x80000000u;
 INSTANTIATE_TEST_SUITE_P(
     CpuInfo, ProcessorText,
     ::testing::Values(
-        TextCase{"VendorInEbxEdxEcxOrder",
-                 true,
-                 {{0, 0x16, Reg("ABCD"), Reg("IJKL"), Reg("EFGH"), false}},
-                 "ABCDEFGHIJKL"},
+        TextCase{
+            "VendorInEbxEdxEcxOrder", true, {{0, 0x16, Reg("ABCD"), Reg("IJKL"), Reg("EFGH"), false}}, "ABCDEFGHIJKL"},
         TextCase{"VendorStopsAtAZeroByte", true, {{0, 1, Reg("Ab\0\0"), Reg("cdef"), Reg("ghij"), false}}, "Ab"},
         TextCase{"VendorFault", true, {Faulting(0)}, "Unavailable"},
         TextCase{"Brand48Characters", false,
@@ -111,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Brand(0x80000003u, "0123456789abcdef", "ghijklmnopqrstuv", "wxyzABCDEFGHIJKL"), "Unavailable"},
         TextCase{"BrandWithoutExtendedLeaves", false, {Leaf(kFirstExtended, 0x0000000Du)}, "Unavailable"},
         TextCase{"BrandQueryFault", false, {Faulting(kFirstExtended)}, "Unavailable"},
-        TextCase{"BrandLeafFault", false,
-                 {Leaf(kFirstExtended, 0x80000004u), BrandLeaf(0x80000002u, "0123456789abcdef"),
-                  Faulting(0x80000003u)},
+        TextCase{"BrandLeafFault",
+                 false,
+                 {Leaf(kFirstExtended, 0x80000004u), BrandLeaf(0x80000002u, "0123456789abcdef"), Faulting(0x80000003u)},
                  "Unavailable"},
         TextCase{"BrandAllZero", false, {Leaf(kFirstExtended, 0x80000004u)}, ""}),
     CaseName());
@@ -181,16 +178,15 @@ constexpr int kUnlimited = -1;
 
 INSTANTIATE_TEST_SUITE_P(
     CpuInfo, SpeedText,
-    ::testing::Values(SpeedCase{"TwoAndAHalfGigahertz", 1000000, 10000, 2500, kUnlimited, false, false, "2500.0000 MHz"},
-                    // 1,234,567,890 ticks in one second, rounded to four decimals.
-                    SpeedCase{"RoundedToFourDecimals", 1234567890, 68587105, 1, kUnlimited, false, false,
-                              "1234.5679 MHz"},
-                    SpeedCase{"BelowOneMegahertz", 999, 1, 1, kUnlimited, false, false, "0.0010 MHz"},
-                    SpeedCase{"TimeStampCounterFaults", 1000000, 10000, 2500, kUnlimited, false, true,
-                              "Unavailable \n"},
-                    SpeedCase{"NoCounter", 1000000, 10000, 2500, 0, false, false, "Unavailable \n"},
-                    SpeedCase{"CounterStopsWhileWaiting", 1000000, 10000, 2500, 3, false, false, "Unavailable \n"},
-                    SpeedCase{"NoFrequency", 1000000, 10000, 2500, kUnlimited, true, false, "Unavailable \n"}),
+    ::testing::Values(
+        SpeedCase{"TwoAndAHalfGigahertz", 1000000, 10000, 2500, kUnlimited, false, false, "2500.0000 MHz"},
+        // 1,234,567,890 ticks in one second, rounded to four decimals.
+        SpeedCase{"RoundedToFourDecimals", 1234567890, 68587105, 1, kUnlimited, false, false, "1234.5679 MHz"},
+        SpeedCase{"BelowOneMegahertz", 999, 1, 1, kUnlimited, false, false, "0.0010 MHz"},
+        SpeedCase{"TimeStampCounterFaults", 1000000, 10000, 2500, kUnlimited, false, true, "Unavailable \n"},
+        SpeedCase{"NoCounter", 1000000, 10000, 2500, 0, false, false, "Unavailable \n"},
+        SpeedCase{"CounterStopsWhileWaiting", 1000000, 10000, 2500, 3, false, false, "Unavailable \n"},
+        SpeedCase{"NoFrequency", 1000000, 10000, 2500, kUnlimited, true, false, "Unavailable \n"}),
     CaseName());
 
 // Whether this thread may raise its own priority (an unprivileged POSIX process may not).
@@ -304,9 +300,7 @@ TEST_P(ProcessorIdentity, IsTheProcessorsTextAndStaysInTheBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(CpuInfo, ProcessorIdentity,
                          ::testing::Values(IdentityCase{"getcpuname", 12}, IdentityCase{"getbrandstring", 48}),
-                         [](const ::testing::TestParamInfo<IdentityCase>& p) {
-                           return std::string(p.param.command);
-                         });
+                         [](const ::testing::TestParamInfo<IdentityCase>& p) { return std::string(p.param.command); });
 
 }  // namespace
 }  // namespace zuv::engine

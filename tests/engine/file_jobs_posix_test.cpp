@@ -42,11 +42,11 @@ TEST_P(FullDisk, EndsWithWriteFailure) {
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, FullDisk,
                          ::testing::Values(FullDiskCase{"CompressSmall", true, 10},
-                                         FullDiskCase{"CompressLarge", true, 1 << 20},
-                                         FullDiskCase{"CompressSmallOnThreads", true, 10, 4},
-                                         FullDiskCase{"CompressLargeOnThreads", true, 1 << 20, 4},
-                                         FullDiskCase{"UncompressSmall", false, 10},
-                                         FullDiskCase{"UncompressLarge", false, 1 << 20}),
+                                           FullDiskCase{"CompressLarge", true, 1 << 20},
+                                           FullDiskCase{"CompressSmallOnThreads", true, 10, 4},
+                                           FullDiskCase{"CompressLargeOnThreads", true, 1 << 20, 4},
+                                           FullDiskCase{"UncompressSmall", false, 10},
+                                           FullDiskCase{"UncompressLarge", false, 1 << 20}),
                          CaseName());
 
 // --- Other gzip implementations ---------------------------------------------------------
@@ -83,8 +83,9 @@ TEST_P(ReadByGzipTool, GzipReadsWhatTheEngineWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, ReadByGzipTool,
-                         ::testing::Values(ToolReadCase{0, 1}, ToolReadCase{1, 1}, ToolReadCase{6, 1}, ToolReadCase{9, 1},
-                                         ToolReadCase{0, 2}, ToolReadCase{6, 2}, ToolReadCase{9, 8}),
+                         ::testing::Values(ToolReadCase{0, 1}, ToolReadCase{1, 1}, ToolReadCase{6, 1},
+                                           ToolReadCase{9, 1}, ToolReadCase{0, 2}, ToolReadCase{6, 2},
+                                           ToolReadCase{9, 8}),
                          [](const ::testing::TestParamInfo<ToolReadCase>& p) {
                            return "Level" + std::to_string(p.param.level) + "On" + std::to_string(p.param.threads);
                          });
@@ -113,10 +114,10 @@ TEST_P(WrittenByTool, EngineReadsWhatTheToolWrites) {
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, WrittenByTool,
                          ::testing::Values(ToolCase{"GzipFast", "gzip", "-k -1"}, ToolCase{"GzipBest", "gzip", "-k -9"},
-                                         ToolCase{"GzipNoName", "gzip", "-k -n"}, ToolCase{"Pigz", "pigz", "-k"},
-                                         ToolCase{"PigzSmallBlocks", "pigz", "-k -b 32 -p 4"},
-                                         ToolCase{"PigzIndependentBlocks", "pigz", "-k -i"},
-                                         ToolCase{"PigzBest", "pigz", "-k -11"}),
+                                           ToolCase{"GzipNoName", "gzip", "-k -n"}, ToolCase{"Pigz", "pigz", "-k"},
+                                           ToolCase{"PigzSmallBlocks", "pigz", "-k -b 32 -p 4"},
+                                           ToolCase{"PigzIndependentBlocks", "pigz", "-k -i"},
+                                           ToolCase{"PigzBest", "pigz", "-k -11"}),
                          CaseName());
 
 // --- How files are read and written ----------------------------------------------------
@@ -258,10 +259,9 @@ TEST_P(CancelledJob, LeavesAPartialDestination) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, CancelledJob, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return std::string(p.param ? "Compress" : "Uncompress");
-                         });
+INSTANTIATE_TEST_SUITE_P(FileJobs, CancelledJob, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+  return std::string(p.param ? "Compress" : "Uncompress");
+});
 
 }  // namespace
 }  // namespace zuv::test

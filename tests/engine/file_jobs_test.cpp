@@ -9,11 +9,11 @@
 
 #include "engine/file_jobs.h"
 #include "engine/gzip_files.h"
-#include "tests/engine/file_jobs_test_support.h"
 #include "engine/job_state.h"
 #include "engine/parallel_gzip.h"
 #include "platform/debug_output.h"
 #include "platform/thread.h"
+#include "tests/engine/file_jobs_test_support.h"
 
 namespace zuv::test {
 namespace {
@@ -87,17 +87,15 @@ TEST_P(RoundTrip, CompressesToGzipAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, RoundTrip,
-    ::testing::Values(RoundTripCase{"OneByte", [] { return std::string("x"); }, "compress", "uncompress"},
-                    RoundTripCase{"OneChunk", [] { return CompressibleText(kChunk); }, "netcompress", "uncompress"},
-                    RoundTripCase{"ChunkAndAByte", [] { return CompressibleText(kChunk + 1); }, "compress",
-                                  "netuncompress"},
-                    RoundTripCase{"Text", [] { return CompressibleText(300000); }, "netcompress", "netuncompress"},
-                    RoundTripCase{"Noise", [] { return NoiseBytes(200000); }, "compress", "uncompress"},
-                    // Several blocks on several threads; decompression stays on one.
-                    RoundTripCase{"TextOnFourThreads", [] { return CompressibleText(1000000); }, "compress",
-                                  "uncompress", 4},
-                    RoundTripCase{"NoiseOnEightThreads", [] { return NoiseBytes(600000); }, "netcompress",
-                                  "uncompress", 8}),
+    ::testing::Values(
+        RoundTripCase{"OneByte", [] { return std::string("x"); }, "compress", "uncompress"},
+        RoundTripCase{"OneChunk", [] { return CompressibleText(kChunk); }, "netcompress", "uncompress"},
+        RoundTripCase{"ChunkAndAByte", [] { return CompressibleText(kChunk + 1); }, "compress", "netuncompress"},
+        RoundTripCase{"Text", [] { return CompressibleText(300000); }, "netcompress", "netuncompress"},
+        RoundTripCase{"Noise", [] { return NoiseBytes(200000); }, "compress", "uncompress"},
+        // Several blocks on several threads; decompression stays on one.
+        RoundTripCase{"TextOnFourThreads", [] { return CompressibleText(1000000); }, "compress", "uncompress", 4},
+        RoundTripCase{"NoiseOnEightThreads", [] { return NoiseBytes(600000); }, "netcompress", "uncompress", 8}),
     CaseName());
 
 using FileJobs = JobTest;
@@ -108,7 +106,8 @@ TEST_F(FileJobs, EmptyFileGivesContentlessGzipAndBack) {
   const std::string restored = folder_.File("restored");
   WriteFile(source, "");
 
-  for (const auto& [command, from, to] : {std::tuple{"compress", source, gzip}, std::tuple{"uncompress", gzip, restored}}) {
+  for (const auto& [command, from, to] :
+       {std::tuple{"compress", source, gzip}, std::tuple{"uncompress", gzip, restored}}) {
     SCOPED_TRACE(command);
     ASSERT_EQ(StartJob(command, from, to), 0);
     bool percentageStayedZero = true;
@@ -179,15 +178,15 @@ TEST_P(JobFailure, EndsWithItsCodeAndLeavesTheDestinationAlone) {
 // file to change between two opens of the same job, which no test can bring about reliably.
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, JobFailure,
-    ::testing::Values(FailureCase{"MissingSource", "compress", SourceKind::Missing, DestKind::Existing, 7},
-                    FailureCase{"GzipDestInMissingFolder", "compress", SourceKind::Text, DestKind::InMissingFolder, 8},
-                    FailureCase{"Gzip19Bytes", "uncompress", SourceKind::Gzip19Bytes, DestKind::Fresh, 9},
-                    FailureCase{"NotGzipMagic", "uncompress", SourceKind::NotGzipMagic, DestKind::Fresh, 9},
-                    FailureCase{"MethodNot8", "uncompress", SourceKind::MethodNot8, DestKind::Fresh, 9},
-                    FailureCase{"MissingGzip", "uncompress", SourceKind::Missing, DestKind::Fresh, 9},
-                    FailureCase{"NotGzipKeepsExisting", "uncompress", SourceKind::NotGzipMagic, DestKind::Existing, 9},
-                    FailureCase{"PlainDestInMissingFolder", "uncompress", SourceKind::Gzip, DestKind::InMissingFolder,
-                                11}),
+    ::testing::Values(
+        FailureCase{"MissingSource", "compress", SourceKind::Missing, DestKind::Existing, 7},
+        FailureCase{"GzipDestInMissingFolder", "compress", SourceKind::Text, DestKind::InMissingFolder, 8},
+        FailureCase{"Gzip19Bytes", "uncompress", SourceKind::Gzip19Bytes, DestKind::Fresh, 9},
+        FailureCase{"NotGzipMagic", "uncompress", SourceKind::NotGzipMagic, DestKind::Fresh, 9},
+        FailureCase{"MethodNot8", "uncompress", SourceKind::MethodNot8, DestKind::Fresh, 9},
+        FailureCase{"MissingGzip", "uncompress", SourceKind::Missing, DestKind::Fresh, 9},
+        FailureCase{"NotGzipKeepsExisting", "uncompress", SourceKind::NotGzipMagic, DestKind::Existing, 9},
+        FailureCase{"PlainDestInMissingFolder", "uncompress", SourceKind::Gzip, DestKind::InMissingFolder, 11}),
     CaseName());
 
 // --- Damaged gzip data -----------------------------------------------------------------
@@ -282,18 +281,17 @@ TEST_P(AfterTheMember, MembersAreRestoredAndOtherBytesReported) {
 
 const std::string kSecond = NoiseBytes(300) + CompressibleText(9000);
 
-INSTANTIATE_TEST_SUITE_P(
-    FileJobs, AfterTheMember,
-    ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
-                    TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
-                    TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
-                    TrailerCase{"Text", "not gzip\n", "", 0, 1},
-                    TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 1},
-                    TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
-                    TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
-                    TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
-                    TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(FileJobs, AfterTheMember,
+                         ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
+                                           TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
+                                           TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
+                                           TrailerCase{"Text", "not gzip\n", "", 0, 1},
+                                           TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 1},
+                                           TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
+                                           TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
+                                           TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
+                                           TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
+                         CaseName());
 
 // Every way of cutting a gzip file short, and of changing one of its bytes, on data of
 // different shapes: a job may restore data and report success (result 0, "readerror" 0)
@@ -380,15 +378,14 @@ TEST_P(DamageProbe, ChangedByteIsASuccessOnlyWhenTheDataIsIntact) {
   EXPECT_TRUE(wrongSuccess.empty()) << "of " << gzip.size() << " bytes, changed at:" << Listed(wrongSuccess);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileJobs, DamageProbe,
-    ::testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
-                    ProbeCase{"Text", [] { return CompressibleText(100000); }},
-                    // Deflate's 16 KiB input steps end exactly where the data does.
-                    ProbeCase{"TextOf16KiB", [] { return CompressibleText(16384); }},
-                    ProbeCase{"Noise", [] { return NoiseBytes(40000); }},
-                    ProbeCase{"OneByte", [] { return std::string("x"); }}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(FileJobs, DamageProbe,
+                         ::testing::Values(ProbeCase{"Zeros", [] { return std::string(256 * 1024, '\0'); }},
+                                           ProbeCase{"Text", [] { return CompressibleText(100000); }},
+                                           // Deflate's 16 KiB input steps end exactly where the data does.
+                                           ProbeCase{"TextOf16KiB", [] { return CompressibleText(16384); }},
+                                           ProbeCase{"Noise", [] { return NoiseBytes(40000); }},
+                                           ProbeCase{"OneByte", [] { return std::string("x"); }}),
+                         CaseName());
 
 // --- Compression level -----------------------------------------------------------------
 
@@ -422,7 +419,7 @@ TEST_P(JobLevel, NextCompressionUsesTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, JobLevel,
                          ::testing::Values(LevelCase{0, 4, true}, LevelCase{1, 4, false}, LevelCase{6, 0, false},
-                                         LevelCase{9, 2, false}),
+                                           LevelCase{9, 2, false}),
                          [](const ::testing::TestParamInfo<LevelCase>& p) {
                            return "Level" + std::to_string(p.param.level);
                          });
@@ -498,7 +495,7 @@ TEST_P(JobPathLength, PathsBeyond255CharactersStartNothing) {
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, JobPathLength,
                          ::testing::Values(PathCase{"SourceOf256", 256, 200, 1}, PathCase{"DestOf256", 200, 256, 1},
-                                         PathCase{"BothOf255", 255, 255, 0}),
+                                           PathCase{"BothOf255", 255, 255, 0}),
                          CaseName());
 
 // A compression job measures its source when it opens it. When fewer bytes arrive (another
@@ -541,8 +538,8 @@ class SameFile : public JobTest, public ::testing::WithParamInterface<SameFileCa
 
 TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
   const SameFileCase& c = GetParam();
-  const std::string content = std::string(c.command) == "compress" ? CompressibleText(20000)
-                                                                   : GzipBytes(CompressibleText(20000));
+  const std::string content =
+      std::string(c.command) == "compress" ? CompressibleText(20000) : GzipBytes(CompressibleText(20000));
   const std::string file = folder_.File("file");
   const std::string other = folder_.File("other");
   WriteFile(file, content);
@@ -552,9 +549,18 @@ TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
   switch (c.alias) {
     case Alias::SamePath: break;
     case Alias::OtherSpelling: dest = (folder_.Path() / "." / "file").string(); break;
-    case Alias::DestIsSymbolicLink: fs::create_symlink(file, other, error); dest = other; break;
-    case Alias::SourceIsSymbolicLink: fs::create_symlink(file, other, error); source = other; break;
-    case Alias::HardLink: fs::create_hard_link(file, other, error); dest = other; break;
+    case Alias::DestIsSymbolicLink:
+      fs::create_symlink(file, other, error);
+      dest = other;
+      break;
+    case Alias::SourceIsSymbolicLink:
+      fs::create_symlink(file, other, error);
+      source = other;
+      break;
+    case Alias::HardLink:
+      fs::create_hard_link(file, other, error);
+      dest = other;
+      break;
   }
   if (error) GTEST_SKIP() << "no link: " << error.message();
   Command("setfinished", 5);
@@ -568,12 +574,12 @@ TEST_P(SameFile, StartIsRefusedAndTheFileKept) {
 INSTANTIATE_TEST_SUITE_P(
     FileJobs, SameFile,
     ::testing::Values(SameFileCase{"CompressSamePath", "compress", Alias::SamePath},
-                    SameFileCase{"UncompressSamePath", "uncompress", Alias::SamePath},
-                    SameFileCase{"NetcompressOtherSpelling", "netcompress", Alias::OtherSpelling},
-                    SameFileCase{"CompressIntoSymbolicLink", "compress", Alias::DestIsSymbolicLink},
-                    SameFileCase{"UncompressFromSymbolicLink", "netuncompress", Alias::SourceIsSymbolicLink},
-                    SameFileCase{"CompressIntoHardLink", "compress", Alias::HardLink},
-                    SameFileCase{"UncompressIntoHardLink", "uncompress", Alias::HardLink}),
+                      SameFileCase{"UncompressSamePath", "uncompress", Alias::SamePath},
+                      SameFileCase{"NetcompressOtherSpelling", "netcompress", Alias::OtherSpelling},
+                      SameFileCase{"CompressIntoSymbolicLink", "compress", Alias::DestIsSymbolicLink},
+                      SameFileCase{"UncompressFromSymbolicLink", "netuncompress", Alias::SourceIsSymbolicLink},
+                      SameFileCase{"CompressIntoHardLink", "compress", Alias::HardLink},
+                      SameFileCase{"UncompressIntoHardLink", "uncompress", Alias::HardLink}),
     CaseName());
 
 // The worker looks again once it has opened the source: a destination that has become a
@@ -644,7 +650,7 @@ TEST_F(FileJobs, RequestsDoNotCarryOverToTheNextJob) {
   const std::string gzip = folder_.File("source.gz");
   WriteFile(source, original);
 
-  Command("cancel");  // with no job to act on
+  Command("cancel");                     // with no job to act on
   engine::Job().EndedByCancel.store(1);  // as a job stopped by a cancel leaves it
   ASSERT_EQ(RunJob("compress", source, gzip), 0);
   EXPECT_TRUE(SameBytes(Gunzip(ReadFile(gzip)).data, original));
@@ -728,9 +734,8 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
   std::thread worker(DeferredWorker::entry, DeferredWorker::context);
   if (c.request == Request::Cancelled) {
     // Past the first block of a job on several threads, which writes whole blocks only.
-    const std::int32_t percent = c.threads > 1 ? static_cast<std::int32_t>(
-                                                     engine::kParallelBlockSize * 100 / original.size()) + 1
-                                               : 1;
+    const std::int32_t percent =
+        c.threads > 1 ? static_cast<std::int32_t>(engine::kParallelBlockSize * 100 / original.size()) + 1 : 1;
     EXPECT_TRUE(WaitFor([percent] { return Command("getporcentagem") >= percent; }));
     Command("cancel");
   }
@@ -757,13 +762,14 @@ TEST_P(PausedJob, RunsSlowlyToItsEndOrStopsWhenCancelled) {
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, PausedJob,
                          ::testing::Values(PauseCase{"CompressNeverResumed", true, Request::NeverResumed, 40},
-                                         PauseCase{"UncompressNeverResumed", false, Request::NeverResumed, 40},
-                                         PauseCase{"CompressResumed", true, Request::Resumed, 40},
-                                         PauseCase{"UncompressResumed", false, Request::Resumed, 40},
-                                         PauseCase{"CompressCancelled", true, Request::Cancelled, 400},
-                                         PauseCase{"UncompressCancelled", false, Request::Cancelled, 400},
-                                         PauseCase{"CompressOnThreadsNeverResumed", true, Request::NeverResumed, 40, 4},
-                                         PauseCase{"CompressOnThreadsCancelled", true, Request::Cancelled, 400, 4}),
+                                           PauseCase{"UncompressNeverResumed", false, Request::NeverResumed, 40},
+                                           PauseCase{"CompressResumed", true, Request::Resumed, 40},
+                                           PauseCase{"UncompressResumed", false, Request::Resumed, 40},
+                                           PauseCase{"CompressCancelled", true, Request::Cancelled, 400},
+                                           PauseCase{"UncompressCancelled", false, Request::Cancelled, 400},
+                                           PauseCase{"CompressOnThreadsNeverResumed", true, Request::NeverResumed, 40,
+                                                     4},
+                                           PauseCase{"CompressOnThreadsCancelled", true, Request::Cancelled, 400, 4}),
                          CaseName());
 
 // --- Progress --------------------------------------------------------------------------
@@ -786,11 +792,10 @@ constexpr std::uint32_t kMaxDone = std::numeric_limits<std::uint32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(FileJobs, Percentage,
                          ::testing::Values(PercentageCase{97, 97, 99}, PercentageCase{4096, 4096, 100},
-                                         PercentageCase{3, 2, 66},
-                                         PercentageCase{200, 3, 1}, PercentageCase{0, 0, 0},
-                                         PercentageCase{0, 12345, 0}, PercentageCase{10, 20, 100},
-                                         PercentageCase{1, kMaxDone, 100}, PercentageCase{kMaxTotal, kMaxDone, 100},
-                                         PercentageCase{kMaxTotal, 1, 0}, PercentageCase{-1, 5, 0}));
+                                           PercentageCase{3, 2, 66}, PercentageCase{200, 3, 1}, PercentageCase{0, 0, 0},
+                                           PercentageCase{0, 12345, 0}, PercentageCase{10, 20, 100},
+                                           PercentageCase{1, kMaxDone, 100}, PercentageCase{kMaxTotal, kMaxDone, 100},
+                                           PercentageCase{kMaxTotal, 1, 0}, PercentageCase{-1, 5, 0}));
 
 // --- Thread notifications --------------------------------------------------------------
 

@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "tests/support/case_name.h"
 #include "engine/command_table.h"
+#include "tests/support/case_name.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/wait_for.h"
 
@@ -121,7 +121,7 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
   return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
-                                     << " were expected; first difference at offset " << at;
+                                       << " were expected; first difference at offset " << at;
 }
 
 inline ::testing::AssertionResult IsStrictPrefix(const std::string& part, const std::string& whole) {

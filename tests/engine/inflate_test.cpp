@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/deflate_stream.h"
-#include "tests/support/sample_data.h"
 #include "engine/inflate.h"
 #include "engine/zlib_stream_scan.h"
+#include "tests/engine/deflate_stream.h"
+#include "tests/support/sample_data.h"
 
 #if ZUV_HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -62,10 +62,13 @@ constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}, {"InflateTryingLibd
 // Each of the engine's paths next to zlib alone, on the same stream and capacity.
 void ExpectSameAsZlib(const Bytes& source, std::size_t capacity) {
   const Outcome zlibAlone = Decode(InflateWithZlib, source, capacity);
-  for (const EnginePath& path : kEnginePaths) EXPECT_EQ(Decode(path.function, source, capacity), zlibAlone) << path.name;
+  for (const EnginePath& path : kEnginePaths)
+    EXPECT_EQ(Decode(path.function, source, capacity), zlibAlone) << path.name;
 }
 
-Bytes Cut(const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)); }
+Bytes Cut(const Bytes& bytes, std::size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
 
 TEST(Inflate, WholeStreamsGiveTheirDataAsZlibDoes) {
   struct Case {
@@ -263,7 +266,8 @@ std::vector<unsigned> CanonicalCodes(const std::vector<unsigned>& lengths) {
 
 // The header of a last dynamic block with these code lengths, sent through a precode in
 // which each of the lengths 0 to 15 has a 4-bit code.
-void DynamicHeader(BitWriter& out, const std::vector<unsigned>& literalLengths, const std::vector<unsigned>& distanceLengths) {
+void DynamicHeader(BitWriter& out, const std::vector<unsigned>& literalLengths,
+                   const std::vector<unsigned>& distanceLengths) {
   out.Bits(1, 1);
   out.Bits(2, 2);
   out.Bits(static_cast<unsigned>(literalLengths.size() - 257), 5);
@@ -278,10 +282,14 @@ void DynamicHeader(BitWriter& out, const std::vector<unsigned>& literalLengths, 
 }
 
 void FixedLiteral(BitWriter& out, unsigned symbol) {
-  if (symbol < 144) out.Code(0x30 + symbol, 8);
-  else if (symbol < 256) out.Code(0x190 + symbol - 144, 9);
-  else if (symbol < 280) out.Code(symbol - 256, 7);
-  else out.Code(0xC0 + symbol - 280, 8);
+  if (symbol < 144)
+    out.Code(0x30 + symbol, 8);
+  else if (symbol < 256)
+    out.Code(0x190 + symbol - 144, 9);
+  else if (symbol < 280)
+    out.Code(symbol - 256, 7);
+  else
+    out.Code(0xC0 + symbol - 280, 8);
 }
 
 struct LenientStream {
@@ -323,7 +331,8 @@ std::vector<LenientStream> LenientStreams() {
     out.StoredBlock({'a', 'b', 'c'});
     DynamicHeader(out, literal, {0});
     out.Code(1, 1);
-    streams.push_back({"the unused code of a one-code literal/length table", out.ZlibStream({'a', 'b', 'c'}), {'a', 'b', 'c'}});
+    streams.push_back(
+        {"the unused code of a one-code literal/length table", out.ZlibStream({'a', 'b', 'c'}), {'a', 'b', 'c'}});
   }
   for (const bool oneCode : {false, true}) {
     // 'a' "0", length 3 "10", end "11"; a distance table of no code, or of one code "0"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/file_jobs_test_support.h"
 #include "engine/parallel_gzip.h"
+#include "tests/engine/file_jobs_test_support.h"
 
 namespace zuv::test {
 namespace {
@@ -63,8 +63,8 @@ TEST(ParallelGzip, EverySizeAndKindOfDataRestoresWhole) {
     const char* name;
     std::string (*make)(std::size_t);
   };
-  const Kind kinds[] = {{"text", CompressibleText}, {"noise", [](std::size_t n) { return NoiseBytes(n); }},
-                        {"zeros", Zeros}};
+  const Kind kinds[] = {
+      {"text", CompressibleText}, {"noise", [](std::size_t n) { return NoiseBytes(n); }}, {"zeros", Zeros}};
   for (const int threads : {2, 8}) {
     for (const Kind& kind : kinds) {
       for (const std::size_t size : sizes) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/case_name.h"
 #include "format/checksum.h"
 #include "format/checksum_sums.h"
+#include "tests/support/case_name.h"
 #include "tests/support/reference_checksum.h"
 
 namespace {
@@ -68,12 +68,10 @@ TEST_P(ChecksumOf, SumsTheBytesAndReducesEachSumPastItsModulus) {
 // its own modulus 32761 and takes in the low sum before that is reduced.
 INSTANTIATE_TEST_SUITE_P(
     TwoSums, ChecksumOf,
-    ::testing::Values(ChecksumCase{"Empty", {}, 0, "0"},
-                      ChecksumCase{"OneByte", {0x61}, 0x00610061, "610061"},
+    ::testing::Values(ChecksumCase{"Empty", {}, 0, "0"}, ChecksumCase{"OneByte", {0x61}, 0x00610061, "610061"},
                       ChecksumCase{"Abc", {0x61, 0x62, 0x63}, 0x024A0126, "24A0126"},
                       ChecksumCase{"LowSumReachesItsModulus", Repeated(256, 0xFF, {0xFB}), 0x0689FFFB, "689FFFB"},
-                      ChecksumCase{"LowSumStaysAtItsModulus", Repeated(256, 0xFF, {0xFB, 0x00}), 0x0692FFFB,
-                                   "692FFFB"},
+                      ChecksumCase{"LowSumStaysAtItsModulus", Repeated(256, 0xFF, {0xFB, 0x00}), 0x0692FFFB, "692FFFB"},
                       ChecksumCase{"LowSumPassesItsModulus", Repeated(257, 0xFF), 0x068D0004, "68D0004"},
                       ChecksumCase{"HighSumPassesItsModulus", Repeated(300, 0xFF), 0x35B82AD9, "35B82AD9"}),
     zuv::testing::CaseName());
@@ -85,11 +83,20 @@ TEST(ChecksumText, MatchesOnlyTheExactText) {
     std::int32_t checksum;
     bool matches;
   };
-  const Case cases[] = {{"0", 0, true},          {"00", 0, false},          {"", 0, false},
-                        {"24A0126", 0x024A0126, true}, {"024A0126", 0x024A0126, false}, {"24a0126", 0x024A0126, false},
-                        {"7FF9FFFB", 0x7FF9FFFB, true}, {"7FF9FFFC", 0x7FF9FFFB, false}, {"F", 0xF, true},
-                        {"10", 0xF, false},      {"FFFFFFFF", -1, true},    {"FFFFFFF", -1, false}};
-  for (const Case& c : cases) EXPECT_EQ(zuv::format::IsChecksumText(c.text, c.checksum), c.matches) << '"' << c.text << '"';
+  const Case cases[] = {{"0", 0, true},
+                        {"00", 0, false},
+                        {"", 0, false},
+                        {"24A0126", 0x024A0126, true},
+                        {"024A0126", 0x024A0126, false},
+                        {"24a0126", 0x024A0126, false},
+                        {"7FF9FFFB", 0x7FF9FFFB, true},
+                        {"7FF9FFFC", 0x7FF9FFFB, false},
+                        {"F", 0xF, true},
+                        {"10", 0xF, false},
+                        {"FFFFFFFF", -1, true},
+                        {"FFFFFFF", -1, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(zuv::format::IsChecksumText(c.text, c.checksum), c.matches) << '"' << c.text << '"';
 }
 
 TEST(ChecksumText, IsUpperCaseHexadecimalWithoutLeadingZeros) {
@@ -147,9 +154,17 @@ TEST(ChecksumBounds, HighSumLandsOnItsModulusOrZeroByTheLastAddition) {
     std::uint64_t total;  // sets the low sum, which zero bytes then add unchanged
     std::uint32_t high;   // the high sum when zero bytes bring its residue to 0
   };
-  const Case cases[] = {{1, kHighModulus},     {2, kHighModulus},      {32505, kHighModulus}, {32640, kHighModulus},
-                        {32760, kHighModulus}, {32762, 0},             {40000, 0},            {65530, 0},
-                        {65531, 0},            {65531 + 1, kHighModulus}, {3 * 65531 + 100, kHighModulus},
+  const Case cases[] = {{1, kHighModulus},
+                        {2, kHighModulus},
+                        {32505, kHighModulus},
+                        {32640, kHighModulus},
+                        {32760, kHighModulus},
+                        {32762, 0},
+                        {40000, 0},
+                        {65530, 0},
+                        {65531, 0},
+                        {65531 + 1, kHighModulus},
+                        {3 * 65531 + 100, kHighModulus},
                         {5 * 65531 + 50000, 0}};
   for (const Case& c : cases) {
     Bytes bytes = WithTotal(c.total);

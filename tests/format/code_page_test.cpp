@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/case_name.h"
 #include "format/code_page.h"
 #include "format/code_page_forms.h"
+#include "format/text_conversion.h"
+#include "tests/support/case_name.h"
 #include "tests/support/reference_code_page.h"
 #include "tests/support/test_files.h"
-#include "format/text_conversion.h"
 
 namespace {
 
@@ -104,8 +104,7 @@ TEST_P(Windows1252, CharacterOutsideTheCodePageBecomesAQuestionMark) {
   EXPECT_EQ(c.toBytes("x\U0001F600y"), BytesOf("x"s + c.beyondU16Replacement + "y")) << "an emoji";
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversions, Windows1252, ::testing::ValuesIn(kConversions),
-                         zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Conversions, Windows1252, ::testing::ValuesIn(kConversions), zuv::testing::CaseName());
 
 // A malformed sequence becomes question marks; the characters around it survive.
 TEST(CodePage, MalformedUtf8BecomesQuestionMarks) {
@@ -153,9 +152,9 @@ TEST(CodePage, FirstInvalidUtf8Byte) {
       {"\xC1\xBF", 0},
       {"\u00E9\xE0\x9F\xBF", 2},  // overlong
       {"\xF0\x8F\xBF\xBF", 0},
-      {"\xED\xA0\x80", 0},        // surrogate
+      {"\xED\xA0\x80", 0},  // surrogate
       {"\xED\xBF\xBF", 0},
-      {"\xF4\x90\x80\x80", 0},    // past U+10FFFF
+      {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
       {"\xF5\x80\x80\x80", 0},
       {"abc\xFF", 3},
   };
@@ -213,14 +212,57 @@ class CodePageForms : public ::testing::Test {
   static const std::vector<std::string>& Pieces() {
     static const std::vector<std::string> pieces = [] {
       std::vector<std::string> made = {
-          "a", "Hello, world. ", "\0"s, "\x7F", "\u0101", "\u07FF", "\u0800", "\u4E2D", "\uFFFF", "\uE000",
-          "\u20AB", "\u2015", "\u2123", "\u0151", "\u02C7", "\U0001F600", "\U0010FFFF",
-          "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF",
-          "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
-          "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", "\xC2\x80", "\xC2\x9F", "\xE2\x80",
-          "\xC0", "\xC1", "\xC2", "\xDF", "\xE0", "\xED", "\xEF", "\xF0", "\xF4", "\xF0\x90", "\xF4\x8F\xBF",
+          "a",
+          "Hello, world. ",
+          "\0"s,
+          "\x7F",
+          "\u0101",
+          "\u07FF",
+          "\u0800",
+          "\u4E2D",
+          "\uFFFF",
+          "\uE000",
+          "\u20AB",
+          "\u2015",
+          "\u2123",
+          "\u0151",
+          "\u02C7",
+          "\U0001F600",
+          "\U0010FFFF",
+          "\x80",
+          "\xBF",
+          "\xC3",
+          "\xE2\x82",
+          "\xF0\x9F\x98",
+          "\xC0\xAF",
+          "\xC1\xBF",
+          "\xE0\x80\xAF",
+          "\xE0\x9F\xBF",
+          "\xED\xA0\x80",
+          "\xED\xBF\xBF",
+          "\xF0\x8F\xBF\xBF",
+          "\xF4\x90\x80\x80",
+          "\xF5\x80\x80\x80",
+          "\xF8\x88\x80\x80\x80",
+          "\xFE",
+          "\xFF",
+          "\xC2\x80",
+          "\xC2\x9F",
+          "\xE2\x80",
+          "\xC0",
+          "\xC1",
+          "\xC2",
+          "\xDF",
+          "\xE0",
+          "\xED",
+          "\xEF",
+          "\xF0",
+          "\xF4",
+          "\xF0\x90",
+          "\xF4\x8F\xBF",
       };
-      for (unsigned byte = 0x80; byte < 256; ++byte) made.push_back(CodePageToUtf8(Bytes{static_cast<std::uint8_t>(byte)}));
+      for (unsigned byte = 0x80; byte < 256; ++byte)
+        made.push_back(CodePageToUtf8(Bytes{static_cast<std::uint8_t>(byte)}));
       return made;
     }();
     return pieces;
@@ -263,7 +305,8 @@ TEST_F(CodePageForms, EveryTwoAndThreeByteCharacterInTheBlocks) {
     if (c < 0x800) {
       all += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
     } else {
-      all += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      all += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
     }
   }
   for (std::size_t ascii = 1; ascii <= 3; ++ascii) CheckUtf8(std::string(ascii, 'a') + all);
@@ -292,8 +335,12 @@ TEST_F(CodePageForms, RandomBytesOfEveryLengthAroundTheBlocks) {
 // Each piece, whole and cut, after runs of every length up to past two blocks: its bytes
 // fall on every place around a block's boundary, and so does the end of the text.
 TEST_F(CodePageForms, EachPieceWholeAndCutAtEveryPlace) {
-  const std::string runs[] = {"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij", "\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0",
-                            "\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153"};
+  const std::string runs[] = {
+      "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij",
+      "\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF"
+      "\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0\u00E9\u00E8\u00FF\u00A0\u00C0",
+      "\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153"
+      "\u20AC\u2122\u0153\u20AC\u2122\u0153\u20AC\u2122\u0153"};
   for (const std::string& run : runs) {
     for (std::size_t before = 0; before <= 68 && before <= run.size(); ++before) {
       for (const std::string& piece : Pieces()) {

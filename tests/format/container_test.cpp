@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/case_name.h"
 #include "format/checksum.h"
 #include "format/container.h"
+#include "tests/support/case_name.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -58,17 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"MagicAlone", "ZUV", {}, "", ""},
         ParseCase{"LowerCaseMagic", "zuv3,24A0126," + AbcPayload(), {}, "", ""},
         ParseCase{"MixedCaseMagic", "ZuV3,24A0126," + AbcPayload(), {}, "", ""},
-        ParseCase{"NoMagic", "abcdefgh,1,2", {}, "", ""},
-        ParseCase{"FiveCharacters", "ZUV1,", {}, "", ""},
-        ParseCase{"NoFirstComma", "ZUV324A0126x", {}, "", ""},
-        ParseCase{"EmptyLength", "ZUV,24A0126,x", {}, "", ""},
+        ParseCase{"NoMagic", "abcdefgh,1,2", {}, "", ""}, ParseCase{"FiveCharacters", "ZUV1,", {}, "", ""},
+        ParseCase{"NoFirstComma", "ZUV324A0126x", {}, "", ""}, ParseCase{"EmptyLength", "ZUV,24A0126,x", {}, "", ""},
         ParseCase{"LengthNotANumber", "ZUV1x,24A0126,x", {}, "", ""},
         ParseCase{"LengthHexadecimal", "ZUV0x3,24A0126,x", {}, "", ""},
         ParseCase{"LengthAboveTheRange", "ZUV2147483648,0,x", {}, "", ""},
         ParseCase{"LengthFarAboveTheRange", "ZUV99999999999999999999,0,x", {}, "", ""},
         ParseCase{"LengthBelowTheRange", "ZUV-2147483649,0,x", {}, "", ""},
-        ParseCase{"NoSecondComma", "ZUV3,24A0126x", {}, "", ""},
-        ParseCase{"LengthZero", "ZUV0,0,x", {}, "", ""},
+        ParseCase{"NoSecondComma", "ZUV3,24A0126x", {}, "", ""}, ParseCase{"LengthZero", "ZUV0,0,x", {}, "", ""},
         ParseCase{"NegativeLength", "ZUV-3,24A0126,x", {}, "", ""},
         ParseCase{"EmptyPayload", "ZUV3,24A0126,", {}, "", ""},
         ParseCase{"WellFormed", "ZUV3,24A0126," + AbcPayload(), 3, "24A0126", AbcPayload()},

@@ -30,12 +30,12 @@
 #include <vector>
 
 #include "control/control_services.h"
-#include "tests/fuzz/fuzz_folder.h"
+#include "format/text_conversion.h"
 #include "host/host_environment.h"
 #include "platform/resources.h"
-#include "format/text_conversion.h"
-#include "zuv/ZUVStringCompress.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/reference_checksum.h"
+#include "zuv/ZUVStringCompress.h"
 
 namespace {
 
@@ -189,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t byteExpected = size == 0 ? 5 : expected;
   if (byteCode != byteExpected) Fail("ByteUncompress", "wrong result", byteCode, byteExpected);
   CheckEvents("ByteUncompress", c, byteCode);
-  if (bytesOut != (byteCode == 0 ? expectedOutput : untouched)) Fail("ByteUncompress", "wrong output", byteCode, expected);
+  if (bytesOut != (byteCode == 0 ? expectedOutput : untouched))
+    Fail("ByteUncompress", "wrong output", byteCode, expected);
 
   // StringUncompress empties its output on codes 3 and 4, and leaves it alone on the others.
   const zuv::Text textIn = zuv::format::CodePageToText(container);
@@ -200,9 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t textExpected = size == 0 ? 1 : expected;
   if (textCode != textExpected) Fail("StringUncompress", "wrong result", textCode, textExpected);
   CheckEvents("StringUncompress", c, textCode);
-  const zuv::Text textWanted = textCode == 0                     ? zuv::format::CodePageToText(expectedOutput)
+  const zuv::Text textWanted = textCode == 0                    ? zuv::format::CodePageToText(expectedOutput)
                                : textCode == 3 || textCode == 4 ? zuv::Text()
-                                                                 : untouchedText;
+                                                                : untouchedText;
   if (textOut != textWanted) Fail("StringUncompress", "wrong output", textCode, expected);
   return 0;
 }

@@ -39,8 +39,22 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 enum class Kind {
-  SetSource, SetDest, DestLengthQuery, Compress, CompressIntoBuffer, Uncompress, JobStart, JobQuery,
-  Pause, Resume, Cancel, GetFinished, SetFinished, Level, Threads, Text,
+  SetSource,
+  SetDest,
+  DestLengthQuery,
+  Compress,
+  CompressIntoBuffer,
+  Uncompress,
+  JobStart,
+  JobQuery,
+  Pause,
+  Resume,
+  Cancel,
+  GetFinished,
+  SetFinished,
+  Level,
+  Threads,
+  Text,
 };
 
 struct Known {
@@ -50,19 +64,32 @@ struct Known {
 
 // The engine's commands as zuv/engine.h lists them.
 constexpr Known kKnown[] = {
-    {"stringcompresslen", Kind::SetSource}, {"sourcelen", Kind::SetSource},
-    {"destlen", Kind::SetDest},             {"stringcompresslen2", Kind::DestLengthQuery},
-    {"stringcompress", Kind::Compress},     {"stringcompressbuf", Kind::CompressIntoBuffer},
-    {"stringuncompress", Kind::Uncompress}, {"compress", Kind::JobStart},
-    {"netcompress", Kind::JobStart},        {"uncompress", Kind::JobStart},
-    {"netuncompress", Kind::JobStart},      {"status", Kind::JobQuery},
-    {"getintret", Kind::JobQuery},          {"getporcentagem", Kind::JobQuery},
-    {"readerror", Kind::JobQuery},          {"trailinggarbage", Kind::JobQuery},
-    {"jobcancelled", Kind::JobQuery},       {"jobthreads", Kind::Threads},
-    {"pause", Kind::Pause},                 {"resume", Kind::Resume},
-    {"cancel", Kind::Cancel},               {"getfinished", Kind::GetFinished},
-    {"setfinished", Kind::SetFinished},     {"compressionlevel", Kind::Level},
-    {"cpuspeed", Kind::Text},               {"getcpuname", Kind::Text},
+    {"stringcompresslen", Kind::SetSource},
+    {"sourcelen", Kind::SetSource},
+    {"destlen", Kind::SetDest},
+    {"stringcompresslen2", Kind::DestLengthQuery},
+    {"stringcompress", Kind::Compress},
+    {"stringcompressbuf", Kind::CompressIntoBuffer},
+    {"stringuncompress", Kind::Uncompress},
+    {"compress", Kind::JobStart},
+    {"netcompress", Kind::JobStart},
+    {"uncompress", Kind::JobStart},
+    {"netuncompress", Kind::JobStart},
+    {"status", Kind::JobQuery},
+    {"getintret", Kind::JobQuery},
+    {"getporcentagem", Kind::JobQuery},
+    {"readerror", Kind::JobQuery},
+    {"trailinggarbage", Kind::JobQuery},
+    {"jobcancelled", Kind::JobQuery},
+    {"jobthreads", Kind::Threads},
+    {"pause", Kind::Pause},
+    {"resume", Kind::Resume},
+    {"cancel", Kind::Cancel},
+    {"getfinished", Kind::GetFinished},
+    {"setfinished", Kind::SetFinished},
+    {"compressionlevel", Kind::Level},
+    {"cpuspeed", Kind::Text},
+    {"getcpuname", Kind::Text},
     {"getbrandstring", Kind::Text},
 };
 
@@ -224,30 +251,19 @@ class Session {
       case Kind::SetDest:
         model_.destLength = value % (kLargestCapacity + 1);
         return expect(Run(name, WithGarbage(integer, model_.destLength), 0), 0);
-      case Kind::DestLengthQuery:
-        return expect(Run(name, integer, 0), static_cast<std::int32_t>(model_.destLength));
-      case Kind::Compress:
-        return RunCompress(name, flags, input, model_.sourceLength + 20);
-      case Kind::CompressIntoBuffer:
-        return RunCompress(name, flags, input, model_.destLength);
-      case Kind::Uncompress:
-        return RunUncompress(name, flags, input);
-      case Kind::JobStart:
-        return;
-      case Kind::JobQuery:
-        return expect(Run(name, integer, 0), 0);
-      case Kind::Pause:
-        model_.paused = 1;
-        return expect(Run(name, integer, 0), 0);
-      case Kind::Resume:
-        model_.paused = 0;
-        return expect(Run(name, integer, 0), 0);
+      case Kind::DestLengthQuery: return expect(Run(name, integer, 0), static_cast<std::int32_t>(model_.destLength));
+      case Kind::Compress: return RunCompress(name, flags, input, model_.sourceLength + 20);
+      case Kind::CompressIntoBuffer: return RunCompress(name, flags, input, model_.destLength);
+      case Kind::Uncompress: return RunUncompress(name, flags, input);
+      case Kind::JobStart: return;
+      case Kind::JobQuery: return expect(Run(name, integer, 0), 0);
+      case Kind::Pause: model_.paused = 1; return expect(Run(name, integer, 0), 0);
+      case Kind::Resume: model_.paused = 0; return expect(Run(name, integer, 0), 0);
       case Kind::Cancel:
         model_.paused = 1;
         model_.cancelled = 1;
         return expect(Run(name, integer, 0), 0);
-      case Kind::GetFinished:
-        return expect(Run(name, integer, 0), model_.finished);
+      case Kind::GetFinished: return expect(Run(name, integer, 0), model_.finished);
       case Kind::SetFinished:
         model_.finished = static_cast<std::int32_t>(value);
         return expect(Run(name, integer, 0), 0);
@@ -277,9 +293,10 @@ class Session {
   }
 
   Bytes SourceBytes(std::uint8_t flags, Input& input) const {
-    const std::span<const std::uint8_t> from = (flags & 2) != 0 ? std::span<const std::uint8_t>(lastOutput_)
-                                                                : input.Take(model_.sourceLength);
-    Bytes bytes(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(from.size(), model_.sourceLength)));
+    const std::span<const std::uint8_t> from =
+        (flags & 2) != 0 ? std::span<const std::uint8_t>(lastOutput_) : input.Take(model_.sourceLength);
+    Bytes bytes(from.begin(),
+                from.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(from.size(), model_.sourceLength)));
     bytes.resize(model_.sourceLength);
     return bytes;
   }
@@ -290,8 +307,8 @@ class Session {
     ExactBuffer destination({}, capacity);
     const bool nullSource = (flags & 4) != 0;
     const bool nullDestination = (flags & 8) != 0;
-    const std::int32_t status = Run(name, nullSource ? 0 : Address(source.Data()),
-                                    nullDestination ? 0 : Address(destination.Data()));
+    const std::int32_t status =
+        Run(name, nullSource ? 0 : Address(source.Data()), nullDestination ? 0 : Address(destination.Data()));
     model_.destLength = capacity;
     if (nullDestination || (nullSource && !bytes.empty())) {
       if (status != Z_STREAM_ERROR) Fail(name, "a null address did not answer -2", status);
@@ -316,8 +333,8 @@ class Session {
     ExactBuffer source(bytes, bytes.size());
     ExactBuffer destination({}, capacity);
     const bool nullAddress = (flags & 12) != 0;
-    const std::int32_t status = Run(name, (flags & 4) != 0 ? 0 : Address(source.Data()),
-                                    (flags & 8) != 0 ? 0 : Address(destination.Data()));
+    const std::int32_t status =
+        Run(name, (flags & 4) != 0 ? 0 : Address(source.Data()), (flags & 8) != 0 ? 0 : Address(destination.Data()));
     if (nullAddress) {
       if (status != Z_STREAM_ERROR) Fail(name, "a null address did not answer -2", status);
       return;

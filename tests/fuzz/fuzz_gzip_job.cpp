@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/gzip_files.h"
-#include "tests/fuzz/fuzz_folder.h"
 #include "engine/job_state.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "zuv/job_results.h"
 
 namespace {
@@ -93,8 +93,8 @@ Bytes StoredMember(std::size_t size) {
   const std::span<const std::uint8_t> data(noise.data(), size - 10 - kBlocks * 5 - 8);
   Bytes member = {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0x03};
   for (std::size_t block = 0; block < kBlocks; ++block) {
-    const std::span<const std::uint8_t> part =
-        data.subspan(block * data.size() / kBlocks, (block + 1) * data.size() / kBlocks - block * data.size() / kBlocks);
+    const std::span<const std::uint8_t> part = data.subspan(
+        block * data.size() / kBlocks, (block + 1) * data.size() / kBlocks - block * data.size() / kBlocks);
     const auto length = static_cast<std::uint16_t>(part.size());
     const auto last = static_cast<std::uint8_t>(block + 1 == kBlocks ? 1 : 0);
     member.insert(member.end(), {last, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
@@ -112,7 +112,9 @@ Bytes StoredMember(std::size_t size) {
 [[noreturn]] void Fail(const char* what, std::int32_t result, const Restored& expected) {
   std::fprintf(stderr, "gzip job: %s (result %d, readerror %d, trailinggarbage %d; zlib: %s)\n", what, result,
                zuv::engine::Job().ReadError.load(), zuv::engine::Job().TrailingGarbage.load(),
-               expected.damaged ? "damaged" : expected.trailingGarbage ? "trailing garbage" : "complete");
+               expected.damaged           ? "damaged"
+               : expected.trailingGarbage ? "trailing garbage"
+                                          : "complete");
   std::abort();
 }
 

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     capacity = static_cast<std::uint32_t>((data[0] & 0x7F) << 8 | data[1]);
   } else {
     const auto offset = static_cast<std::int8_t>(data[1]);
-    capacity = static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{NaturalSize(stream, length)} + offset));
+    capacity =
+        static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{NaturalSize(stream, length)} + offset));
   }
 
   const Outcome zlib = Run(zuv::engine::InflateWithZlib, stream, length, capacity);

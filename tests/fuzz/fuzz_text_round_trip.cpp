@@ -25,8 +25,8 @@
 
 #include "format/code_page.h"
 #include "format/code_page_forms.h"
-#include "tests/support/reference_code_page.h"
 #include "format/text_conversion.h"
+#include "tests/support/reference_code_page.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ const std::map<std::string, std::uint8_t>& CodePageCharacters() {
 
 void CheckBytesRoundTrip(std::span<const std::uint8_t> bytes) {
   const std::string text = zuv::format::CodePageToUtf8(bytes);
-  if (const auto invalid = zuv::format::FirstInvalidUtf8Byte(text)) Fail("CodePageToUtf8 made malformed UTF-8", *invalid);
+  if (const auto invalid = zuv::format::FirstInvalidUtf8Byte(text))
+    Fail("CodePageToUtf8 made malformed UTF-8", *invalid);
   if (zuv::format::Utf8ToCodePage(text) != Bytes(bytes.begin(), bytes.end())) {
     Fail("CodePageToUtf8 then Utf8ToCodePage changed the bytes", 0);
   }
@@ -122,7 +123,8 @@ void CheckUtf8(std::string_view text) {
   if (!firstInvalid && onlyCodePage && zuv::format::CodePageToUtf8(converted) != text) {
     Fail("text of code-page characters did not come back through CodePageToUtf8", 0);
   }
-  if (!firstInvalid && onlyCodePage && zuv::format::CodePageToText(zuv::format::TextToCodePage(zuv::Text(text))) != text) {
+  if (!firstInvalid && onlyCodePage &&
+      zuv::format::CodePageToText(zuv::format::TextToCodePage(zuv::Text(text))) != text) {
     Fail("text of code-page characters did not come back through the control's conversions", 0);
   }
 }
@@ -140,7 +142,8 @@ void CheckFormsAgainstReference(std::span<const std::uint8_t> data) {
     Bytes converted(data.size());
     converted.resize(form.toCodePage(data, converted.data()));
     if (converted != bytes) Fail("a form's code-page bytes differ from the reference", 0);
-    if (form.firstInvalid(data) != invalid) Fail("a form's first invalid byte differs from the reference", invalid.value_or(0));
+    if (form.firstInvalid(data) != invalid)
+      Fail("a form's first invalid byte differs from the reference", invalid.value_or(0));
   }
 }
 

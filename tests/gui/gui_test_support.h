@@ -53,7 +53,9 @@ inline CommandResult RunCommand(const std::string& command) {
   return {pclose(pipe) == 0, output};
 }
 
-inline bool HaveTool(const std::string& tool) { return RunCommand("command -v " + tool + " >/dev/null 2>&1").succeeded; }
+inline bool HaveTool(const std::string& tool) {
+  return RunCommand("command -v " + tool + " >/dev/null 2>&1").succeeded;
+}
 
 // An executable "xdg-open" in a folder of its own. Each run leaves a file opened.<pid> in
 // that folder: its working folder, what its standard input is, whether it has the file
@@ -63,14 +65,15 @@ class FakeOpener {
  public:
   FakeOpener() {
     const std::string script = Folder() + "/xdg-open";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "record=\"$(dirname \"$0\")/opened.$$\"\n"
-                             "{ pwd -P\n"
-                             "  readlink /proc/$$/fd/0\n"
-                             "  if [ -n \"$ZUV_WATCHED_FD\" ] && [ -e /proc/$$/fd/$ZUV_WATCHED_FD ]; then echo inherited; "
-                             "else echo -; fi\n"
-                             "  echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >\"$record.part\"\n"
-                             "mv \"$record.part\" \"$record\"\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "record=\"$(dirname \"$0\")/opened.$$\"\n"
+           "{ pwd -P\n"
+           "  readlink /proc/$$/fd/0\n"
+           "  if [ -n \"$ZUV_WATCHED_FD\" ] && [ -e /proc/$$/fd/$ZUV_WATCHED_FD ]; then echo inherited; "
+           "else echo -; fi\n"
+           "  echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >\"$record.part\"\n"
+           "mv \"$record.part\" \"$record\"\n";
     chmod(script.c_str(), 0755);
   }
   std::string Folder() const { return folder_.Path().string(); }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "control/about_form.h"
+#include "platform/modal_form.h"
 #include "platform/posix/gui/form_items.h"
 #include "tests/gui/gui_test_support.h"
-#include "platform/modal_form.h"
 #include "tests/gui/toolkit_text.h"
 #include "tests/gui/virtual_display.h"
 #include "zuv/build_settings.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "control/about_form.h"
-#include "tests/gui/gui_test_support.h"
 #include "platform/message_box.h"
 #include "platform/modal_form.h"
+#include "tests/gui/gui_test_support.h"
 
 namespace zuv::test {
 namespace {
@@ -97,9 +97,9 @@ TEST_P(WithoutDisplay, FormWritesItsTextsToStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Gui, WithoutDisplay,
                          ::testing::Values(NoDisplay{"Unset", std::nullopt}, NoDisplay{"Empty", ""},
-                                         // Named, but no server: the window library loads and
-                                         // finds no display, without ending the process.
-                                         NoDisplay{"Unreachable", ":54321"}),
+                                           // Named, but no server: the window library loads and
+                                           // finds no display, without ending the process.
+                                           NoDisplay{"Unreachable", ":54321"}),
                          CaseName());
 
 }  // namespace

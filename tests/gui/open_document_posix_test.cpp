@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/gui/gui_test_support.h"
 #include "platform/modal_form.h"
+#include "tests/gui/gui_test_support.h"
 
 namespace zuv::test {
 namespace {
@@ -44,13 +44,12 @@ TEST_P(OpenDocument, StartsXdgOpenWithTheTargetInTheRoot) {
   EXPECT_EQ(runs[0].arguments, std::vector<std::string>{GetParam().target});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gui, OpenDocument,
-    ::testing::Values(OpenCase{"Web", "https://zuv.example/"},
-                    OpenCase{"Mail", "mailto:help@zuv.example"},
-                    // A shell would split this, expand it and run the command in it.
-                    OpenCase{"ShellCharacters", "a b;c $(d) `e` \"q\" 'r' * ~ $HOME &"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Gui, OpenDocument,
+                         ::testing::Values(OpenCase{"Web", "https://zuv.example/"},
+                                           OpenCase{"Mail", "mailto:help@zuv.example"},
+                                           // A shell would split this, expand it and run the command in it.
+                                           OpenCase{"ShellCharacters", "a b;c $(d) `e` \"q\" 'r' * ~ $HOME &"}),
+                         CaseName());
 
 TEST_F(WithFakeOpener, NoShellSeesTheTarget) {
   const TemporaryFolder folder;

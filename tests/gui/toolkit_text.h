@@ -7,9 +7,9 @@
 namespace zuv::test {
 
 struct TextMeasure {
-  int width;         // of the text on one line
-  int lineHeight;    // of one line
-  int wrappedHeight; // of the text wrapped at the item's width, as a label draws it
+  int width;          // of the text on one line
+  int lineHeight;     // of one line
+  int wrappedHeight;  // of the text wrapped at the item's width, as a label draws it
 };
 
 // Connects to the display DISPLAY names; false when it cannot. Until CloseToolkitDisplay.

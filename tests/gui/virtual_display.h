@@ -116,8 +116,9 @@ class VirtualDisplay {
     Pipe ready;
     fcntl(ready.Read(), F_SETFD, FD_CLOEXEC);
     const std::vector<std::string> arguments = {
-        "/usr/bin/Xvfb", "-displayfd", std::to_string(ready.Write()), "-screen", "0",
-        std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
+        "/usr/bin/Xvfb", "-displayfd", std::to_string(ready.Write()),
+        "-screen",       "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten",     "tcp",        "-noreset"};
     server_ = std::make_unique<Process>(arguments, std::vector<std::string>{}, true);
     ready.CloseWrite();
     std::string buffer;

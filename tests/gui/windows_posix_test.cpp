@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "control/about_form.h"
+#include "platform/modal_form.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/virtual_display.h"
-#include "platform/modal_form.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::test {
@@ -222,9 +222,9 @@ class Windows : public ::testing::Test {
   }
 
   void Click(const std::string& id, int x, int y) const {
-    EXPECT_TRUE(Run("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y) +
-                    " click 1")
-                    .succeeded);
+    EXPECT_TRUE(
+        Run("xdotool mousemove --sync --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " click 1")
+            .succeeded);
   }
   void ClickInside(const std::string& id, const Area& area) const {
     Click(id, area.left + area.width / 2, area.top + area.height / 2);
@@ -297,9 +297,8 @@ TEST_F(Windows, AboutFormShowsItsItemsOpensItsLinksAndClosesWithExitOrTheCloseBo
   // An edit in the text box, then Exit: the call returns and the window goes.
   ClickInside(form, kTextBox);
   EXPECT_TRUE(Run("xdotool type --delay 1 EDITED").succeeded);
-  const auto edited = Screenshot(form, "about_form_edited.png", [](const Picture& p) {
-    return FormDrawn(p) && p.Part(kTextBox).Count(IsDark) > 0;
-  });
+  const auto edited = Screenshot(form, "about_form_edited.png",
+                                 [](const Picture& p) { return FormDrawn(p) && p.Part(kTextBox).Count(IsDark) > 0; });
   ASSERT_TRUE(edited.has_value());
   EXPECT_NE(edited->Part(kTextBox).rgb, shown->Part(kTextBox).rgb) << "the edit did not reach the text box";
   ClickInside(form, kExitButton);
@@ -356,9 +355,7 @@ TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
       Click(box, 4, 4);
       EXPECT_TRUE(Run("xdotool key Return").succeeded);
       break;
-    case Closing::CloseBox:
-      CloseBox(box);
-      break;
+    case Closing::CloseBox: CloseBox(box); break;
   }
   EXPECT_EQ(helper->NextLine(), "message closed");
   EXPECT_TRUE(WaitUntilGone(box));
@@ -367,8 +364,8 @@ TEST_P(MessageBoxes, ShowTheTextWithTheTitleAndClose) {
 
 INSTANTIATE_TEST_SUITE_P(Gui, MessageBoxes,
                          ::testing::Values(ClosingCase{"OkButton", Closing::OkButton},
-                                         ClosingCase{"EnterKey", Closing::EnterKey},
-                                         ClosingCase{"CloseBox", Closing::CloseBox}),
+                                           ClosingCase{"EnterKey", Closing::EnterKey},
+                                           ClosingCase{"CloseBox", Closing::CloseBox}),
                          CaseName());
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <ostream>
 
-#include "tests/support/case_name.h"
-#include "tests/host/host_test_support.h"
 #include "platform/cache_folder.h"
 #include "platform/file_system.h"
+#include "tests/host/host_test_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scoped_variable.h"
 #include "zuv/control_error.h"
 
@@ -219,7 +219,7 @@ TEST_F(CacheFiles, DirectoryAtTheCacheFilePathIsRefusedWithError5001) {
 }
 
 struct CachePaths {
-  std::string folder;       // the test's temporary folder
+  std::string folder;  // the test's temporary folder
   std::string cacheFolder;
   std::string cacheFile;
 };
@@ -229,15 +229,14 @@ void PlaceStaleCache(const CachePaths& paths) {
   WriteFileBytes(paths.cacheFile, kOld);
 }
 
-
 enum class Refused { kTemporaryFolder, kCacheFolder, kCacheFile };
 
 struct UnsafeCase {
   const char* name;
-  bool needsRoot;  // only root can give a file to another user
-  bool staleFile;  // a cache file with kOld is reachable at the cache path
-  Refused refused;       // what the reason names
-  const char* problem;   // and what it says of it
+  bool needsRoot;       // only root can give a file to another user
+  bool staleFile;       // a cache file with kOld is reachable at the cache path
+  Refused refused;      // what the reason names
+  const char* problem;  // and what it says of it
   void (*prepare)(const CachePaths& paths);
 };
 
@@ -256,8 +255,8 @@ TEST_P(UnsafeCache, IsRefusedWithError5001) {
   modClass host(environment);
 
   const std::string refused = c.refused == Refused::kTemporaryFolder ? "temporary folder " + Folder()
-                              : c.refused == Refused::kCacheFolder    ? "cache folder " + Folder() + "ZUVSoftware"
-                                                                      : "cache file " + CacheFile();
+                              : c.refused == Refused::kCacheFolder   ? "cache folder " + Folder() + "ZUVSoftware"
+                                                                     : "cache file " + CacheFile();
   EXPECT_EQ(ReasonOfError5001([&] { host.Init(false); }), refused + " " + c.problem);
 
   EXPECT_FALSE(host.IsLoaded());
@@ -293,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const CachePaths& paths) {
                      PlaceStaleCache(CachePaths{paths.folder, paths.folder + "elsewhere/",
                                                 paths.folder + "elsewhere/zuvstring110.zuv"});
-                     std::filesystem::create_directory_symlink(paths.folder + "elsewhere", paths.folder + "ZUVSoftware");
+                     std::filesystem::create_directory_symlink(paths.folder + "elsewhere",
+                                                               paths.folder + "ZUVSoftware");
                    }},
         UnsafeCase{"FileIsALink", false, true, Refused::kCacheFile, "is a symbolic link",
                    [](const CachePaths& paths) {
@@ -311,14 +311,17 @@ INSTANTIATE_TEST_SUITE_P(
                      PlaceStaleCache(paths);
                      ChangeMode(paths.cacheFile, 0606);
                    }},
-        UnsafeCase{"TemporaryFolderWritableByOthersWithoutStickyBit", false, true, Refused::kTemporaryFolder, "is writable by group or others and has no sticky bit",
+        UnsafeCase{"TemporaryFolderWritableByOthersWithoutStickyBit", false, true, Refused::kTemporaryFolder,
+                   "is writable by group or others and has no sticky bit",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      ChangeMode(paths.folder, 0777);
                    }},
-        UnsafeCase{"TemporaryFolderWritableByGroupWithoutStickyBit", false, false, Refused::kTemporaryFolder, "is writable by group or others and has no sticky bit",
+        UnsafeCase{"TemporaryFolderWritableByGroupWithoutStickyBit", false, false, Refused::kTemporaryFolder,
+                   "is writable by group or others and has no sticky bit",
                    [](const CachePaths& paths) { ChangeMode(paths.folder, 0770); }},
-        UnsafeCase{"TemporaryFolderOwnedByAnotherUser", true, true, Refused::kTemporaryFolder, "is owned by another user",
+        UnsafeCase{"TemporaryFolderOwnedByAnotherUser", true, true, Refused::kTemporaryFolder,
+                   "is owned by another user",
                    [](const CachePaths& paths) {
                      PlaceStaleCache(paths);
                      GiveAway(paths.folder);
@@ -412,14 +415,15 @@ TEST_F(CacheFiles, EachCacheFileLoadedIsTheLibraryThatRuns) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     {
-      modClass engine(std::make_shared<TestEnvironment>(Folder() + "engine" + std::to_string(round) + "/", EngineImage()));
+      modClass engine(
+          std::make_shared<TestEnvironment>(Folder() + "engine" + std::to_string(round) + "/", EngineImage()));
       engine.Init(false);
       ASSERT_TRUE(engine.IsLoaded());
       EXPECT_EQ(CompressAbc(engine), AbcStream());
       engine.Deinit();
     }
-    modClass recording(
-        std::make_shared<TestEnvironment>(Folder() + "recording" + std::to_string(round) + "/", RecordingEngineImage()));
+    modClass recording(std::make_shared<TestEnvironment>(Folder() + "recording" + std::to_string(round) + "/",
+                                                         RecordingEngineImage()));
     recording.Init(false);
     ASSERT_TRUE(recording.IsLoaded());
     EXPECT_EQ(recording.CallWindowLONG("destlen", 1, 2, 3), 3) << "the recording engine answers its third number";

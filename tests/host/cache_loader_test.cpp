@@ -9,12 +9,12 @@
 #include <ostream>
 #include <thread>
 
-#include "tests/support/case_name.h"
-#include "tests/host/host_test_support.h"
 #include "platform/cache_folder.h"
 #include "platform/file_system.h"
-#include "zuv/build_settings.h"
+#include "tests/host/host_test_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/start_gate.h"
+#include "zuv/build_settings.h"
 
 namespace zuv_host_test {
 namespace {
@@ -78,24 +78,25 @@ TEST_P(DifferingCacheFile, IsRewrittenWithTheImageAndLoaded) {
   EXPECT_EQ(environment->Calls("ReadCacheFile"), stale.size() == EngineImage().size() ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CacheLoader, DifferingCacheFile,
-    ::testing::Values(StaleCache{"OneByteChanged",
-                                 [](const Bytes& image) {
-                                   Bytes stale = image;
-                                   stale[stale.size() / 2] ^= 0x5A;
-                                   return stale;
-                                 }},
-                      StaleCache{"BytesAppended",
-                                 [](const Bytes& image) {
-                                   Bytes stale = image;
-                                   stale.insert(stale.end(), {'z', 'u', 'v'});
-                                   return stale;
-                                 }},
-                      StaleCache{"BytesRemoved",
-                                 [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); }},
-                      StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
-    zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(CacheLoader, DifferingCacheFile,
+                         ::testing::Values(StaleCache{"OneByteChanged",
+                                                      [](const Bytes& image) {
+                                                        Bytes stale = image;
+                                                        stale[stale.size() / 2] ^= 0x5A;
+                                                        return stale;
+                                                      }},
+                                           StaleCache{"BytesAppended",
+                                                      [](const Bytes& image) {
+                                                        Bytes stale = image;
+                                                        stale.insert(stale.end(), {'z', 'u', 'v'});
+                                                        return stale;
+                                                      }},
+                                           StaleCache{"BytesRemoved",
+                                                      [](const Bytes& image) {
+                                                        return Bytes(image.begin(), image.end() - 100);
+                                                      }},
+                                           StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
+                         zuv::testing::CaseName());
 
 // A cache folder in which nothing can be changed: the cache file stays as it is.
 class UnchangeableCache : public TestEnvironment {
@@ -132,7 +133,10 @@ TEST_P(UnchangeableDifferingCacheFile, IsNeverLoaded) {
 INSTANTIATE_TEST_SUITE_P(
     CacheLoader, UnchangeableDifferingCacheFile,
     ::testing::Values(StaleCache{"Truncated",
-                                 [](const Bytes& image) { return Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2)); }},
+                                 [](const Bytes& image) {
+                                   return Bytes(image.begin(),
+                                                image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
+                                 }},
                       StaleCache{"AnotherLibrary", [](const Bytes&) { return RecordingEngineImage(); }},
                       StaleCache{"Empty", [](const Bytes&) { return Bytes{}; }}),
     [](const ::testing::TestParamInfo<StaleCache>& row) { return row.param.name; });
@@ -328,7 +332,8 @@ TEST_F(CacheLoader, ForcedInitWhoseLoadFailsLeavesNoEarlierEngine) {
    public:
     using TestEnvironment::TestEnvironment;
     platform::DynamicLibrary LoadCacheFile(const platform::CacheFile& file) override {
-      if (Calls("LoadCacheFile") == 1) throw platform::CacheError("cannot load cache file " + file.Path() + ": refused");
+      if (Calls("LoadCacheFile") == 1)
+        throw platform::CacheError("cannot load cache file " + file.Path() + ": refused");
       return TestEnvironment::LoadCacheFile(file);
     }
   };

@@ -44,8 +44,8 @@ const std::string& EngineFileByDescriptor() {
 // Starts count helpers on the temporary folder ("-": the system's), lets them go at once
 // when all are at the gate, and answers their exit statuses (-1: did not end normally).
 // prepare runs in each child, given its index, before the helper starts.
-std::vector<int> RunTogether(int count, const std::string& temporary,
-                             const std::function<void(int index)>& prepare = [](int) {}) {
+std::vector<int> RunTogether(
+    int count, const std::string& temporary, const std::function<void(int index)>& prepare = [](int) {}) {
   Pipe ready;
   Pipe gate;
   std::vector<pid_t> children;
@@ -56,8 +56,12 @@ std::vector<int> RunTogether(int count, const std::string& temporary,
       const std::string readyText = std::to_string(ready.Write());
       const std::string gateText = std::to_string(gate.Read());
       close(gate.Write());
-      const char* const arguments[] = {ZUV_TEST_HOST_PROCESS_HELPER, EngineFileByDescriptor().c_str(),
-                                       temporary.c_str(), readyText.c_str(), gateText.c_str(), nullptr};
+      const char* const arguments[] = {ZUV_TEST_HOST_PROCESS_HELPER,
+                                       EngineFileByDescriptor().c_str(),
+                                       temporary.c_str(),
+                                       readyText.c_str(),
+                                       gateText.c_str(),
+                                       nullptr};
       fexecve(HelperProgram(), const_cast<char* const*>(arguments), environ);
       _exit(127);
     }
@@ -165,7 +169,8 @@ TEST_F(CacheProcessesOfTwoUsers, WithoutTemporaryVariablesEachGetsTheEngine) {
   const int status = InAFreshTmp([] {
     const std::vector<int> statuses = RunTogether(kProcesses, "-", WithoutTemporaryVariables);
     const bool ownFolders = IsOwnFolder("/tmp/zuv-0/ZUVSoftware", 0) && IsOwnFolder("/tmp/zuv-0", 0) &&
-                            IsOwnFolder("/tmp/zuv-65534/ZUVSoftware", kOtherUser) && IsOwnFolder("/tmp/zuv-65534", kOtherUser);
+                            IsOwnFolder("/tmp/zuv-65534/ZUVSoftware", kOtherUser) &&
+                            IsOwnFolder("/tmp/zuv-65534", kOtherUser);
     std::fprintf(stderr, "%zu helpers ended; folders of their own: %s\n", statuses.size(), ownFolders ? "yes" : "no");
     return statuses == std::vector<int>(kProcesses, 0) && ownFolders ? 0 : 1;
   });

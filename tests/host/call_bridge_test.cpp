@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/host/host_test_support.h"
 #include "platform/dynamic_library.h"
+#include "tests/host/host_test_support.h"
 #include "zuv/control_error.h"
 
 namespace zuv_host_test {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/modClass.h"
 #include "tests/support/engine_image.h"
 #include "tests/support/engine_unavailable.h"
-#include "host/modClass.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/test_files.h"
 
@@ -19,9 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 using zuv::testing::AbcStream;
 using zuv::testing::ExpectEngineUnavailable;
-using zuv::testing::ReasonOfError5001;
 using zuv::testing::FolderEntries;
 using zuv::testing::ReadFileBytes;
+using zuv::testing::ReasonOfError5001;
 using zuv::testing::TestEnvironment;
 using zuv::testing::WriteFileBytes;
 

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "host/host_environment.h"
+#include "host/modClass.h"
+#include "platform/resources.h"
 #include "tests/support/case_name.h"
 #include "tests/support/engine_image.h"
 #include "tests/support/engine_unavailable.h"
-#include "host/host_environment.h"
-#include "tests/win32/message_box_watcher.h"
-#include "host/modClass.h"
-#include "tests/win32/owned_handle.h"
-#include "platform/resources.h"
-#include "tests/win32/program_folder.h"
 #include "tests/support/scoped_variable.h"
 #include "tests/support/test_files.h"
+#include "tests/win32/message_box_watcher.h"
+#include "tests/win32/owned_handle.h"
+#include "tests/win32/program_folder.h"
 #include "zuv/build_settings.h"
 
 namespace zuv::win32_test {
@@ -212,21 +212,20 @@ TEST_P(EarlierCache, EndsAsTheImageAndIsLoaded) {
   EXPECT_EQ(boxes_.Count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealHost, EarlierCache,
-                         ::testing::Values(EarlierCacheFile{"Identical", [](const Bytes& image) { return image; }, false},
-                                           EarlierCacheFile{"OneByteChanged",
-                                                            [](const Bytes& image) {
-                                                              Bytes stale = image;
-                                                              stale[stale.size() / 2] ^= 0x5A;
-                                                              return stale;
-                                                            },
-                                                            true},
-                                           EarlierCacheFile{"BytesRemoved",
-                                                            [](const Bytes& image) {
-                                                              return Bytes(image.begin(), image.end() - 100);
-                                                            },
-                                                            true}),
-                         zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    RealHost, EarlierCache,
+    ::testing::Values(EarlierCacheFile{"Identical", [](const Bytes& image) { return image; }, false},
+                      EarlierCacheFile{"OneByteChanged",
+                                       [](const Bytes& image) {
+                                         Bytes stale = image;
+                                         stale[stale.size() / 2] ^= 0x5A;
+                                         return stale;
+                                       },
+                                       true},
+                      EarlierCacheFile{"BytesRemoved",
+                                       [](const Bytes& image) { return Bytes(image.begin(), image.end() - 100); },
+                                       true}),
+    zuv::testing::CaseName());
 
 struct LoadFailure {
   const char* name;
@@ -388,18 +387,16 @@ TEST_P(CacheFileInUse, DiffersAndIsNeitherReplacedNorLoaded) {
   EXPECT_TRUE(boxes_.Unexpected().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealHost, CacheFileInUse,
-    ::testing::Values(
-        InUse{"OpenWithoutWriteOrDeleteSharing",
-              [](const std::string& path) -> std::unique_ptr<FileInUse> {
-                return std::make_unique<OpenWithoutSharing>(path);
-              }},
-        InUse{"LoadedByAnotherProcess",
-              [](const std::string& path) -> std::unique_ptr<FileInUse> {
-                return std::make_unique<LoadedElsewhere>(path);
-              }}),
-    zuv::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(RealHost, CacheFileInUse,
+                         ::testing::Values(InUse{"OpenWithoutWriteOrDeleteSharing",
+                                                 [](const std::string& path) -> std::unique_ptr<FileInUse> {
+                                                   return std::make_unique<OpenWithoutSharing>(path);
+                                                 }},
+                                           InUse{"LoadedByAnotherProcess",
+                                                 [](const std::string& path) -> std::unique_ptr<FileInUse> {
+                                                   return std::make_unique<LoadedElsewhere>(path);
+                                                 }}),
+                         zuv::testing::CaseName());
 
 // The cache file of the other bitness's engine: a 32-bit and a 64-bit host of one user
 // share the cache folder.

@@ -50,7 +50,8 @@ static int32_t WriteThroughBuffers(unsigned char* count, unsigned char* destinat
   return (int32_t)n;
 }
 
-ZUV_ENGINE_EXPORT zuv_engine_result ZUV_ENGINE_CALL interface1(const char* name, intptr_t a1, intptr_t a2, intptr_t a3) {
+ZUV_ENGINE_EXPORT zuv_engine_result ZUV_ENGINE_CALL interface1(const char* name, intptr_t a1, intptr_t a2,
+                                                               intptr_t a3) {
   ++g_calls;
   RecordName(name);
   g_arguments[0] = a1;

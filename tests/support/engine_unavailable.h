@@ -19,7 +19,8 @@ inline void ExpectEngineUnavailable(const std::function<void()>& action) {
     ADD_FAILURE() << "no error raised";
   } catch (const zuv::ControlError& error) {
     EXPECT_EQ(error.Number(), 5001);
-    EXPECT_EQ(error.Description(), std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
+    EXPECT_EQ(error.Description(),
+              std::string("Unexpected error , please contact the developer ") + zuv::kContactEmail);
   }
 }
 

@@ -21,17 +21,18 @@
 namespace zuv::testing {
 
 inline char32_t ReferenceCharacterOf(std::uint8_t byte) {
-  static constexpr char32_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  static constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char32_t{byte};
 }
 
 inline std::uint8_t ReferenceByteOf(char32_t character) {
   static const std::map<char32_t, std::uint8_t> bytes = [] {
     std::map<char32_t, std::uint8_t> made;
-    for (unsigned byte = 0; byte < 256; ++byte) made[ReferenceCharacterOf(static_cast<std::uint8_t>(byte))] = static_cast<std::uint8_t>(byte);
+    for (unsigned byte = 0; byte < 256; ++byte)
+      made[ReferenceCharacterOf(static_cast<std::uint8_t>(byte))] = static_cast<std::uint8_t>(byte);
     return made;
   }();
   const auto found = bytes.find(character);

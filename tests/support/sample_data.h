@@ -23,7 +23,8 @@ inline std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) 
 inline std::vector<std::uint8_t> SampleText(std::size_t n) {
   std::vector<std::uint8_t> bytes;
   for (int line = 0; bytes.size() < n; ++line) {
-    const std::string text = "line " + std::to_string(line % 97) + " of the sample text, " + std::to_string(line * 7919) + "\n";
+    const std::string text =
+        "line " + std::to_string(line % 97) + " of the sample text, " + std::to_string(line * 7919) + "\n";
     bytes.insert(bytes.end(), text.begin(), text.end());
   }
   bytes.resize(n);

@@ -17,8 +17,7 @@ namespace zuv::testing {
 class ScopedVariable {
  public:
   // Sets name to value, or removes it when there is no value.
-  ScopedVariable(std::string name, const std::optional<std::string>& value)
-      : name_(std::move(name)), old_(Get(name_)) {
+  ScopedVariable(std::string name, const std::optional<std::string>& value) : name_(std::move(name)), old_(Get(name_)) {
     Set(name_, value);
   }
   ~ScopedVariable() { Set(name_, old_); }

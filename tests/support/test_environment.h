@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/engine_image.h"
 #include "host/host_environment.h"
+#include "tests/support/engine_image.h"
 #include "tests/support/test_files.h"
 
 namespace zuv::testing {
@@ -51,7 +51,8 @@ class TestEnvironment : public zuv::host::HostEnvironment {
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   platform::CacheFolder OpenCacheFolder(const std::string& parent, const std::string& name) override;
-  std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder, const std::string& name) override;
+  std::optional<platform::CacheFile> OpenCacheFile(const platform::CacheFolder& folder,
+                                                   const std::string& name) override;
   std::uint64_t CacheFileLength(const platform::CacheFile& file) override;
   Bytes ReadCacheFile(const platform::CacheFile& file) override;
   platform::CacheFile ReplaceCacheFile(const platform::CacheFolder& folder, const std::string& name,

@@ -17,13 +17,13 @@
 #include <thread>
 #include <type_traits>
 
-#include "tests/win32/about_dialog_window.h"
 #include "control/about_form.h"
 #include "platform/win32/form_dialog.h"
+#include "tests/support/wait_for.h"
+#include "tests/win32/about_dialog_window.h"
 #include "tests/win32/owned_handle.h"
 #include "tests/win32/program_folder.h"
 #include "tests/win32/shown_form.h"
-#include "tests/support/wait_for.h"
 
 namespace zuv::win32_test {
 namespace {
@@ -176,8 +176,7 @@ TEST_F(AboutDialog, GivesTheHeadingAndTheLinksTheirFonts) {
     double points;
     bool underlined;
   };
-  const ExpectedFont fonts[] = {
-      {kLabel1Id, 13.5, false}, {kLabel2Id, 8.25, true}, {kLabel4Id, 8.25, true}};
+  const ExpectedFont fonts[] = {{kLabel1Id, 13.5, false}, {kLabel2Id, 8.25, true}, {kLabel4Id, 8.25, true}};
   const int dots = ScreenDotsPerInch();
   for (const ExpectedFont& expected : fonts) {
     SCOPED_TRACE(expected.id);
@@ -237,11 +236,10 @@ TEST_F(AboutDialog, IsDrawnOnTheScreen) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     RedrawWindow(form_.Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string script =
-        std::string("/usr/bin/import -window root -display ") + display + " about_dialog.png" +
-        " && /usr/bin/identify -format '%w %h %k' 'about_dialog.png[" + Geometry(window) +
-        "]' > about_dialog_region.txt" + " && /usr/bin/convert 'about_dialog.png[" + Geometry(heading) +
-        "]' -unique-colors txt:- > about_dialog_heading.txt";
+    const std::string script = std::string("/usr/bin/import -window root -display ") + display + " about_dialog.png" +
+                               " && /usr/bin/identify -format '%w %h %k' 'about_dialog.png[" + Geometry(window) +
+                               "]' > about_dialog_region.txt" + " && /usr/bin/convert 'about_dialog.png[" +
+                               Geometry(heading) + "]' -unique-colors txt:- > about_dialog_heading.txt";
     ASSERT_EQ(RunUnixScript(script), 0);
     region = FileText("about_dialog_region.txt");
     headingColours = FileText("about_dialog_heading.txt");

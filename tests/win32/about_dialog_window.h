@@ -34,18 +34,20 @@ inline std::string WindowTextOf(HWND window) {
 // appears within timeout.
 inline HWND WaitForAboutDialog(const std::string& caption, std::chrono::milliseconds timeout, HWND skip = nullptr) {
   HWND found = nullptr;
-  zuv::testing::WaitFor([&] {
-    for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
-         box = FindWindowExA(nullptr, box, "#32770", caption.c_str())) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(box, &process);
-      if (box != skip && process == GetCurrentProcessId() && IsWindowVisible(box)) {
-        found = box;
-        return true;
-      }
-    }
-    return false;
-  }, timeout);
+  zuv::testing::WaitFor(
+      [&] {
+        for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", caption.c_str()); box;
+             box = FindWindowExA(nullptr, box, "#32770", caption.c_str())) {
+          DWORD process = 0;
+          GetWindowThreadProcessId(box, &process);
+          if (box != skip && process == GetCurrentProcessId() && IsWindowVisible(box)) {
+            found = box;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
   return found;
 }
 

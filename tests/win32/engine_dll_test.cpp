@@ -14,9 +14,9 @@
 
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "tests/win32/program_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_for.h"
+#include "tests/win32/program_folder.h"
 #include "zuv/engine.h"
 
 namespace zuv::win32_test {

@@ -2,17 +2,18 @@
 // job, waits until the job's worker thread has ended, and unloads the engine. Exits with 0
 // when every step went as expected, otherwise with the number of the step that failed.
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 
-#include "tests/win32/owned_handle.h"
 #include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
-#include "tests/win32/program_folder.h"
 #include "tests/support/wait_for.h"
+#include "tests/win32/owned_handle.h"
+#include "tests/win32/program_folder.h"
 
 namespace zuv::win32_test {
 namespace {

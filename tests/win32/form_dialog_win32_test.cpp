@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "tests/win32/about_dialog_window.h"
 #include "control/about_form.h"
 #include "platform/win32/form_dialog.h"
+#include "tests/win32/about_dialog_window.h"
 #include "tests/win32/shown_form.h"
 #include "zuv/build_settings.h"
 
@@ -85,12 +85,9 @@ platform::FormDescription QuestionForm() {
 const char* ClassOfKind(platform::FormItemKind kind) {
   switch (kind) {
     case platform::FormItemKind::Label:
-    case platform::FormItemKind::Link:
-      return "Static";
-    case platform::FormItemKind::TextBox:
-      return "Edit";
-    case platform::FormItemKind::Button:
-      return "Button";
+    case platform::FormItemKind::Link: return "Static";
+    case platform::FormItemKind::TextBox: return "Edit";
+    case platform::FormItemKind::Button: return "Button";
   }
   return "";
 }

@@ -11,10 +11,10 @@
 #include <thread>
 #include <utility>
 
-#include "tests/win32/about_dialog_window.h"
-#include "platform/win32/form_dialog.h"
 #include "platform/modal_form.h"
+#include "platform/win32/form_dialog.h"
 #include "tests/support/wait_for.h"
+#include "tests/win32/about_dialog_window.h"
 
 namespace zuv::win32_test {
 

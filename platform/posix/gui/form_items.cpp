@@ -17,14 +17,10 @@ long ColourValue(FormColour colour) {
 
 int KindValue(FormItemKind kind) {
   switch (kind) {
-    case FormItemKind::Label:
-      return ZUV_GUI_LABEL;
-    case FormItemKind::Link:
-      return ZUV_GUI_LINK;
-    case FormItemKind::TextBox:
-      return ZUV_GUI_TEXT_BOX;
-    case FormItemKind::Button:
-      return ZUV_GUI_BUTTON;
+    case FormItemKind::Label: return ZUV_GUI_LABEL;
+    case FormItemKind::Link: return ZUV_GUI_LINK;
+    case FormItemKind::TextBox: return ZUV_GUI_TEXT_BOX;
+    case FormItemKind::Button: return ZUV_GUI_BUTTON;
   }
   return ZUV_GUI_LABEL;
 }
@@ -34,18 +30,10 @@ int KindValue(FormItemKind kind) {
 int TwipsToPixels(int twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
 zuv_gui_item WindowItem(const FormItem& item) {
-  return zuv_gui_item{KindValue(item.kind),
-                      TwipsToPixels(item.left),
-                      TwipsToPixels(item.top),
-                      TwipsToPixels(item.width),
-                      TwipsToPixels(item.height),
-                      item.text.c_str(),
-                      item.fontName.c_str(),
-                      FontPixels(item.fontPoints),
-                      item.underline ? 1 : 0,
-                      item.centred ? 1 : 0,
-                      ColourValue(item.colour),
-                      item.target.c_str()};
+  return zuv_gui_item{KindValue(item.kind),      TwipsToPixels(item.left),    TwipsToPixels(item.top),
+                      TwipsToPixels(item.width), TwipsToPixels(item.height),  item.text.c_str(),
+                      item.fontName.c_str(),     FontPixels(item.fontPoints), item.underline ? 1 : 0,
+                      item.centred ? 1 : 0,      ColourValue(item.colour),    item.target.c_str()};
 }
 
 std::vector<zuv_gui_item> WindowItems(const FormDescription& form) {

@@ -78,11 +78,12 @@ void AddButton(const zuv_gui_item& item) {
 // The form's icon: a white "Z" on dark blue.
 const Fl_RGB_Image& FormIcon() {
   constexpr int kSide = 16;
-  static std::array<uchar, kSide * kSide * 3> pixels = [] {
+  static std::array<uchar, kSide* kSide* 3> pixels = [] {
     std::array<uchar, kSide * kSide * 3> rgb{};
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
-        const bool stroke = (y >= 3 && y <= 4) || (y >= 11 && y <= 12) || (y > 4 && y < 11 && x + y >= 14 && x + y <= 16);
+        const bool stroke =
+            (y >= 3 && y <= 4) || (y >= 11 && y <= 12) || (y > 4 && y < 11 && x + y >= 14 && x + y <= 16);
         const bool inside = x >= 3 && x <= 12 && y >= 3 && y <= 12;
         const auto at = static_cast<std::size_t>((y * kSide + x) * 3);
         rgb[at] = stroke && inside ? 0xFF : 0x20;
@@ -108,17 +109,10 @@ void ShowForm(const zuv_gui_form& form) {
     const zuv_gui_item& item = form.items[i];
     switch (item.kind) {
       case ZUV_GUI_LABEL:
-      case ZUV_GUI_LINK:
-        AddLabel(item, form, clicks);
-        break;
-      case ZUV_GUI_TEXT_BOX:
-        AddTextBox(item);
-        break;
-      case ZUV_GUI_BUTTON:
-        AddButton(item);
-        break;
-      default:
-        break;
+      case ZUV_GUI_LINK: AddLabel(item, form, clicks); break;
+      case ZUV_GUI_TEXT_BOX: AddTextBox(item); break;
+      case ZUV_GUI_BUTTON: AddButton(item); break;
+      default: break;
     }
   }
   window->end();

@@ -1,8 +1,8 @@
 #include "platform/posix/gui/message_window.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -51,7 +51,8 @@ void ShowMessage(const char* caption, const char* text) {
   const std::string shown = WithoutCarriageReturns(text);
   const char* title = caption ? caption : "";
   const TextSize size = MeasureText(shown);
-  const int width = std::max({size.width + 2 * kMargin, kButtonWidth + 2 * kMargin, TitleWidth(title), kNarrowestWindow});
+  const int width =
+      std::max({size.width + 2 * kMargin, kButtonWidth + 2 * kMargin, TitleWidth(title), kNarrowestWindow});
   const int height = kMargin + size.height + kMargin + kButtonHeight + kMargin;
 
   auto window = std::make_unique<Fl_Double_Window>(width, height);
@@ -60,8 +61,8 @@ void ShowMessage(const char* caption, const char* text) {
   window->begin();
   auto* label = new TextLabel(kMargin, kMargin, width - 2 * kMargin, size.height, shown);
   label->Font(FL_HELVETICA, kStandardFontPixels);
-  auto* ok = new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight,
-                           "OK");
+  auto* ok =
+      new Fl_Button((width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight, "OK");
   ok->labelsize(kStandardFontPixels);
   ok->shortcut(FL_Enter);
   ok->callback(CloseHoldingWindow);

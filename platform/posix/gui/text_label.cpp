@@ -9,8 +9,7 @@
 
 namespace zuvgui {
 
-TextLabel::TextLabel(int x, int y, int w, int h, std::string text)
-    : Fl_Widget(x, y, w, h), text_(std::move(text)) {
+TextLabel::TextLabel(int x, int y, int w, int h, std::string text) : Fl_Widget(x, y, w, h), text_(std::move(text)) {
   box(FL_FLAT_BOX);
   color(FL_BACKGROUND_COLOR);
 }
@@ -48,13 +47,11 @@ int TextLabel::handle(int event) {
     case FL_LEAVE:
       if (Fl_Window* form = window()) form->cursor(FL_CURSOR_DEFAULT);
       return 1;
-    case FL_PUSH:
-      return 1;
+    case FL_PUSH: return 1;
     case FL_RELEASE:
       if (Fl::event_inside(this)) do_callback();
       return 1;
-    default:
-      return Fl_Widget::handle(event);
+    default: return Fl_Widget::handle(event);
   }
 }
 

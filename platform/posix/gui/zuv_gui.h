@@ -17,15 +17,15 @@ enum zuv_gui_item_kind { ZUV_GUI_LABEL = 0, ZUV_GUI_LINK = 1, ZUV_GUI_TEXT_BOX =
 #define ZUV_GUI_DEFAULT_COLOUR (-1) /* colour field: the toolkit's text colour */
 
 struct zuv_gui_item {
-  int kind;                /* enum zuv_gui_item_kind */
+  int kind; /* enum zuv_gui_item_kind */
   int left, top, width, height;
   const char* text;
-  const char* font_name;   /* "" : the toolkit's default face */
-  int font_pixels;         /* 0 : the default size */
-  int underline;           /* 0 or 1 */
-  int centred;             /* 0 or 1 */
-  long colour;             /* 0xRRGGBB or ZUV_GUI_DEFAULT_COLOUR */
-  const char* target;      /* links: handed to link_clicked */
+  const char* font_name; /* "" : the toolkit's default face */
+  int font_pixels;       /* 0 : the default size */
+  int underline;         /* 0 or 1 */
+  int centred;           /* 0 or 1 */
+  long colour;           /* 0xRRGGBB or ZUV_GUI_DEFAULT_COLOUR */
+  const char* target;    /* links: handed to link_clicked */
 };
 
 typedef void (*zuv_gui_link_handler)(const char* target, void* context);

@@ -26,7 +26,8 @@ int main(void) {
     ok = size == 3 && memcmp(output, "abc", 3) == 0;
   }
   if (!ok) {
-    fprintf(stderr, "round trip failed (error %d %s)\n", (int)zuv_error_number(control), zuv_error_description(control));
+    fprintf(stderr, "round trip failed (error %d %s)\n", (int)zuv_error_number(control),
+            zuv_error_description(control));
     zuv_destroy(control);
     return 1;
   }

@@ -13,7 +13,8 @@ int main() {
   zuv::ZUVStringCompress control;
   std::string container;
   std::string text;
-  if (control.StringCompress("abc", container) != 0 || control.StringUncompress(container, text) != 0 || text != "abc") {
+  if (control.StringCompress("abc", container) != 0 || control.StringUncompress(container, text) != 0 ||
+      text != "abc") {
     std::fprintf(stderr, "round trip failed: \"%s\"\n", text.c_str());
     return 1;
   }

@@ -51,8 +51,8 @@ class FileReplacement {
   std::optional<std::uint64_t> Size() const;
 
   // Gives the temporary file the permission bits, the access and modification times and,
-  // where the system allows it (as root), the owner and group of the file at path; call it once the content is complete (a later write would change the
-  // times). For a path that is no regular file (a pipe, a device) this does what
+  // where the system allows it (as root), the owner and group of the file at path; call it once the content is complete
+  // (a later write would change the times). For a path that is no regular file (a pipe, a device) this does what
   // UseDestinationPermissions does.
   std::error_code CopyAttributesFrom(const std::string& path);
   // Gives the temporary file the permission bits of the destination when it is an ordinary
