@@ -822,7 +822,8 @@ class InfoCommandsTest(ZuvTestCase):
                  for status, text in entries]
         self.assertEqual(plain, expected)
         with open(README, encoding="utf-8") as readme:
-            table = readme.read().split("| exit status | meaning |")[1]
+            # The table runs from its header to the first blank line.
+            table = readme.read().split("| exit status | meaning |")[1].split("\n\n")[0]
         rows = [(int(status), meaning) for status, meaning in re.findall(r"^\| (\d+) \| (.*) \|$", table, re.MULTILINE)]
         self.assertEqual(rows, expected)
 

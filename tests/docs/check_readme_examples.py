@@ -60,7 +60,8 @@ def main():
             else:
                 ok = True
                 program = None
-            ok = ok and run([program] if program else ["sh", "-e", source], env=environment)
+            # Run in the temporary folder: a shell example may make files.
+            ok = ok and run([program] if program else ["sh", "-e", source], env=environment, cwd=folder)
             print(f"example {index} ({language}): {'passed' if ok else 'FAILED'}")
             failed += 0 if ok else 1
     print(f"{len(examples) - failed} passed, {failed} failed")
