@@ -19,6 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr CorpusKind kKinds[] = {CorpusKind::Text, CorpusKind::Binary, CorpusKind::Random, CorpusKind::RepeatedLine};
 constexpr std::size_t kSizes[] = {100, 1 << 10, 64 << 10, 1 << 20, 20 << 20};
+// Outputs on both sides of glibc's largest dynamic mmap threshold (32 MiB), where each
+// call's buffer comes from fresh pages: the uncompress pair alone, on text.
+constexpr std::size_t kLargeSizes[] = {24 << 20, 32 << 20, 48 << 20, 64 << 20, 100 << 20};
 
 // One control per thread, as threads that compress side by side each have their own.
 zuv::ZUVStringCompress& Control() {
@@ -111,6 +114,13 @@ void RegisterAll() {
       ->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ByteCompress_threads8/text/1048576", ByteCompress, CorpusKind::Text, kThreadedSize)
       ->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  for (const std::size_t size : kLargeSizes) {
+    for (const auto& operation : operations) {
+      const std::string name = std::string(operation.name) + "/text/" + std::to_string(size);
+      if (operation.run != ZlibUncompress && operation.run != ByteUncompress) continue;
+      benchmark::RegisterBenchmark(name.c_str(), operation.run, CorpusKind::Text, size)->Unit(benchmark::kMicrosecond);
+    }
+  }
   for (const CorpusKind kind : kKinds) {
     for (const std::size_t size : kSizes) {
       for (const auto& operation : operations) {
