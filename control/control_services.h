@@ -3,7 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "host/host_environment.h"
 #include "format/text_conversion.h"
@@ -19,5 +22,12 @@ struct ControlServices {
 
 // A control over the given services.
 std::unique_ptr<ZUVStringCompress> MakeControl(ControlServices services);
+
+// ByteUncompress for a host that keeps its outputs (the C interface): the restored bytes go
+// into output, in its memory where that fits them (a buffer of an earlier call, so that its
+// pages are not mapped and filled again). The same codes and ErrorCode events; on a
+// failure output holds anything.
+std::int32_t ByteUncompressReusing(ZUVStringCompress& control, std::span<const std::uint8_t> input,
+                                   std::vector<std::uint8_t>& output);
 
 }  // namespace zuv::control
