@@ -5,12 +5,14 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "format/code_page.h"
 #include "bench/corpus.h"
 #include "zuv/ZUVStringCompress.h"
+#include "zuv/zuv.h"
 
 namespace {
 
@@ -80,6 +82,18 @@ void ByteUncompress(benchmark::State& state, CorpusKind kind, std::size_t size) 
   SetBytes(state, size);
 }
 
+// The C interface's byte uncompress, whose output stays in the control until the next one.
+void CByteUncompress(benchmark::State& state, CorpusKind kind, std::size_t size) {
+  const Bytes input = zuv::bench::CorpusOf(kind, size);
+  zuv::ByteArray container;
+  Control().ByteCompress(input, container);
+  const std::unique_ptr<zuv_control, void (*)(zuv_control*)> control(zuv_create(), zuv_destroy);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zuv_byte_uncompress(control.get(), container->data(), container->size()));
+  }
+  SetBytes(state, size);
+}
+
 void StringCompress(benchmark::State& state, CorpusKind kind, std::size_t size) {
   const std::string input = TextOf(zuv::bench::CorpusOf(kind, size));
   for (auto _ : state) {
@@ -107,6 +121,7 @@ void RegisterAll() {
     void (*run)(benchmark::State&, CorpusKind, std::size_t);
   } operations[] = {{"zlib_compress2", ZlibCompress},  {"ByteCompress", ByteCompress},
                     {"zlib_uncompress", ZlibUncompress}, {"ByteUncompress", ByteUncompress},
+                    {"zuv_byte_uncompress", CByteUncompress},
                     {"StringCompress", StringCompress}, {"StringUncompress", StringUncompress}};
   // Eight threads at once, each on its own 1 MB buffer and its own control.
   constexpr std::size_t kThreadedSize = 1 << 20;
@@ -117,7 +132,7 @@ void RegisterAll() {
   for (const std::size_t size : kLargeSizes) {
     for (const auto& operation : operations) {
       const std::string name = std::string(operation.name) + "/text/" + std::to_string(size);
-      if (operation.run != ZlibUncompress && operation.run != ByteUncompress) continue;
+      if (operation.run != ZlibUncompress && operation.run != ByteUncompress && operation.run != CByteUncompress) continue;
       benchmark::RegisterBenchmark(name.c_str(), operation.run, CorpusKind::Text, size)->Unit(benchmark::kMicrosecond);
     }
   }

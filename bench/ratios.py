@@ -2,6 +2,7 @@
 """Turns a benchmark's JSON into ratios of medians.
 
   ratios.py CONTROL.json            ByteCompress / compress2, ByteUncompress / uncompress,
+                                    the C interface's zuv_byte_uncompress / uncompress,
                                     StringCompress / ByteCompress, StringUncompress /
                                     ByteUncompress, per input kind and size (lower is better);
                                     then the uncompress pair's time per byte on text from 20 MB
@@ -13,6 +14,7 @@ import json
 import sys
 
 PAIRS = [("ByteCompress", "zlib_compress2"), ("ByteUncompress", "zlib_uncompress"),
+         ("zuv_byte_uncompress", "zlib_uncompress"),
          ("StringCompress", "ByteCompress"), ("StringUncompress", "ByteUncompress"),
          ("ByteCompress_threads8", "zlib_compress2_threads8")]
 
@@ -67,11 +69,11 @@ def uncompress_per_byte_table(medians):
     if not sizes:
         return
     print()
-    print("| text | ByteUncompress ns/byte | zlib_uncompress ns/byte |")
-    print("|---|---|---|")
+    print("| text | ByteUncompress ns/byte | zuv_byte_uncompress ns/byte | zlib_uncompress ns/byte |")
+    print("|---|---|---|---|")
     for size in sizes:
         cells = [f"{medians[(op, 'text', size)] * 1000 / size:.3f}" if (op, "text", size) in medians else "-"
-                 for op in ("ByteUncompress", "zlib_uncompress")]
+                 for op in ("ByteUncompress", "zuv_byte_uncompress", "zlib_uncompress")]
         print(f"| {size >> 20} MiB | " + " | ".join(cells) + " |")
 
 
