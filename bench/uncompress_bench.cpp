@@ -67,6 +67,7 @@ const Input& GetInput(const std::string& name) {
   else if (name == "random/20MB") data = RandomBytes(20 << 20);
   else if (name == "text/64KB") data = HeaderText(64 << 10);
   else if (name == "text/16KB") data = HeaderText(16 << 10);
+  else if (name == "text/1KB") data = Bytes(GetInput("text/1MB").data.end() - 1024, GetInput("text/1MB").data.end());
   else if (name == "text/100B") data = Bytes(GetInput("text/1MB").data.end() - 100, GetInput("text/1MB").data.end());
   else data = RandomBytes(100);
   uLongf length = compressBound(static_cast<uLong>(data.size()));
@@ -128,7 +129,7 @@ const bool kRegistered = [] {
   };
   const Named contenders[] = {{"engine", Engine}, {"zlib", Zlib}, {"libdeflate", Libdeflate}};
   for (const char* input :
-       {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B", "text/16KB", "text/64KB"}) {
+       {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B", "text/1KB", "text/16KB", "text/64KB"}) {
     for (const Named& c : contenders) {
       benchmark::RegisterBenchmark((std::string("Uncompress/") + c.name + "/" + input).c_str(), Uncompress, c.contender,
                                    std::string(input))
