@@ -5,12 +5,14 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/corpus.h"
 #include "format/code_page.h"
 #include "zuv/ZUVStringCompress.h"
+#include "zuv/zuv.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr CorpusKind kKinds[] = {CorpusKind::Text, CorpusKind::Binary, CorpusKind::Random, CorpusKind::RepeatedLine};
 constexpr std::size_t kSizes[] = {100, 1 << 10, 64 << 10, 1 << 20, 20 << 20};
+// Outputs on both sides of glibc's largest dynamic mmap threshold (32 MiB), where each
+// call's buffer comes from fresh pages: the uncompress pair alone, on text.
+constexpr std::size_t kLargeSizes[] = {24 << 20, 32 << 20, 48 << 20, 64 << 20, 100 << 20};
 
 // One control per thread, as threads that compress side by side each have their own.
 zuv::ZUVStringCompress& Control() {
@@ -77,6 +82,18 @@ void ByteUncompress(benchmark::State& state, CorpusKind kind, std::size_t size) 
   SetBytes(state, size);
 }
 
+// The C interface's byte uncompress, whose output stays in the control until the next one.
+void CByteUncompress(benchmark::State& state, CorpusKind kind, std::size_t size) {
+  const Bytes input = zuv::bench::CorpusOf(kind, size);
+  zuv::ByteArray container;
+  Control().ByteCompress(input, container);
+  const std::unique_ptr<zuv_control, void (*)(zuv_control*)> control(zuv_create(), zuv_destroy);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zuv_byte_uncompress(control.get(), container->data(), container->size()));
+  }
+  SetBytes(state, size);
+}
+
 void StringCompress(benchmark::State& state, CorpusKind kind, std::size_t size) {
   const std::string input = TextOf(zuv::bench::CorpusOf(kind, size));
   for (auto _ : state) {
@@ -102,9 +119,10 @@ void RegisterAll() {
   const struct {
     const char* name;
     void (*run)(benchmark::State&, CorpusKind, std::size_t);
-  } operations[] = {{"zlib_compress2", ZlibCompress},    {"ByteCompress", ByteCompress},
-                    {"zlib_uncompress", ZlibUncompress}, {"ByteUncompress", ByteUncompress},
-                    {"StringCompress", StringCompress},  {"StringUncompress", StringUncompress}};
+  } operations[] = {{"zlib_compress2", ZlibCompress},         {"ByteCompress", ByteCompress},
+                    {"zlib_uncompress", ZlibUncompress},      {"ByteUncompress", ByteUncompress},
+                    {"zuv_byte_uncompress", CByteUncompress}, {"StringCompress", StringCompress},
+                    {"StringUncompress", StringUncompress}};
   // Eight threads at once, each on its own 1 MB buffer and its own control.
   constexpr std::size_t kThreadedSize = 1 << 20;
   benchmark::RegisterBenchmark("zlib_compress2_threads8/text/1048576", ZlibCompress, CorpusKind::Text, kThreadedSize)
@@ -115,6 +133,14 @@ void RegisterAll() {
       ->Threads(8)
       ->UseRealTime()
       ->Unit(benchmark::kMicrosecond);
+  for (const std::size_t size : kLargeSizes) {
+    for (const auto& operation : operations) {
+      const std::string name = std::string(operation.name) + "/text/" + std::to_string(size);
+      if (operation.run != ZlibUncompress && operation.run != ByteUncompress && operation.run != CByteUncompress)
+        continue;
+      benchmark::RegisterBenchmark(name.c_str(), operation.run, CorpusKind::Text, size)->Unit(benchmark::kMicrosecond);
+    }
+  }
   for (const CorpusKind kind : kKinds) {
     for (const std::size_t size : kSizes) {
       for (const auto& operation : operations) {

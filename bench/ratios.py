@@ -2,8 +2,10 @@
 """Turns a benchmark's JSON into ratios of medians.
 
   ratios.py CONTROL.json            ByteCompress / compress2, ByteUncompress / uncompress,
+                                    the C interface's zuv_byte_uncompress / uncompress,
                                     StringCompress / ByteCompress, StringUncompress /
-                                    ByteUncompress, per input kind and size (lower is better)
+                                    ByteUncompress, per input kind and size (lower is better);
+                                    then the uncompress pair's time per byte on text from 20 MB
   ratios.py --checksum CHECKSUM.json  the container checksum's throughput over zlib's adler32
                                     (and libdeflate's where built), per size and input (higher
                                     is better)
@@ -12,6 +14,7 @@ import json
 import sys
 
 PAIRS = [("ByteCompress", "zlib_compress2"), ("ByteUncompress", "zlib_uncompress"),
+         ("zuv_byte_uncompress", "zlib_uncompress"),
          ("StringCompress", "ByteCompress"), ("StringUncompress", "ByteUncompress"),
          ("ByteCompress_threads8", "zlib_compress2_threads8")]
 
@@ -55,6 +58,23 @@ def main():
             else:
                 cells.append("-")
         print(f"| {kind} {size} B | " + " | ".join(cells) + " |")
+    uncompress_per_byte_table(medians)
+
+
+# From 20 MB on, the time per byte of the uncompress pair on text: each call's output then
+# comes from pages the system maps afresh (above 32 MiB with glibc's default settings), and
+# a step in time per byte there is the cost of those pages.
+def uncompress_per_byte_table(medians):
+    sizes = sorted(s for (op, kind, s) in medians if op == "ByteUncompress" and kind == "text" and s >= 20 << 20)
+    if not sizes:
+        return
+    print()
+    print("| text | ByteUncompress ns/byte | zuv_byte_uncompress ns/byte | zlib_uncompress ns/byte |")
+    print("|---|---|---|---|")
+    for size in sizes:
+        cells = [f"{medians[(op, 'text', size)] * 1000 / size:.3f}" if (op, "text", size) in medians else "-"
+                 for op in ("ByteUncompress", "zuv_byte_uncompress", "zlib_uncompress")]
+        print(f"| {size >> 20} MiB | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

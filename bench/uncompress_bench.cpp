@@ -73,6 +73,8 @@ const Input& GetInput(const std::string& name) {
     data = HeaderText(64 << 10);
   else if (name == "text/16KB")
     data = HeaderText(16 << 10);
+  else if (name == "text/1KB")
+    data = Bytes(GetInput("text/1MB").data.end() - 1024, GetInput("text/1MB").data.end());
   else if (name == "text/100B")
     data = Bytes(GetInput("text/1MB").data.end() - 100, GetInput("text/1MB").data.end());
   else
@@ -136,8 +138,8 @@ const bool kRegistered = [] {
     Contender contender;
   };
   const Named contenders[] = {{"engine", Engine}, {"zlib", Zlib}, {"libdeflate", Libdeflate}};
-  for (const char* input :
-       {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B", "text/16KB", "text/64KB"}) {
+  for (const char* input : {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B",
+                            "text/1KB", "text/16KB", "text/64KB"}) {
     for (const Named& c : contenders) {
       benchmark::RegisterBenchmark((std::string("Uncompress/") + c.name + "/" + input).c_str(), Uncompress, c.contender,
                                    std::string(input))

@@ -66,6 +66,15 @@ class ZUVStringCompress::Impl {
     return format::kNoError;
   }
 
+  // ByteUncompress into output, whose memory is reused where it fits; on a failure output
+  // holds anything.
+  std::int32_t ByteUncompressInto(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output) {
+    host::EngineProxy& engine = PreparedEngine();
+    if (input.empty()) return ReportError(format::kEmptyByteArray);
+    const std::int32_t code = control::UncompressContainer(engine, input, output);
+    return code == format::kNoError ? code : ReportError(code);
+  }
+
   template <typename View, typename Output, typename Conversions>
   std::int32_t StringUncompressWith(View input, Output& output, Conversions convert) {
     host::EngineProxy& engine = PreparedEngine();
@@ -96,10 +105,19 @@ struct ControlFactory {
     return std::unique_ptr<ZUVStringCompress>(
         new ZUVStringCompress(std::make_unique<ZUVStringCompress::Impl>(std::move(services))));
   }
+  static std::int32_t ByteUncompressReusing(ZUVStringCompress& control, std::span<const std::uint8_t> input,
+                                            std::vector<std::uint8_t>& output) {
+    return control.impl_->ByteUncompressInto(input, output);
+  }
 };
 
 std::unique_ptr<ZUVStringCompress> MakeControl(ControlServices services) {
   return ControlFactory::Make(std::move(services));
+}
+
+std::int32_t ByteUncompressReusing(ZUVStringCompress& control, std::span<const std::uint8_t> input,
+                                   std::vector<std::uint8_t>& output) {
+  return ControlFactory::ByteUncompressReusing(control, input, output);
 }
 
 }  // namespace control
@@ -134,13 +152,10 @@ std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteA
 }
 
 std::int32_t ZUVStringCompress::ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
-  host::EngineProxy& engine = impl_->PreparedEngine();
-  if (InputByte.empty()) return impl_->ReportError(format::kEmptyByteArray);
   std::vector<std::uint8_t> output;
-  const std::int32_t code = control::UncompressContainer(engine, InputByte, output);
-  if (code != format::kNoError) return impl_->ReportError(code);
-  OutPutByte = std::move(output);
-  return format::kNoError;
+  const std::int32_t code = impl_->ByteUncompressInto(InputByte, output);
+  if (code == format::kNoError) OutPutByte = std::move(output);
+  return code;
 }
 
 std::int32_t ZUVStringCompress::StringUncompress(std::string_view InputString, Text& OutPutString) {

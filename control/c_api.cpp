@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/control_services.h"
 #include "control/raised_error.h"
 #include "format/text_conversion.h"
 #include "host/engine_proxy.h"
@@ -20,6 +21,9 @@ struct zuv_control {
   zuv::ZUVStringCompress control;
   // The last successful output: bytes, or text (a std::string ends in a 0 byte of its own).
   std::vector<std::uint8_t> bytes;
+  // The memory of the byte output before the last, which the next byte output takes where
+  // it fits (zuv_byte_uncompress inflates into it): pages kept rather than mapped afresh.
+  std::vector<std::uint8_t> spare;
   std::string text;
   bool outputIsText = false;
   std::string name;
@@ -59,19 +63,22 @@ std::int32_t Guarded(zuv_control* control, Operation operation) {
   return kRaised;
 }
 
-// A byte operation on input the caller keeps. NULL with size 0 is an unallocated array.
+// A byte operation on input the caller keeps, into the spare memory; a success makes the
+// replaced output the spare. NULL with size 0 is an unallocated array.
 template <typename Operation>
 std::int32_t ByteOperation(zuv_control* control, const uint8_t* input, size_t size, Operation operation) {
   if (!control) return RaiseWithoutControl(ZUV_ERROR_INVALID_ARGUMENT, "the control is NULL");
   if (!input && size != 0) return RaiseNullArgument(control, "input");
   return Guarded(control, [&] {
-    zuv::ByteArray output;
-    const std::int32_t code = (control->control.*operation)(std::span<const std::uint8_t>(input, size), output);
+    std::vector<std::uint8_t> output = std::move(control->spare);
+    const std::int32_t code = operation(control->control, std::span<const std::uint8_t>(input, size), output);
     if (code == 0) {
-      control->bytes = std::move(*output);
+      control->spare = std::move(control->bytes);
+      control->bytes = std::move(output);
       control->text = std::string();
       control->outputIsText = false;
     }
+    // A failure frees what it took (a damaged container may have taken a large buffer).
     return code;
   });
 }
@@ -87,6 +94,7 @@ std::int32_t TextOperation(zuv_control* control, const char* text, size_t size, 
     if (code == 0) {
       control->text = std::move(output);
       control->bytes = std::vector<std::uint8_t>();
+      control->spare = std::vector<std::uint8_t>();
       control->outputIsText = true;
     }
     return code;
@@ -134,7 +142,6 @@ std::int32_t ProcessorText(ProcessorTextMember read, char* buffer, size_t size) 
       kRaised);
 }
 
-using ByteMember = std::int32_t (zuv::ZUVStringCompress::*)(std::span<const std::uint8_t>, zuv::ByteArray&);
 using TextMember = std::int32_t (zuv::ZUVStringCompress::*)(std::string_view, zuv::Text&);
 
 }  // namespace
@@ -159,11 +166,19 @@ void zuv_set_error_handler(zuv_control* control, zuv_error_handler handler, void
 }
 
 int32_t zuv_byte_compress(zuv_control* control, const uint8_t* input, size_t size) {
-  return ByteOperation(control, input, size, static_cast<ByteMember>(&zuv::ZUVStringCompress::ByteCompress));
+  return ByteOperation(
+      control, input, size,
+      [](zuv::ZUVStringCompress& byteControl, std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& output) {
+        output = std::vector<std::uint8_t>();  // freed before the container comes
+        zuv::ByteArray container;
+        const std::int32_t code = byteControl.ByteCompress(bytes, container);
+        if (code == 0) output = std::move(*container);
+        return code;
+      });
 }
 
 int32_t zuv_byte_uncompress(zuv_control* control, const uint8_t* input, size_t size) {
-  return ByteOperation(control, input, size, static_cast<ByteMember>(&zuv::ZUVStringCompress::ByteUncompress));
+  return ByteOperation(control, input, size, zuv::control::ByteUncompressReusing);
 }
 
 int32_t zuv_string_compress(zuv_control* control, const char* text, size_t size) {

@@ -2,8 +2,11 @@
 // engine host's system services and the code-page question. The defaults are the real ones.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "format/text_conversion.h"
 #include "host/host_environment.h"
@@ -19,5 +22,12 @@ struct ControlServices {
 
 // A control over the given services.
 std::unique_ptr<ZUVStringCompress> MakeControl(ControlServices services);
+
+// ByteUncompress for a host that keeps its outputs (the C interface): the restored bytes go
+// into output, in its memory where that fits them (a buffer of an earlier call, so that its
+// pages are not mapped and filled again). The same codes and ErrorCode events; on a
+// failure output holds anything.
+std::int32_t ByteUncompressReusing(ZUVStringCompress& control, std::span<const std::uint8_t> input,
+                                   std::vector<std::uint8_t>& output);
 
 }  // namespace zuv::control

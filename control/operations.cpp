@@ -60,20 +60,38 @@ std::span<std::uint8_t> BytesOf(std::string& buffer) {
   return {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()};
 }
 
+// Storage of an earlier call is reused for a buffer of capacity bytes when it holds at
+// least that many and no more than twice as many: its pages are mapped and warm, where a
+// new buffer of that size may come from pages the system maps afresh for each call.
+constexpr std::size_t kLargestReuseFactor = 2;
+
+template <typename Buffer>
+bool IsReusableFor(const Buffer& storage, std::size_t capacity) {
+  return storage.capacity() >= capacity && storage.capacity() / kLargestReuseFactor <= capacity;
+}
+
 // The stream inflated into a buffer (a byte vector or a string) of capacity bytes, grown
 // while the stream fills it, up to largest: what it restored (the buffer cut to its size),
-// or nothing when it is no complete stream of at most largest bytes.
+// or nothing when it is no complete stream of at most largest bytes. The first buffer is
+// storage's, where it can be reused.
 template <typename Buffer>
 std::optional<Buffer> InflateGrowing(host::EngineProxy& engine, std::span<const std::uint8_t> payload,
-                                     std::size_t largest) {
+                                     std::size_t largest, Buffer&& storage) {
   std::size_t capacity = std::min(largest, std::max(kSmallestFirstCapacity, kFirstCapacityFactor * payload.size()));
-  Buffer buffer;
+  Buffer buffer = std::move(storage);
+  if (!IsReusableFor(buffer, capacity)) buffer = Buffer();  // freed before the new one comes
   for (;;) {
-    buffer = Buffer();  // the old buffer goes before the larger one comes
-    buffer.assign(capacity, static_cast<typename Buffer::value_type>(kBlank));
-    // A failing stream leaves written what it wrote, from the start: a last byte still
-    // holding its blank (checked once more with another byte, for data that ends in a
-    // blank) means the stream ran out before the buffer did.
+    if (capacity == largest) {
+      // The last try: a failing stream gives up its buffer, so no byte the stream leaves
+      // unwritten is ever read, and room is all it needs (reused storage keeps its bytes
+      // unwritten; the resize below keeps only what the stream wrote).
+      buffer.resize(capacity);
+    } else {
+      // A failing stream leaves written what it wrote, from the start: a last byte still
+      // holding its blank (checked once more with another byte, for data that ends in a
+      // blank) means the stream ran out before the buffer did.
+      buffer.assign(capacity, static_cast<typename Buffer::value_type>(kBlank));
+    }
     const host::CodecOutcome inflated = engine.Inflate(payload, BytesOf(buffer));
     if (inflated.status == 0) {
       buffer.resize(inflated.size);
@@ -87,6 +105,7 @@ std::optional<Buffer> InflateGrowing(host::EngineProxy& engine, std::span<const 
       if (last == static_cast<std::uint8_t>(~kBlank)) return std::nullopt;  // cut short
     }
     capacity = std::min(largest, capacity * kCapacityGrowth);
+    buffer = Buffer();  // the old buffer goes before the larger one comes
   }
 }
 
@@ -98,7 +117,8 @@ std::int32_t InflateAndVerify(host::EngineProxy& engine, const ContainerFields& 
   const auto declared = static_cast<std::size_t>(fields.declaredLength);
   const auto largest = static_cast<std::size_t>(LargestInflatedSize(fields.payload.size()));
   const bool unreachable = declared > largest;
-  std::optional<Buffer> restored = InflateGrowing<Buffer>(engine, fields.payload, std::min(declared, largest));
+  std::optional<Buffer> restored =
+      InflateGrowing(engine, fields.payload, std::min(declared, largest), std::move(output));
   if (!restored) return kDamagedCompressedString;
   if (unreachable) return kCrcDataError;
   // All L bytes count, whether or not the stream filled them: those it did not are blanks.

@@ -19,7 +19,9 @@ std::optional<std::vector<std::uint8_t>> CompressToContainer(host::EngineProxy& 
                                                              std::span<const std::uint8_t> input);
 
 // Result code 0 (output filled), 2 not a well-formed container (or a failure caught while
-// working on it), 3 the payload does not inflate, 4 the checksum does not match.
+// working on it), 3 the payload does not inflate, 4 the checksum does not match. output's
+// memory is reused where its capacity fits the restored bytes (at most twice their room);
+// on a failure output is left holding anything (callers pass a buffer they do not show).
 std::int32_t UncompressContainer(host::EngineProxy& engine, std::span<const std::uint8_t> container,
                                  std::vector<std::uint8_t>& output);
 // The same with the restored bytes in a string, for the text forms to turn into text in

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <cstring>
+
 #if ZUV_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 
@@ -90,11 +93,9 @@ ZlibInflater& ThreadInflater() {
 }
 #endif
 
-}  // namespace
-
-int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-                    std::uint32_t sourceLength) {
-  if (!source || !destination) return Z_STREAM_ERROR;
+// The stream inflated by zlib into exactly capacity bytes at destination.
+int InflateInPlace(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                   std::uint32_t sourceLength) {
 #if defined(_WIN32)
   // A state per stream: a thread's own would keep the DLL loaded until that thread ends
   // (its destructor at thread exit holds the DLL), and hosts unload the engine.
@@ -115,6 +116,35 @@ int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const st
     return Z_OK;
   }
   return status == Z_OK ? Z_BUF_ERROR : status;
+}
+
+// zlib decodes with its fast loop only while at least 258 bytes of room are left (a
+// match's longest), so in a buffer of its exact size a stream's last 258 bytes, and the
+// whole of a short one, are decoded one code at a time, at about half the speed.
+constexpr std::uint32_t kLongestMatch = 258;
+// Up to this capacity a stream is first inflated into room on the stack with those 258
+// bytes more (measured on text: at 100 bytes and 1 KB it saves more than the copy costs).
+constexpr std::uint32_t kShortOutput = 4096;
+
+}  // namespace
+
+int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+                    std::uint32_t sourceLength) {
+  if (!source || !destination) return Z_STREAM_ERROR;
+  if (capacity <= kShortOutput) {
+    // zlib decodes a stream the same way in any room that holds it whole: one that ends,
+    // checksum and all, within capacity bytes there has the status, size and bytes it has
+    // in the buffer itself. Any other outcome is left to the buffer itself, where zlib
+    // gives its own status and the bytes a failing stream leaves.
+    std::array<std::uint8_t, kShortOutput + kLongestMatch> room;  // only what zlib writes is read
+    std::uint32_t size = static_cast<std::uint32_t>(room.size());
+    if (InflateInPlace(room.data(), size, source, sourceLength) == Z_OK && size <= capacity) {
+      std::memcpy(destination, room.data(), size);
+      capacity = size;
+      return Z_OK;
+    }
+  }
+  return InflateInPlace(destination, capacity, source, sourceLength);
 }
 
 int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,

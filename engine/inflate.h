@@ -15,7 +15,10 @@ namespace zuv::engine {
 // unchanged and destination holds what zlib wrote before it stopped. Bytes after the end
 // of the stream are ignored. Nothing is written beyond capacity bytes. Outside Windows each
 // thread keeps one inflate state (about 7 KB, and zlib's 32 KiB window once a stream has
-// needed it), reset for every stream and freed when the thread ends.
+// needed it), reset for every stream and freed when the thread ends. Up to 4 KiB of
+// capacity a stream is first inflated into room of its own on the stack (258 bytes more, so
+// that zlib's fast loop runs to its end) and copied when it ends whole within capacity;
+// any other is then inflated again at destination, for zlib's own outcome there.
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength);
 

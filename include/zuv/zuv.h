@@ -68,7 +68,10 @@ ZUV_C_API int32_t zuv_string_compress(zuv_control* control, const char* text, si
 ZUV_C_API int32_t zuv_string_uncompress(zuv_control* control, const char* text, size_t size);
 
 /* The last successful operation's output (text outputs end with an extra 0 byte not
- * counted in size). Valid until the next successful operation or zuv_destroy. */
+ * counted in size). Valid until the next successful operation or zuv_destroy. The control
+ * also keeps the memory of the byte output before the last (until a text operation
+ * succeeds, or zuv_destroy): zuv_byte_uncompress restores into it where it fits, so that
+ * calls on outputs of like sizes do not take fresh memory each time. */
 ZUV_C_API const uint8_t* zuv_output(const zuv_control* control, size_t* size);
 
 /* The error raised by the last operation that answered -1 (control NULL: the last such

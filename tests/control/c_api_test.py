@@ -147,6 +147,24 @@ class OperationsTest(ControlTestCase):
                 self.assertEqual(self.control.events, [(code, message)])
                 self.assertEqual(self.control.output(), kept)
 
+    def test_each_output_is_its_own_whatever_memory_earlier_outputs_left(self):
+        # Byte outputs reuse the memory of the output before the last: a run of outputs
+        # that grow, shrink and fail in between gives each output exactly, and a failure
+        # still leaves the last one.
+        sizes = [30000, 20000, 40000, 25000, 100, 39000, 1]
+        containers = []
+        for size in sizes:
+            self.assertEqual(self.control.call("byte_compress", bytes([size % 251]) * size), 0)
+            containers.append(self.control.output())
+        for size, container in zip(sizes, containers):
+            with self.subTest(size=size):
+                self.assertEqual(self.control.call("byte_uncompress", container), 0)
+                self.assertEqual(self.control.output(), bytes([size % 251]) * size)
+                self.assertEqual(self.control.call("byte_uncompress", container[:-1]), 3)
+                self.assertEqual(self.control.output(), bytes([size % 251]) * size)
+        self.assertEqual(self.control.call("string_uncompress", ABC_CONTAINER), 0)
+        self.assertEqual(self.control.output(), b"abc")
+
     def test_control_name(self):
         self.assertEqual(LIBRARY.zuv_control_name(self.control.handle), b"ZUVStringCompress 1.3")
 

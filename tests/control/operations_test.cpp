@@ -257,8 +257,41 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()), zuv::testing::CaseName());
 
-// The bytes a stream leaves unfilled keep their blanks and count in the checksum: a
-// container whose checksum is that of the padded data is whole.
+// Uncompressing into reused memory (the C interface's outputs) answers what ByteUncompress
+// answers, with the same one event, whatever the memory held.
+TEST_F(Operations, ReusedMemoryAnswersTheCodesOfByteUncompress) {
+  for (const FailureCase& c : FailureCases()) {
+    if (c.operation != Operation::ByteUncompress || !c.input || c.input->empty()) continue;
+    SCOPED_TRACE(c.name);
+    events_->Clear();
+    Bytes storage(64, 'Z');
+    EXPECT_EQ(zuv::control::ByteUncompressReusing(*control_, *c.input, storage), c.code);
+    EXPECT_EQ(events_->Events(), (std::vector<ErrorEvent>{{c.code, zuv::ResultMessage(c.code)}}));
+  }
+}
+
+// Memory that held other bytes, smaller, as large, larger and much larger than the restored
+// data, gives exactly the data, and blanks where the stream stops short of the declared
+// length (the second container: "abc" declared as 8 bytes).
+TEST_F(Operations, ReusedMemoryGivesExactlyTheRestoredBytes) {
+  const std::string padded = "abc     ";
+  const std::pair<Bytes, Bytes> cases[] = {
+      {ByteContainerOf(RandomBytes(5000, 3)), RandomBytes(5000, 3)},
+      {Container("ZUV8," + zuv::format::ChecksumText(zuv::format::Checksum(BytesOf(padded))) + ",", AbcStream()),
+       BytesOf(padded)},
+  };
+  for (const auto& [container, data] : cases) {
+    for (const std::size_t held :
+         {std::size_t{0}, data.size() / 2, data.size(), data.size() * 3 / 2, data.size() * 3}) {
+      SCOPED_TRACE(testing::Message() << data.size() << " bytes into memory of " << held);
+      Bytes storage(held, 'Z');
+      ASSERT_EQ(zuv::control::ByteUncompressReusing(*control_, container, storage), 0);
+      EXPECT_EQ(storage, data);
+    }
+  }
+  EXPECT_TRUE(events_->Events().empty());
+}
+
 TEST_F(Operations, DeclaredLengthBeyondTheDataIsFilledWithBlanksWhenTheChecksumSaysSo) {
   const std::string padded = "abc     ";
   const std::string checksum = zuv::format::ChecksumText(zuv::format::Checksum(BytesOf(padded)));

@@ -210,6 +210,53 @@ TEST(Inflate, DamagedStreamsAgreeWithZlib) {
   }
 }
 
+// zlib's own one-shot inflate into exactly capacity bytes, with the engine's statuses: the
+// reference for InflateWithZlib, which inflates short streams in room of its own first.
+int ZlibItself(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
+               std::uint32_t sourceLength) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return Z_MEM_ERROR;
+  stream.next_in = const_cast<Bytef*>(source);
+  stream.avail_in = sourceLength;
+  stream.next_out = destination;
+  stream.avail_out = capacity;
+  const int status = inflate(&stream, Z_FINISH);
+  const uLong written = stream.total_out;
+  inflateEnd(&stream);
+  if (status == Z_STREAM_END) {
+    capacity = static_cast<std::uint32_t>(written);
+    return Z_OK;
+  }
+  return status == Z_OK ? Z_BUF_ERROR : status;
+}
+
+// Short outputs, whole, damaged, cut, and longer than their room by less than a match or
+// by more, on both sides of the size up to which the engine uses room of its own: every
+// path leaves what zlib itself leaves in the buffer.
+TEST(Inflate, ShortOutputsAgreeWithZlibItself) {
+  std::mt19937 generator(20270105);
+  const auto random = [&generator] { return static_cast<std::uint32_t>(generator()); };
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE};
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = round % 2 == 0 ? random() % 600 : 3800 + random() % 800;
+    const Bytes data = round % 5 == 0 ? RandomBytes(n, random()) : SampleText(n);
+    Bytes stream = DeflateStream(data, static_cast<int>(random() % 10), strategies[random() % 4]);
+    if (round % 3 == 1) {
+      for (unsigned flips = 1 + random() % 3; flips > 0 && !stream.empty(); --flips) {
+        stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+      }
+    }
+    if (round % 7 == 2 && !stream.empty()) stream.resize(random() % stream.size());
+    const std::size_t shortBy = random() % 4 == 0 ? random() % 300 : 0;
+    const std::size_t capacity = shortBy > n ? 0 : n - shortBy + (random() % 3 == 0 ? random() % 300 : 0);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " bytes, capacity " << capacity);
+    const Outcome itself = Decode(ZlibItself, stream, capacity);
+    EXPECT_EQ(Decode(InflateWithZlib, stream, capacity), itself);
+    for (const EnginePath& path : kEnginePaths) EXPECT_EQ(Decode(path.function, stream, capacity), itself) << path.name;
+    if (HasFailure()) return;
+  }
+}
+
 // ---- Streams some inflaters accept but zlib refuses --------------------------------------
 
 // Deflate's bits: values least significant bit first, Huffman codes most significant first.
