@@ -74,15 +74,12 @@ std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath) {
   return StartJob(JobDirection::Uncompress, sourcePath, destPath);
 }
 
-// Clears the flags about the source's data.
 void BeginJobBody() {
   JobState& job = Job();
   job.ReadError.store(0);
   job.TrailingGarbage.store(0);
 }
 
-// The size of the source as the job found it on opening, which progress is measured
-// against; a size beyond the 32-bit counter, or none (a pipe), gives no percentage.
 std::optional<std::uint64_t> MeasureSource(const platform::FileStream& source) {
   const std::optional<std::uint64_t> size = source.Size();
   const bool counted = size && *size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
@@ -90,8 +87,6 @@ std::optional<std::uint64_t> MeasureSource(const platform::FileStream& source) {
   return size;
 }
 
-// Called before every step: while paused, wait one beat; then answer whether the job
-// has been cancelled (a cancel counts only while the job is paused).
 bool ShouldStopBeforeStep() {
   JobState& job = Job();
   if (job.Paused.load() == 0) return false;

@@ -38,7 +38,7 @@ void BeginJobBody();
 // answers it.
 std::optional<std::uint64_t> MeasureSource(const platform::FileStream& source);
 // Called before every step: while paused, waits one beat; then answers whether the job
-// has been cancelled (a cancel counts only while the job is paused).
+// has been cancelled (a cancel pauses the job, so it is seen here at its next step).
 bool ShouldStopBeforeStep();
 
 }  // namespace zuv::engine
