@@ -119,10 +119,29 @@ std::uint32_t AsProgress(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// At the end of a member: the file ends there, the next member's magic follows, or bytes
-// that start no member, which are left unread.
+// Passes over zero bytes, up to the end of the file (what a tape's last block is padded
+// with) or the first byte that is not zero; true when only zeros were left.
+bool SkipZeros(z_stream& stream, SourceBlocks& input) {
+  do {
+    const unsigned char* const end = input.Data() + input.Size();
+    const unsigned char* const other = std::find_if(input.Data(), end, [](unsigned char b) { return b != 0; });
+    const auto skipped = static_cast<uInt>(other - input.Data());
+    stream.next_in += skipped;
+    stream.avail_in -= skipped;
+    if (other != end) return false;
+  } while (input.Refill());
+  return true;
+}
+
+// At the end of a member: the file ends there (zeros that pad it to its end included),
+// the next member's magic follows, or bytes that start no member, which are left unread.
 GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
   if (input.Size() < sizeof kGzipMagic) input.Refill();
+  if (input.Size() > 0 && input.Data()[0] == 0) {
+    const bool padding = SkipZeros(stream, input);
+    Job().DoneBytes.store(AsProgress(input.Consumed()));
+    if (!padding) return GzipEnding::TrailingGarbage;
+  }
   if (input.Size() == 0) return input.Failed() ? GzipEnding::Damaged : GzipEnding::Complete;
   // One byte left of a file is the start of a member that was cut off.
   if (input.Size() == 1 && input.Data()[0] == kGzipMagic[0]) return GzipEnding::Damaged;

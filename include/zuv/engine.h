@@ -42,6 +42,9 @@
  *                                                                    data was damaged or cut
  *   "trailinggarbage"                -               -               1 when bytes that start no
  *                                                                    member followed whole data
+ *                                                                    (zeros up to the end of the
+ *                                                                    file, a tape's padding, are
+ *                                                                    passed over: 0)
  *   "jobcancelled"                   -               -               1 when a cancel stopped the
  *                                                                    last job before its end
  *   "compressionlevel"               level           -               0 when 0..9 was taken, else 1

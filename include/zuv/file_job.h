@@ -77,6 +77,7 @@ class ZUV_API FileJob {
   // short); the destination holds what came before.
   bool DataDamaged() const;
   // Decompression only: the data was complete, but bytes that start no member followed.
+  // Zeros up to the end of the file (a tape's padding of its last block) do not count.
   bool TrailingGarbage() const;
   // The job ended because Cancel stopped it, so the destination holds only a part (false
   // while it runs, and when Cancel came after its end).

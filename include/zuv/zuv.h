@@ -124,8 +124,9 @@ ZUV_C_API void zuv_job_resume(zuv_job* job);
 ZUV_C_API void zuv_job_cancel(zuv_job* job);
 /* Once it no longer runs: its result (ZUV_JOB_DONE or another code of zuv/job_results.h),
  * whether a decompression met damaged or cut-short data, whether bytes that start no gzip
- * member followed complete data, and whether zuv_job_cancel stopped it before its end (its
- * result is then ZUV_JOB_DONE, its destination holds a part). -1 for a NULL job. */
+ * member followed complete data (zeros up to the end of the file do not), and whether
+ * zuv_job_cancel stopped it before its end (its result is then ZUV_JOB_DONE, its
+ * destination holds a part). -1 for a NULL job. */
 ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);

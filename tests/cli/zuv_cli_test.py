@@ -1230,6 +1230,28 @@ class BesideGzipTest(ZuvTestCase):
                     self.assertEqual(result.stdout, b"")
                     self.assertIn(b"holds damaged or truncated gzip data", result.stderr)
 
+    def test_zeros_after_the_last_member(self):
+        # A tape pads its last block with zeros: passed over in silence, but only up to the
+        # end of the file (more than one block of the reader here).
+        padded = self.PACKED + bytes(300000)
+        cases = [
+            ("gunzip", {"a.gz": padded}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 0, 0),
+            ("test", {"a.gz": padded}, ["-t", "a.gz"], ["test", "a.gz"], 0, 0),
+            ("-dc", {"a.gz": padded}, ["-dc", "a.gz"], ["-dc", "a.gz"], 0, 0),
+            ("two members", {"a.gz": self.PACKED + padded}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 0, 0),
+            ("one zero", {"a.gz": self.PACKED + b"\0"}, ["-t", "a.gz"], ["test", "a.gz"], 0, 0),
+        ]
+        self.check_cases(cases)
+        # Zeros followed by anything are trailing garbage (gzip puts a blank line before its
+        # warning), and zeros alone are no gzip file.
+        self.check_cases([
+            ("zeros then text", {"a.gz": padded + b"x"}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 2,
+             TRAILING_GARBAGE),
+            ("zeros then a member", {"a.gz": padded + self.PACKED}, ["-t", "a.gz"], ["test", "a.gz"], 2,
+             TRAILING_GARBAGE),
+            ("zeros only", {"a.gz": bytes(512)}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 1, 9),
+        ], same_messages=False)
+
     @staticmethod
     def gzip_member(data, flags=0, fields=b""):
         """One gzip member with the given header flags and the fields they announce (the

@@ -246,9 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TruncatedTrailer", [](std::string g) { return g.substr(0, g.size() - 4); }, Delivered::Whole}),
     CaseName());
 
-// What may follow a gzip member: more members, whose data is restored too; bytes that
-// start no member, which are ignored and reported by "trailinggarbage"; or the start of
-// a member that is cut short or damaged, which is a read error.
+// What may follow a gzip member: more members, whose data is restored too; zeros up to
+// the end of the file (a tape's padding of its last block), which are passed over as
+// nothing; bytes that start no member, zeros followed by anything included, which are
+// ignored and reported by "trailinggarbage"; or the start of a member that is cut short
+// or damaged, which is a read error.
 struct TrailerCase {
   friend void PrintTo(const TrailerCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
@@ -281,17 +283,24 @@ TEST_P(AfterTheMember, MembersAreRestoredAndOtherBytesReported) {
 
 const std::string kSecond = NoiseBytes(300) + CompressibleText(9000);
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, AfterTheMember,
-                         ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
-                                           TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
-                                           TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
-                                           TrailerCase{"Text", "not gzip\n", "", 0, 1},
-                                           TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 1},
-                                           TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
-                                           TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
-                                           TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
-                                           TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, AfterTheMember,
+    ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
+                      TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
+                      TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
+                      TrailerCase{"Text", "not gzip\n", "", 0, 1},
+                      TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 0},
+                      TrailerCase{"OneZero", std::string(1, '\0'), "", 0, 0},
+                      // More zeros than one block of the reader holds.
+                      TrailerCase{"ZerosPastABlock", std::string(300000, '\0'), "", 0, 0},
+                      TrailerCase{"MemberThenZeros", GzipBytes(kSecond) + std::string(10240, '\0'), kSecond, 0, 0},
+                      TrailerCase{"ZerosThenText", std::string(300000, '\0') + "x", "", 0, 1},
+                      TrailerCase{"ZerosThenMember", std::string(512, '\0') + GzipBytes(kSecond), "", 0, 1},
+                      TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
+                      TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
+                      TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
+                      TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
+    CaseName());
 
 // Every way of cutting a gzip file short, and of changing one of its bytes, on data of
 // different shapes: a job may restore data and report success (result 0, "readerror" 0)
