@@ -100,6 +100,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 using FileJobs = JobTest;
 
+// The name and time a compression writes in its header, on one thread and on several:
+// the same header bytes either way (zlib's, with FNAME and MTIME), read back by zlib;
+// none of either once both are cleared again, and a name that is too long is refused.
+TEST_F(FileJobs, HeaderHoldsTheNameAndTimeThatWereSet) {
+  const std::string original = CompressibleText(3 * engine::kParallelBlockSize);
+  const std::string source = folder_.File("source");
+  WriteFile(source, original);
+  const std::string name = "report \xe9t\xe9.csv";  // bytes as they are: ISO 8859-1 here
+  constexpr std::uint32_t kTime = 0xF1234567;       // past 2^31: an unsigned field
+  const std::string plainHeader = GzipBytes("").substr(0, 10);
+
+  struct Setting {
+    const char* name;
+    std::uint32_t time;
+    std::string header;  // what the member starts with
+  };
+  const std::string timeBytes = {'\x67', '\x45', '\x23', '\xF1'};
+  const Setting settings[] = {
+      {name.c_str(), kTime, plainHeader.substr(0, 3) + '\x08' + timeBytes + plainHeader.substr(8) + name + '\0'},
+      {name.c_str(), 0, plainHeader.substr(0, 3) + '\x08' + plainHeader.substr(4) + name + '\0'},
+      {"", kTime, plainHeader.substr(0, 4) + timeBytes + plainHeader.substr(8)},
+      {nullptr, 0, plainHeader},
+  };
+  for (const Setting& setting : settings) {
+    for (const std::int32_t threads : {1, 3}) {
+      SCOPED_TRACE(std::string(setting.name ? setting.name : "(null)") + " " + std::to_string(setting.time) + " " +
+                   std::to_string(threads));
+      ASSERT_EQ(Command("jobheadername", reinterpret_cast<std::intptr_t>(setting.name)), 0);
+      ASSERT_EQ(Command("jobheadertime", static_cast<std::int32_t>(setting.time)), 0);
+      ASSERT_EQ(Command("jobthreads", threads), 0);
+      const std::string gzip = folder_.File("named.gz");
+      ASSERT_EQ(RunJob("compress", source, gzip), 0);
+      const std::string written = ReadFile(gzip);
+      EXPECT_EQ(written.substr(0, setting.header.size()), setting.header);
+      const Gunzipped decoded = Gunzip(written);
+      EXPECT_TRUE(decoded.complete);
+      EXPECT_TRUE(SameBytes(decoded.data, original));
+    }
+  }
+  const std::string tooLong(256, 'n');
+  EXPECT_EQ(Command("jobheadername", reinterpret_cast<std::intptr_t>(tooLong.c_str())), 1);
+  EXPECT_EQ(Command("jobheadername", reinterpret_cast<std::intptr_t>(tooLong.c_str() + 1)), 0);  // 255 bytes
+}
+
 TEST_F(FileJobs, EmptyFileGivesContentlessGzipAndBack) {
   const std::string source = folder_.File("empty");
   const std::string gzip = folder_.File("empty.gz");
