@@ -1252,13 +1252,57 @@ class BesideGzipTest(ZuvTestCase):
             ("zeros only", {"a.gz": bytes(512)}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 1, 9),
         ], same_messages=False)
 
+    def test_names_and_times_in_the_header(self):
+        # -N compresses with FILE's base name and time, which gzip -dN restores, on one
+        # thread and on several; -n after -N, and standard input, store neither.
+        when = 1_234_567_890
+        os.mkdir(self.path("d"))
+        for args in (["-N"], ["-N", "-p", "3"], ["--name"]):
+            with self.subTest(args):
+                self.remove("a")
+                self.write("d/a", b"hello\n")
+                os.utime(self.path("d/a"), (when, when))
+                self.assertExit(self.zuv("gzip", *args, "--rm", "d/a"), 0)
+                os.rename(self.path("d/a.gz"), self.path("x.gz"))
+                self.assertExit(subprocess.run(["gzip", "-dN", "x.gz"], cwd=self.work, capture_output=True), 0)
+                self.assertEqual((self.read("a"), os.stat(self.path("a")).st_mtime), (b"hello\n", when))
+        for args, stdin in ((["-N", "-n", "-c", "a"], b""), (["-N", "-c"], b"hello\n")):
+            with self.subTest(args):
+                self.assertEqual(self.zuv("gzip", *args, stdin=stdin).stdout[3:8], bytes(5))  # no flags, no time
+        # gunzip -N names the output in FILE's folder after the base name the header stores.
+        named = {name: self.gzip_member(b"hi\n", 0x08, name + b"\0", when)
+                 for name in (b"stored", b"../up/x", b"/etc/evil", b"", b".", b"..")}
+        cases = [(name.decode() or "empty", {"x.gz": data}, ["-dNk", "x.gz"], ["gunzip", "-N", "x.gz"], 0, 0)
+                 for name, data in named.items() if name.strip(b".")]
+        cases += [
+            ("in a folder", {"sub/x.gz": named[b"stored"]}, ["-dNk", "sub/x.gz"], ["gunzip", "-N", "sub/x.gz"], 0, 0),
+            ("none stored", {"x.gz": self.gzip_member(b"hi\n", 0, b"", when)}, ["-dNk", "x.gz"],
+             ["-dN", "x.gz"], 0, 0),
+            ("-N then -n", {"x.gz": named[b"stored"]}, ["-dNnk", "x.gz"], ["-dNn", "x.gz"], 0, 0),
+            ("-c", {"x.gz": named[b"stored"]}, ["-dNc", "x.gz"], ["-dNc", "x.gz"], 0, 0),
+        ]
+        self.check_cases(cases)
+        self.check_cases([(name.decode() or "empty", {"x.gz": named[name]}, ["-dNk", "x.gz"],
+                           ["gunzip", "-N", "x.gz"], 1 if name == b"" else 2, 11) for name in (b"", b".", b"..")],
+                         same_messages=False)
+        # The stored time, also for -o OUT (not a stored time of 0).
+        for name, args, data, expected in (("stored", ["x.gz"], named[b"stored"], when),
+                                           ("OUT", ["-o", "OUT", "x.gz"], named[b"stored"], when),
+                                           ("x", ["x.gz"], self.gzip_member(b"hi\n"), 1_000_000_000)):
+            with self.subTest(name, time=expected):
+                self.remove(name)
+                self.write("x.gz", data)
+                os.utime(self.path("x.gz"), (1_000_000_000, 1_000_000_000))
+                self.assertExit(self.zuv("gunzip", "-N", *args), 0)
+                self.assertEqual((self.read(name), os.stat(self.path(name)).st_mtime), (b"hi\n", expected))
+
     @staticmethod
-    def gzip_member(data, flags=0, fields=b""):
+    def gzip_member(data, flags=0, fields=b"", mtime=0):
         """One gzip member with the given header flags and the fields they announce (the
         header checksum, flag 2, is added here)."""
         deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
         body = deflate.compress(data) + deflate.flush()
-        header = b"\x1f\x8b\x08" + bytes([flags]) + bytes(6) + fields
+        header = b"\x1f\x8b\x08" + bytes([flags]) + struct.pack("<I", mtime) + bytes(2) + fields
         if flags & 0x02:
             header += struct.pack("<H", zlib.crc32(header) & 0xFFFF)
         return header + body + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
