@@ -73,9 +73,9 @@ class ZuvTestCase(unittest.TestCase):
         env.update(overrides)
         return env
 
-    def zuv(self, *args, stdin=b"", env=None, **kwargs):
+    def zuv(self, *args, stdin=b"", env=None, timeout=120, **kwargs):
         return subprocess.run([ZUV, *args], input=stdin, capture_output=True, cwd=self.work,
-                              env=env or self.env(), timeout=120, **kwargs)
+                              env=env or self.env(), timeout=timeout, **kwargs)
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -757,11 +757,36 @@ class CheckCommandsTest(ZuvTestCase):
         total_declared = len(LINES) + int(zuv_header[0][3:]) + int(text_header[0][3:])
         self.assertEqual(rows[4][:2] + rows[4][3:], [str(total_declared), str(sum(
             len(self.files[name]) for name in ("good.gz", "bytes.zuv", "text.zuv"))), "(totals)"])
-        # The last member's trailer, also from standard input.
-        piped = self.zuv("list", stdin=self.files["two.gz"])
-        self.assertExit(piped, 0)
-        self.assertEqual(piped.stdout.decode().splitlines()[1].split()[::3],
-                         ["5", "%08x" % zlib.crc32(b"tail\n")])
+
+    def test_list_decompresses_every_member(self):
+        second, third = gzip_bytes(b"tail\n"), BesideGzipTest.gzip_member(b"", 0x08, b"empty\0")
+        data = LINES + b"tail\n"
+        cases = [
+            # (name, the file, declared length, CRC-32, header and trailer bytes, exit status)
+            ("two members", self.packed + second, len(data), zlib.crc32(data), 36, 0),
+            ("three, one empty and named", self.packed + third + second, len(data), zlib.crc32(data), 60, 0),
+            ("padded with zeros", self.packed + second + bytes(70000), len(data), zlib.crc32(data), 36, 0),
+            ("trailing garbage", self.packed + b"\0junk", len(LINES), zlib.crc32(LINES), 18, TRAILING_GARBAGE),
+        ]
+        for name, packed, declared, crc, framing, status in cases:
+            for stdin in (False, True):
+                with self.subTest(name, stdin=stdin):
+                    self.write("f.gz", packed)
+                    result = self.zuv("list", stdin=packed) if stdin else self.zuv("list", "f.gz")
+                    self.assertExit(result, status)
+                    ratio = "%.1f%%" % (100 * (declared - (len(packed) - framing)) / declared)
+                    self.assertEqual(result.stdout.decode().splitlines()[1].split()[:5],
+                                     [str(declared), str(len(packed)), ratio, "%08x" % crc, "gzip"])
+                    self.assertEqual(result.stderr != b"", status != 0, result.stderr)
+        # Damaged or cut anywhere: nothing listed for that file.
+        for packed in (self.packed[:-4], self.packed + second[:-1], self.packed[:30], self.packed[:12],
+                       self.packed + b"\x1f"):
+            with self.subTest(cut=len(packed)):
+                self.write("f.gz", packed)
+                result = self.zuv("list", "f.gz")
+                self.assertExit(result, 3)
+                self.assertEqual(result.stdout.decode().splitlines()[1:], [])
+                self.assertEqual(result.stderr, b"zuv: f.gz holds damaged or truncated gzip data\n")
 
 
 class InfoCommandsTest(ZuvTestCase):
@@ -1330,6 +1355,33 @@ class BesideGzipTest(ZuvTestCase):
                 result = self.zuv("list", name)
                 self.assertExit(result, 0)
                 self.assertEqual(result.stdout.decode().splitlines()[1].split()[:3], [uncompressed, compressed, ratio])
+
+
+class LargeFilesTest(ZuvTestCase):
+    """Files past what 32 bits count, made without their bytes: run on their own (cli_large_files)."""
+
+    def test_list_tells_the_true_length_past_4_gib(self):
+        # Zeros in pieces of 16 MiB, each ended with a full flush, so that one compressed
+        # piece, written again and again, is the deflate data of all of them; then a tail.
+        piece_size, tail = 1 << 24, b"past 4 GiB\n"
+        count = (1 << 32) // piece_size + 1
+        deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+        zeros = bytes(piece_size)
+        piece = deflate.compress(zeros) + deflate.flush(zlib.Z_FULL_FLUSH)
+        end = deflate.compress(tail) + deflate.flush()
+        crc = 0
+        for _ in range(count):
+            crc = zlib.crc32(zeros, crc)
+        crc = zlib.crc32(tail, crc)
+        length = count * piece_size + len(tail)
+        with open(self.path("big.gz"), "wb") as packed:
+            packed.write(b"\x1f\x8b\x08\x00" + bytes(6))
+            for _ in range(count):
+                packed.write(piece)
+            packed.write(end + struct.pack("<II", crc, length & 0xFFFFFFFF))
+        result = self.zuv("list", "big.gz", timeout=600)
+        self.assertExit(result, 0)
+        self.assertEqual(result.stdout.decode().splitlines()[1].split()[::3], [str(length), "%08x" % crc])
 
 
 class CompletionTest(ZuvTestCase):
