@@ -114,6 +114,11 @@ ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, i
 /* As zuv_gzip_start, compressing on threads threads (1..64, more taken as 64; below 1:
  * 5004), as zuv::FileJob::Gzip with a thread count does. */
 ZUV_C_API zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int32_t level, int32_t threads);
+/* As zuv_gzip_start_threads, with the original file's name (NULL or "" for none; at most
+ * 255 bytes, else 5004) and modification time (seconds since 1970, 0 for none) in the gzip
+ * header, as zuv::FileJob::Gzip with GzipHeaderFields does. The other starts store neither. */
+ZUV_C_API zuv_job* zuv_gzip_start_named(const char* source, const char* destination, int32_t level, int32_t threads,
+                                        const char* name, uint32_t modified);
 ZUV_C_API zuv_job* zuv_gunzip_start(const char* source, const char* destination);
 ZUV_C_API int32_t zuv_job_running(const zuv_job* job); /* 1 while it runs, else 0 */
 ZUV_C_API int32_t zuv_job_percent(const zuv_job* job); /* 0..100 */
