@@ -1268,8 +1268,10 @@ class BesideGzipTest(ZuvTestCase):
         ]
         self.check_cases(cases)
         # Zeros followed by anything are trailing garbage (gzip puts a blank line before its
-        # warning), and zeros alone are no gzip file.
+        # warning), and zeros alone are no gzip file. gzip -v warns of the padding too, and
+        # ends with 2; zuv, its data whole, says "OK" and ends with 0.
         self.check_cases([
+            ("-tv", {"a.gz": padded}, ["-tv", "a.gz"], ["-tv", "a.gz"], 2, 0),
             ("zeros then text", {"a.gz": padded + b"x"}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 2,
              TRAILING_GARBAGE),
             ("zeros then a member", {"a.gz": padded + self.PACKED}, ["-t", "a.gz"], ["test", "a.gz"], 2,
