@@ -1,11 +1,14 @@
 #include "cli/check_commands.h"
 
+#include <zlib.h>
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,10 +29,8 @@
 namespace zuv::cli {
 namespace {
 
-// A gzip member starts with these two bytes; it ends with its CRC-32 and its length
-// modulo 2^32 (ISIZE), both little-endian, after a header of at least 10 bytes.
+// A gzip member starts with these two bytes.
 constexpr std::array<std::uint8_t, 2> kGzipMagic = {0x1F, 0x8B};
-constexpr std::size_t kSmallestGzipFile = kSmallestGzipHeader + kGzipTrailerSize;
 // Enough to hold any container's header ("ZUV2147483647,FFFFFFFF,") and the start of its payload.
 constexpr std::size_t kHeadSize = 64;
 // The discarding device: a job tested in full writes its output nowhere.
@@ -180,60 +181,150 @@ struct Totals {
   int count = 0;
 };
 
-// The first bytes of a file, its last bytes and its size, read in one pass (standard
-// input included).
-struct Ends {
-  std::vector<std::uint8_t> head;
-  std::vector<std::uint8_t> tail;
-  std::uint64_t size = 0;
+// The source of a listing in blocks: what is left of the block, refilled from the input,
+// and the bytes read so far.
+class ListedBytes {
+ public:
+  ListedBytes(Input& input, std::span<const std::uint8_t> head) : input_(input), block_(kBlockSize) {
+    std::copy(head.begin(), head.end(), block_.begin());
+    size_ = read_ = head.size();
+  }
+  const std::uint8_t* Data() const { return block_.data() + start_; }
+  std::size_t Size() const { return size_ - start_; }
+  void Consume(std::size_t count) { start_ += count; }
+  // Moves what is left to the front and reads more after it; false when nothing came.
+  bool Refill() {
+    std::memmove(block_.data(), Data(), Size());
+    size_ = Size();
+    start_ = 0;
+    const std::size_t count = input_.Read(reinterpret_cast<char*>(block_.data() + size_), block_.size() - size_);
+    size_ += count;
+    read_ += count;
+    return count > 0;
+  }
+  std::uint64_t Read() const { return read_; }
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 16;
+  Input& input_;
+  std::vector<std::uint8_t> block_;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+  std::uint64_t read_ = 0;
 };
 
-void KeepAsTail(Ends& ends, std::span<const std::uint8_t> bytes) {
-  ends.tail.insert(ends.tail.end(), bytes.begin(), bytes.end());
-  if (ends.tail.size() > kGzipTrailerSize) {
-    ends.tail.erase(ends.tail.begin(), ends.tail.end() - static_cast<std::ptrdiff_t>(kGzipTrailerSize));
+// What decompressing a gzip source tells: the length and CRC-32 of all its data, every
+// member's header and trailer, and whether bytes that start no member came after them.
+struct GzipSums {
+  std::uint64_t restored = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t framing = 0;
+  bool trailingGarbage = false;
+};
+
+class ListInflater {
+ public:
+  ListInflater() : ready_(inflateInit2(&stream_, 15 + 16) == Z_OK) {}
+  ~ListInflater() {
+    if (ready_) inflateEnd(&stream_);
   }
-  ends.size += bytes.size();
+  ListInflater(const ListInflater&) = delete;
+  ListInflater& operator=(const ListInflater&) = delete;
+  explicit operator bool() const { return ready_; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ready_;
+};
+
+[[noreturn]] void ThrowDamagedGzip(const Operand& operand) {
+  throw CliError(kExitDamagedData, operand.SourceName() + " holds damaged or truncated gzip data");
+}
+
+// After a member, as a decompression job goes on: another member's magic, the end of the
+// source, zeros up to its end (a tape's padding), trailing garbage (read to the end, for
+// the stored size), or a last byte that starts a magic (a member cut off).
+enum class AfterMember { NextMember, End, TrailingGarbage, Cut };
+
+AfterMember LookAfterMember(ListedBytes& bytes) {
+  if (bytes.Size() < kGzipMagic.size()) bytes.Refill();
+  if (bytes.Size() == 0) return AfterMember::End;
+  if (bytes.Size() == 1 && bytes.Data()[0] == kGzipMagic[0]) return AfterMember::Cut;
+  if (StartsWithGzipMagic(std::span(bytes.Data(), bytes.Size()))) return AfterMember::NextMember;
+  bool onlyZeros = true;
+  do {
+    onlyZeros =
+        onlyZeros && std::all_of(bytes.Data(), bytes.Data() + bytes.Size(), [](std::uint8_t b) { return b == 0; });
+    bytes.Consume(bytes.Size());
+  } while (bytes.Refill());
+  return onlyZeros ? AfterMember::End : AfterMember::TrailingGarbage;
+}
+
+// Decompresses the whole source, counting, in constant memory. Throws CliError 3 for
+// damaged or truncated data.
+GzipSums SumGzip(ListedBytes& bytes, const Operand& operand) {
+  ListInflater inflater;
+  if (!inflater) throw CliError(ZUV_JOB_GZIP_SOURCE_UNREADABLE, operand.SourceName() + ": out of memory");
+  z_stream& stream = inflater.stream();
+  std::vector<std::uint8_t> output(1 << 18);
+  GzipSums sums;
+  for (;;) {  // one member
+    gz_header header{};
+    inflateGetHeader(&stream, &header);
+    bool headerCounted = false;
+    std::uint64_t restored = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+      const bool inputLeft = bytes.Size() > 0 || bytes.Refill();
+      stream.next_in = const_cast<Bytef*>(bytes.Data());
+      stream.avail_in = static_cast<uInt>(bytes.Size());
+      stream.next_out = output.data();
+      stream.avail_out = static_cast<uInt>(output.size());
+      // Until the header is read, inflate returns at its end, which tells its length.
+      status = inflate(&stream, header.done ? Z_NO_FLUSH : Z_BLOCK);
+      bytes.Consume(bytes.Size() - stream.avail_in);
+      restored += output.size() - stream.avail_out;
+      if (!headerCounted && header.done) {
+        sums.framing += stream.total_in + kGzipTrailerSize;
+        headerCounted = true;
+      }
+      if (status == Z_BUF_ERROR && !inputLeft) ThrowDamagedGzip(operand);
+      if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) ThrowDamagedGzip(operand);
+    }
+    sums.crc = static_cast<std::uint32_t>(crc32_combine(sums.crc, stream.adler, static_cast<z_off_t>(restored)));
+    sums.restored += restored;
+    const AfterMember next = LookAfterMember(bytes);
+    if (next == AfterMember::Cut) ThrowDamagedGzip(operand);
+    if (next != AfterMember::NextMember) {
+      sums.trailingGarbage = next == AfterMember::TrailingGarbage;
+      return sums;
+    }
+    inflateReset(&stream);
+  }
 }
 
 // The head first: the rest is read only from a source that starts as a container or a
-// gzip file.
-Ends ReadEnds(Input& input, const Operand& operand) {
-  Ends ends;
-  ends.head.resize(kHeadSize);
-  ends.head.resize(input.Read(reinterpret_cast<char*>(ends.head.data()), kHeadSize));
-  RequireCompressedHead(ends.head, operand);
-  KeepAsTail(ends, ends.head);
-  std::vector<char> chunk(65536);
-  while (const std::size_t count = input.Read(chunk.data(), chunk.size())) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(chunk.data()), count);
-    const std::size_t kept =
-        std::min(bytes.size(), kLongestGzipHeadKept - std::min(ends.head.size(), kLongestGzipHeadKept));
-    ends.head.insert(ends.head.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
-    KeepAsTail(ends, bytes);
-  }
-  return ends;
-}
-
-std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-Listing ListingOf(const Ends& ends, const Operand& operand) {
-  if (StartsWithGzipMagic(ends.head)) {
-    if (ends.size < kSmallestGzipFile) {
-      throw CliError(kExitDamagedData, operand.SourceName() + " holds damaged or truncated gzip data");
-    }
+// gzip file. A gzip file is decompressed to tell the length of all its members' data;
+// a container's header tells its own.
+Listing ListingOf(Input& input, const Operand& operand, bool& trailingGarbage) {
+  std::vector<std::uint8_t> head(kHeadSize);
+  head.resize(input.Read(reinterpret_cast<char*>(head.data()), kHeadSize));
+  RequireCompressedHead(head, operand);
+  ListedBytes bytes(input, head);
+  if (StartsWithGzipMagic(head)) {
+    const GzipSums sums = SumGzip(bytes, operand);
+    trailingGarbage = sums.trailingGarbage;
     char crc[16];
-    std::snprintf(crc, sizeof crc, "%08" PRIx32, LittleEndian32(ends.tail.data()));
-    // As gzip's list; a header longer than what was kept counts as its fixed part alone.
-    const std::uint64_t framing = GzipHeaderLength(ends.head).value_or(kSmallestGzipHeader) + kGzipTrailerSize;
-    return Listing{"gzip", LittleEndian32(ends.tail.data() + 4), ends.size, crc, std::min(framing, ends.size)};
+    std::snprintf(crc, sizeof crc, "%08" PRIx32, sums.crc);
+    return Listing{"gzip", sums.restored, bytes.Read(), crc, sums.framing};
   }
   format::ContainerFields fields;
-  if (!format::ParseContainer(ends.head, fields)) ThrowNeither(operand);
-  return Listing{"zuv", static_cast<std::uint64_t>(fields.declaredLength), ends.size, std::string(fields.checksumText)};
+  if (!format::ParseContainer(head, fields)) ThrowNeither(operand);
+  bytes.Consume(bytes.Size());
+  while (bytes.Refill()) bytes.Consume(bytes.Size());
+  return Listing{"zuv", static_cast<std::uint64_t>(fields.declaredLength), bytes.Read(),
+                 std::string(fields.checksumText)};
 }
 
 // As gzip's list: the part of the declared length that the compressed data saves (the
@@ -255,10 +346,11 @@ std::string RatioText(std::uint64_t declared, std::uint64_t stored, std::uint64_
   return text;
 }
 
-int ListOne(const std::string& file, Totals& totals) {
+int ListOne(const std::string& file, const FileOptions& options, Totals& totals) {
   const Operand operand = SourceOperand(file);
   Input input(operand);
-  const Listing listing = ListingOf(ReadEnds(input, operand), operand);
+  bool trailingGarbage = false;
+  const Listing listing = ListingOf(input, operand, trailingGarbage);
   PrintRow(std::to_string(listing.declared), std::to_string(listing.stored),
            RatioText(listing.declared, listing.stored, listing.framing), listing.checksum, listing.format,
            operand.SourceName());
@@ -266,6 +358,10 @@ int ListOne(const std::string& file, Totals& totals) {
   totals.stored += listing.stored;
   totals.framing += listing.framing;
   ++totals.count;
+  if (trailingGarbage) {
+    ReportWarning(options, operand.SourceName() + ": decompression OK, trailing garbage ignored");
+    return kExitTrailingGarbage;
+  }
   return kExitSuccess;
 }
 
@@ -273,7 +369,8 @@ int RunList(const CheckOptions& options) {
   RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
   PrintRow("declared", "stored", "ratio", "checksum", "format", "name");
   Totals totals;
-  const int status = ForEachFile(options.files, [&totals](const std::string& file) { return ListOne(file, totals); });
+  const int status = ForEachFile(
+      options.files, [&options, &totals](const std::string& file) { return ListOne(file, options.files, totals); });
   if (totals.count > 1) {
     PrintRow(std::to_string(totals.declared), std::to_string(totals.stored),
              RatioText(totals.declared, totals.stored, totals.framing), "", "", "(totals)");
@@ -298,8 +395,9 @@ void AddCheckCommands(CLI::App& app, int& exitStatus) {
   AddFileOptions(*list, listOptions->files, false);
   list->footer(
       "Example:\n  zuv list notes.txt.zuv report.csv.gz\n\n"
-      "For a gzip file the declared length and the checksum are its last member's: ISIZE (the\n"
-      "length modulo 2^32) and CRC-32.");
+      "A gzip file is decompressed (nothing is written): its declared length and CRC-32 are\n"
+      "those of the data of all its members, and the ratio leaves out every member's header\n"
+      "and trailer.");
   list->callback([listOptions, &exitStatus] { exitStatus = RunList(*listOptions); });
 }
 

@@ -43,7 +43,8 @@ inline constexpr ExitStatusText kExitStatuses[] = {
      "and with -c the part before the damage)"},
     {ZUV_RESULT_CRC_DATA_ERROR, "checksum mismatch"},
     {ZUV_RESULT_EMPTY_BYTE_ARRAY, "empty input (byte mode)"},
-    {kExitTrailingGarbage, "gunzip, test: all the data is there; bytes after the gzip data were ignored (a warning)"},
+    {kExitTrailingGarbage,
+     "gunzip, test, list: all the data is there; bytes after the gzip data were ignored (a warning)"},
     {kExitCannotRead,
      "FILE cannot be opened or read (every command), or it ended before the size it had when the job started, "
      "or it cannot be removed (--rm); also standard input closed"},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,8 +42,10 @@ bool ShowsProgressBar(const JobRequest& request) {
 
 FileJob StartJob(const JobRequest& request) {
   try {
-    return request.compress ? FileJob::Gzip(request.sourcePath, request.destinationPath, request.level, request.threads)
-                            : FileJob::Gunzip(request.sourcePath, request.destinationPath);
+    const GzipHeaderFields header{request.origin.name.value_or(""), request.origin.modified};
+    return request.compress
+               ? FileJob::Gzip(request.sourcePath, request.destinationPath, request.level, request.threads, header)
+               : FileJob::Gunzip(request.sourcePath, request.destinationPath);
   } catch (const ControlError& error) {
     if (error.Number() != kErrorJobNotStarted) throw;
     throw CliError(kExitJobRefused,
@@ -95,18 +99,55 @@ bool StartsAsGzip(std::span<const std::uint8_t> head) {
   return compared >= 2 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(compared), kStart);
 }
 
+constexpr std::size_t kFixedPart = kSmallestGzipHeader;
+constexpr std::uint8_t kHeaderChecksum = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
+
+// Where the name starts, when the header has one: after the fixed part and the extra field
+// (whose length bytes must be there).
+std::size_t NameStart(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t flags = bytes[3];
+  std::size_t start = kFixedPart;
+  if ((flags & kExtra) && bytes.size() >= start + 2) {
+    start += 2 + (static_cast<std::size_t>(bytes[start]) | static_cast<std::size_t>(bytes[start + 1]) << 8);
+  }
+  return start;
+}
+
 }  // namespace
 
+GzipOrigin GzipOriginOf(std::span<const std::uint8_t> bytes) {
+  GzipOrigin origin;
+  if (!StartsAsGzip(bytes) || !GzipHeaderLength(bytes)) return origin;
+  for (std::size_t byte = 0; byte < 4; ++byte) origin.modified |= std::uint32_t{bytes[4 + byte]} << (8 * byte);
+  if (bytes[3] & kName) {
+    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(NameStart(bytes));
+    origin.name = std::string(start, std::find(start, bytes.end(), std::uint8_t{0}));
+  }
+  return origin;
+}
+
+GzipOrigin ReadGzipOrigin(const std::string& path) { return GzipOriginOf(FileHead(path, kLongestGzipHeadKept)); }
+
+GzipOrigin OriginOfFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  GzipOrigin origin;
+  origin.name = fs::path(path).filename().string();
+  std::error_code error;
+  const fs::file_time_type modified = fs::last_write_time(path, error);
+  if (error) return origin;
+  const auto seconds =
+      std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(modified)).time_since_epoch().count();
+  if (seconds > 0 && seconds <= std::numeric_limits<std::uint32_t>::max()) {
+    origin.modified = static_cast<std::uint32_t>(seconds);
+  }
+  return origin;
+}
+
 std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kFixedPart = kSmallestGzipHeader;
-  constexpr std::uint8_t kHeaderChecksum = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
   if (bytes.size() < kFixedPart) return std::nullopt;
   const std::uint8_t flags = bytes[3];
-  std::size_t length = kFixedPart;
-  if (flags & kExtra) {
-    if (bytes.size() < length + 2) return std::nullopt;
-    length += 2 + (static_cast<std::size_t>(bytes[length]) | static_cast<std::size_t>(bytes[length + 1]) << 8);
-  }
+  if ((flags & kExtra) && bytes.size() < kFixedPart + 2) return std::nullopt;
+  std::size_t length = NameStart(bytes);
   for (const std::uint8_t text : {kName, kComment}) {
     if (!(flags & text)) continue;
     const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()));

@@ -30,6 +30,25 @@ inline constexpr std::uint64_t kEngineGzipFraming = kSmallestGzipHeader + kGzipT
 // end before it does.
 std::optional<std::size_t> GzipHeaderLength(std::span<const std::uint8_t> bytes);
 
+// What the first header of a gzip file tells of the original file: the name it stores
+// (FNAME; nothing when it has none) and its modification time (MTIME, 0 for none).
+struct GzipOrigin {
+  std::optional<std::string> name;
+  std::uint32_t modified = 0;
+};
+
+// The origin in the header at the start of bytes; none of either when bytes end before
+// the header does, or do not start as a gzip member.
+GzipOrigin GzipOriginOf(std::span<const std::uint8_t> bytes);
+
+// The origin in the first header of the gzip file at path (nothing for a header longer
+// than kLongestGzipHeadKept).
+GzipOrigin ReadGzipOrigin(const std::string& path);
+
+// What a compression with -N stores of the file at path: its base name and modification
+// time (0 when it is before 1970 or past what 32 bits hold).
+GzipOrigin OriginOfFile(const std::string& path);
+
 // The header and trailer of the gzip file at path, as gzip -l and -v leave them out of the
 // ratio (the fixed part alone when the header cannot be read or is longer than
 // kLongestGzipHeadKept).
@@ -65,6 +84,7 @@ struct JobRequest {
   bool compress = true;
   int level = 6;
   int threads = 1;       // of a compression
+  GzipOrigin origin;     // the name and time a compression stores in the header
   bool progress = true;  // a bar on standard error when it is a terminal
   std::string label;     // the bar's label
   std::string sourcePath;

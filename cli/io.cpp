@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <span>
 
@@ -136,10 +138,16 @@ void Output::Write(std::span<const std::uint8_t> data) {
     Fail(statuses_.cannotWrite, std::error_code(errno, std::generic_category()));
 }
 
-void Output::Commit(const Operand& operand, bool force) {
+void Output::Commit(const Operand& operand, bool force, std::uint32_t modified) {
   if (!replacement_) return;
-  const std::error_code attributes = operand.source.empty() ? replacement_->UseDestinationPermissions()
-                                                            : replacement_->CopyAttributesFrom(operand.source);
+  std::error_code attributes = operand.source.empty() ? replacement_->UseDestinationPermissions()
+                                                      : replacement_->CopyAttributesFrom(operand.source);
+  if (!attributes && modified != 0) {
+    // Through the open file's own path: whatever stands under the temporary name is not touched.
+    const std::chrono::sys_seconds time{std::chrono::seconds(modified)};
+    std::filesystem::last_write_time(replacement_->DescriptorPath(), std::chrono::file_clock::from_sys(time),
+                                     attributes);
+  }
   if (attributes) Fail(statuses_.cannotWrite, attributes);
   using Existing = platform::FileReplacement::Existing;
   const Existing existing = force ? Existing::Replace : Existing::Keep;

@@ -115,9 +115,10 @@ class Output {
   void Write(std::string_view data);
   // The output takes the permission bits and times of the operand's source when that is
   // an ordinary file (else those of OUT when it is an ordinary file, or a new file's), and
-  // then takes OUT's name. Without force a name that has come to exist since the output
-  // was made is kept, and this throws the "already exists" error (73).
-  void Commit(const Operand& operand, bool force);
+  // the modification time modified (seconds since 1970) instead when it is not 0, and then
+  // takes OUT's name. Without force a name that has come to exist since the output was
+  // made is kept, and this throws the "already exists" error (73).
+  void Commit(const Operand& operand, bool force, std::uint32_t modified = 0);
 
  private:
   [[noreturn]] void Fail(int status, const std::error_code& error) const;

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ struct JobOptions {
   int level = kDefaultLevel;
   int threads = kDefaultThreads;
   bool noProgress = false;
+  bool name = false;  // -N: the name and time go into the header, or come from it
   FileOptions files;
 };
 
@@ -41,6 +43,24 @@ OutputStatuses OutputStatusesFor(JobKind kind) {
                         kExitWriteIncomplete};
 }
 
+// The name a gunzip -N output takes, in FILE's folder: the base name stored in the header,
+// which may name no other folder. Throws CliError 11 for one that names no file.
+std::string StoredOutputName(const std::string& source, const std::string& stored) {
+  const std::string base = stored.substr(stored.find_last_of('/') + 1);
+  if (base.empty() || base == "." || base == "..") {
+    throw CliError(kExitCannotCreateRestored,
+                   source + ": the name stored in its gzip header is no file name: \"" + stored + "\"");
+  }
+  return (std::filesystem::path(source).parent_path() / base).string();
+}
+
+// With -N, gunzip's output named after FILE takes the name the header stores, if any.
+Operand WithStoredName(Operand operand, const FileOptions& files, const GzipOrigin& origin) {
+  const bool namedAfterFile = !operand.source.empty() && !operand.output.empty() && files.output.empty();
+  if (namedAfterFile && origin.name) operand.output = StoredOutputName(operand.source, *origin.name);
+  return operand;
+}
+
 std::string DamageMessage(const Operand& operand, std::uint64_t restored) {
   std::string message = operand.SourceName() + " holds damaged or truncated gzip data";
   if (operand.output.empty()) return message + "; the data before the damage was written";
@@ -50,8 +70,14 @@ std::string DamageMessage(const Operand& operand, std::uint64_t restored) {
 
 int RunJobOn(const std::string& file, const JobOptions& options) {
   const bool compress = options.kind == JobKind::Compress;
-  const Operand operand = NameOperand(file, options.files, NamingFor(options.kind));
+  Operand operand = NameOperand(file, options.files, NamingFor(options.kind));
   const JobSource source = ExamineJobSource(operand);
+  // -N: what a compression stores of FILE (nothing of standard input, as gzip), or what
+  // the header of a gzip FILE holds.
+  GzipOrigin origin;
+  if (options.name && !source.standardInput)
+    origin = compress ? OriginOfFile(operand.source) : ReadGzipOrigin(operand.source);
+  if (!compress) operand = WithStoredName(operand, options.files, origin);
   RequireJobPath(operand.output, "OUT");
   RequireFreeOutput(operand, options.files.force);
   Output output(operand, OutputStatusesFor(options.kind), kLongestJobPath);
@@ -62,6 +88,7 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   request.compress = compress;
   request.level = options.level;
   request.threads = options.threads;
+  if (compress) request.origin = origin;
   request.progress = !options.noProgress && !options.files.quiet;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
@@ -80,11 +107,12 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
     return kExitDamagedData;
   }
   const std::uint64_t written = request.writtenBytes();
-  output.Commit(operand, options.files.force);
+  output.Commit(operand, options.files.force, compress ? 0 : origin.modified);
   if (options.files.verbose) {
     const std::uint64_t read = source.regular ? source.size : relay.InputBytes();
     if (compress) {
-      ReportDone(options.files, operand, read, written, kEngineGzipFraming);
+      const std::uint64_t storedName = origin.name ? origin.name->size() + 1 : 0;
+      ReportDone(options.files, operand, read, written, kEngineGzipFraming + storedName);
     } else {
       ReportDone(options.files, operand, written, read,
                  source.regular ? GzipFraming(operand.source) : kEngineGzipFraming);
@@ -148,6 +176,23 @@ void AddThreadsOption(CLI::App& command, JobOptions& options) {
   command.preparse_callback([&options](std::size_t) { options.threads = kDefaultThreads; });
 }
 
+// -n and -N: the one given last counts; -n is the default.
+void AddNameOptions(CLI::App& command, JobOptions& options, bool compress) {
+  command
+      .add_flag_callback(
+          "-n,--no-name", [&options] { options.name = false; },
+          compress ? "Store no file name or time in the header (the default)"
+                   : "Take no name or time from the header (the default)")
+      ->trigger_on_parse();
+  command
+      .add_flag_callback(
+          "-N,--name", [&options] { options.name = true; },
+          compress ? "Store FILE's name and modification time in the header"
+                   : "Name the output in FILE's folder as the header says, and give it the time "
+                     "stored there")
+      ->trigger_on_parse();
+}
+
 void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
   const bool compress = kind == JobKind::Compress;
   auto options = std::make_shared<JobOptions>();
@@ -159,10 +204,7 @@ void AddJobCommand(CLI::App& app, int& exitStatus, JobKind kind) {
   if (compress) AddLevelOptions(*command, *options);
   if (compress) AddThreadsOption(*command, *options);
   command->add_flag("--no-progress", options->noProgress, "Show no progress bar");
-  // The engine's gzip header holds no name and no time, which is what -n asks for.
-  command->add_flag("-n,--no-name")
-      ->description(compress ? "Store no file name or time (always done: the header holds neither)"
-                             : "Take no name or time from the header (always done)");
+  AddNameOptions(*command, *options, compress);
   AddFileOptions(*command, options->files, true);
   command->footer(compress ? "Example:\n  zuv gzip -9 report.csv                  writes report.csv.gz\n"
                              "  zuv gzip -p 8 big.log                   on 8 threads\n"

@@ -251,6 +251,14 @@ zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int
   });
 }
 
+zuv_job* zuv_gzip_start_named(const char* source, const char* destination, int32_t level, int32_t threads,
+                              const char* name, uint32_t modified) {
+  const zuv::GzipHeaderFields header{name ? name : "", modified};
+  return StartJob(source, destination, [level, threads, &header](const std::string& from, const std::string& to) {
+    return zuv::FileJob::Gzip(from, to, level, threads, header);
+  });
+}
+
 zuv_job* zuv_gunzip_start(const char* source, const char* destination) {
   return StartJob(source, destination,
                   [](const std::string& from, const std::string& to) { return zuv::FileJob::Gunzip(from, to); });

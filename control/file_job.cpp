@@ -82,8 +82,8 @@ void SendWhileRunning(StartedJob& job, void (host::EngineProxy::*request)()) {
 ControlError JobNotStarted() {
   return ControlError(kErrorJobNotStarted,
                       "The engine did not start the job: a job is running, a path is longer than 255 bytes, the "
-                      "destination is the source, the level is not 0 to 9, the thread count is below 1, or no worker "
-                      "thread could be made");
+                      "destination is the source, the level is not 0 to 9, the thread count is below 1, the header's "
+                      "name is longer than 255 bytes, or no worker thread could be made");
 }
 
 }  // namespace
@@ -100,12 +100,19 @@ FileJob FileJob::Gzip(const std::string& source, const std::string& destination,
 }
 
 FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level, int threads) {
+  return Gzip(source, destination, level, threads, GzipHeaderFields{});
+}
+
+FileJob FileJob::Gzip(const std::string& source, const std::string& destination, int level, int threads,
+                      const GzipHeaderFields& header) {
   auto impl = std::make_unique<Impl>();
   host::EngineProxy& engine = impl->engine;
   const bool started = StartAfterTheLatest(*impl, [&] {
     if (engine.SetCompressionLevel(level) != 0) return false;
     // Sent for every job, since the engine keeps the count for all that follow.
     if (engine.SetJobThreads(threads) != 0) return false;
+    if (engine.SetHeaderName(header.name) != 0) return false;
+    engine.SetHeaderTime(header.modified);
     engine.ClearFinished();
     return engine.StartGzip(source, destination) == 0;
   });

@@ -68,6 +68,8 @@ std::int32_t Cancel(Arguments) {
 std::int32_t GetResult(Arguments) { return Job().Result.load(); }
 std::int32_t SetLevel(Arguments a) { return SetCompressionLevelCommand(AsUnsigned(a.a1)); }
 std::int32_t SetThreads(Arguments a) { return SetJobThreadsCommand(AsSigned(a.a1)); }
+std::int32_t SetHeaderName(Arguments a) { return SetHeaderNameCommand(AsText(a.a1)); }
+std::int32_t SetHeaderTime(Arguments a) { return SetHeaderTimeCommand(AsUnsigned(a.a1)); }
 std::int32_t Status(Arguments) { return Job().Busy.load(std::memory_order_acquire); }
 std::int32_t CpuSpeed(Arguments a) { return CopyText(a.a1, CpuSpeedText()); }
 std::int32_t CpuName(Arguments a) { return CopyTextOrUnavailable(a.a1, CpuVendorString()); }
@@ -116,6 +118,8 @@ constexpr Command kCommands[] = {
     {command::kResult, GetResult},
     {command::kCompressionLevel, SetLevel},
     {command::kJobThreads, SetThreads},
+    {command::kHeaderName, SetHeaderName},
+    {command::kHeaderTime, SetHeaderTime},
     {command::kStatus, Status},
     {command::kProcessorSpeed, CpuSpeed},
     {command::kProcessorVendor, CpuName},

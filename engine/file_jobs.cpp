@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "engine/gzip_files.h"
 #include "engine/job_state.h"
@@ -15,6 +16,12 @@ namespace {
 constexpr std::uint32_t kPausedSleepMilliseconds = 50;
 
 std::atomic<ThreadStarter> g_threadStarter{nullptr};
+
+// The header settings, which a host may change from any thread, and the copy the job
+// started last took of them.
+std::mutex g_headerLock;
+HeaderFields g_headerSettings;
+HeaderFields g_jobHeader;
 
 void JobWorker(void*) {
   if (!platform::SystemAnnouncesThreads()) AnnounceLibraryEvent(platform::LibraryEvent::ThreadAttach);
@@ -50,6 +57,10 @@ std::int32_t StartJob(JobDirection direction, const char* sourcePath, const char
   job.Result.store(0);
   std::strcpy(job.DestPath, destPath);
   std::strcpy(job.SourcePath, sourcePath);
+  {
+    const std::lock_guard lock(g_headerLock);
+    g_jobHeader = g_headerSettings;
+  }
   const ThreadStarter starter = g_threadStarter.load();
   const bool started = starter ? starter(JobWorker, nullptr) : platform::StartDetachedThread(JobWorker, nullptr);
   if (!started) {
@@ -73,6 +84,21 @@ std::int32_t StartCompressJob(const char* sourcePath, const char* destPath) {
 std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath) {
   return StartJob(JobDirection::Uncompress, sourcePath, destPath);
 }
+
+std::int32_t SetHeaderNameCommand(const char* name) {
+  if (name && !FitsJobPath(name)) return 1;
+  const std::lock_guard lock(g_headerLock);
+  std::strcpy(g_headerSettings.name, name ? name : "");
+  return 0;
+}
+
+std::int32_t SetHeaderTimeCommand(std::uint32_t seconds) {
+  const std::lock_guard lock(g_headerLock);
+  g_headerSettings.time = seconds;
+  return 0;
+}
+
+const HeaderFields& JobHeaderFields() { return g_jobHeader; }
 
 void BeginJobBody() {
   JobState& job = Job();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/job_state.h"
 #include "platform/file_stream.h"
 #include "platform/thread.h"
 
@@ -19,6 +20,21 @@ namespace zuv::engine {
 // two paths reach it: same device and file number), or the worker could not be created.
 std::int32_t StartCompressJob(const char* sourcePath, const char* destPath);
 std::int32_t StartUncompressJob(const char* sourcePath, const char* destPath);
+
+// "jobheadername" and "jobheadertime": the file name and modification time (seconds since
+// 1970, 0 for none) that the compression jobs started after them write in their gzip
+// header, until changed; none of either at load. A null or empty name is none. 0 when
+// taken; 1 for a name longer than 255 bytes, which changes nothing.
+std::int32_t SetHeaderNameCommand(const char* name);
+std::int32_t SetHeaderTimeCommand(std::uint32_t seconds);
+
+// The name and time the running job was started with ("" and 0: none). Written by the
+// starter before the worker exists, read only by the worker.
+struct HeaderFields {
+  char name[kJobPathCapacity]{};
+  std::uint32_t time = 0;
+};
+const HeaderFields& JobHeaderFields();
 
 // Progress of the current or last job, 0 to 100.
 std::int32_t JobPercentage();

@@ -119,10 +119,29 @@ std::uint32_t AsProgress(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// At the end of a member: the file ends there, the next member's magic follows, or bytes
-// that start no member, which are left unread.
+// Passes over zero bytes, up to the end of the file (what a tape's last block is padded
+// with) or the first byte that is not zero; true when only zeros were left.
+bool SkipZeros(z_stream& stream, SourceBlocks& input) {
+  do {
+    const unsigned char* const end = input.Data() + input.Size();
+    const unsigned char* const other = std::find_if(input.Data(), end, [](unsigned char b) { return b != 0; });
+    const auto skipped = static_cast<uInt>(other - input.Data());
+    stream.next_in += skipped;
+    stream.avail_in -= skipped;
+    if (other != end) return false;
+  } while (input.Refill());
+  return true;
+}
+
+// At the end of a member: the file ends there (zeros that pad it to its end included),
+// the next member's magic follows, or bytes that start no member, which are left unread.
 GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
   if (input.Size() < sizeof kGzipMagic) input.Refill();
+  if (input.Size() > 0 && input.Data()[0] == 0) {
+    const bool padding = SkipZeros(stream, input);
+    Job().DoneBytes.store(AsProgress(input.Consumed()));
+    if (!padding) return GzipEnding::TrailingGarbage;
+  }
   if (input.Size() == 0) return input.Failed() ? GzipEnding::Damaged : GzipEnding::Complete;
   // One byte left of a file is the start of a member that was cut off.
   if (input.Size() == 1 && input.Data()[0] == kGzipMagic[0]) return GzipEnding::Damaged;
@@ -222,11 +241,32 @@ SourceRead Flushed(SourceRead read, bool written, BlockWriter& output, platform:
   return read;
 }
 
+bool HasNameOrTime(const GzipNameAndTime& fields) {
+  return (fields.name && fields.name[0] != '\0') || fields.time != 0;
+}
+
+// Has zlib write the name and time in the stream's header, with the operating system's
+// byte of its plain header, so the header is the parallel job's (GzipHeader). head must
+// outlive the first deflate call, which writes it. False when zlib refused.
+bool SetNameAndTime(z_stream& stream, gz_header& head, const GzipNameAndTime& fields, int level) {
+  constexpr std::size_t kOperatingSystemOffset = 9;
+  const std::vector<unsigned char> plain = GzipHeader(level);
+  if (plain.empty()) return false;
+  head.time = fields.time;
+  head.name = fields.name && fields.name[0] != '\0' ? reinterpret_cast<Bytef*>(const_cast<char*>(fields.name)) : Z_NULL;
+  head.os = plain[kOperatingSystemOffset];
+  return deflateSetHeader(&stream, &head) == Z_OK;
+}
+
 // The one-thread job: one deflate stream over the source, in steps. Nothing when the
 // stream or the destination cannot be set up.
-std::optional<SourceRead> CompressInOneStream(platform::FileStream& source, const char* destPath) {
-  Deflater deflater(CompressionLevel());
+std::optional<SourceRead> CompressInOneStream(platform::FileStream& source, const char* destPath,
+                                              const GzipNameAndTime& fields) {
+  const int level = CompressionLevel();
+  Deflater deflater(level);
   if (!deflater) return std::nullopt;
+  gz_header head{};
+  if (HasNameOrTime(fields) && !SetNameAndTime(deflater.stream(), head, fields, level)) return std::nullopt;
   platform::FileStream destination;
   if (!destination.Open(destPath, "wb", kBlocks)) return std::nullopt;
   Job().DoneBytes.store(0);
@@ -256,8 +296,9 @@ bool AdmitBlock(std::size_t size, std::uint64_t& admitted) {
 
 // The job on several threads: blocks of the source compressed side by side into one gzip
 // member. Nothing when the streams or the destination cannot be set up.
-std::optional<SourceRead> CompressInBlocks(platform::FileStream& source, const char* destPath, std::int32_t threads) {
-  ParallelGzip gzip(CompressionLevel(), threads);
+std::optional<SourceRead> CompressInBlocks(platform::FileStream& source, const char* destPath, std::int32_t threads,
+                                           const GzipNameAndTime& fields) {
+  ParallelGzip gzip(CompressionLevel(), threads, fields);
   if (!gzip) return std::nullopt;
   platform::FileStream destination;
   if (!destination.Open(destPath, "wb", kBlocks)) return std::nullopt;
@@ -293,8 +334,10 @@ std::int32_t CompressFile(const char* sourcePath, const char* destPath) {
   const std::optional<std::uint64_t> sourceSize = MeasureSource(source);
   if (IsTheSource(source, destPath)) return ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
   const std::int32_t threads = JobThreads();
+  const HeaderFields& header = JobHeaderFields();
+  const GzipNameAndTime fields{header.name, header.time};
   const std::optional<SourceRead> read =
-      threads > 1 ? CompressInBlocks(source, destPath, threads) : CompressInOneStream(source, destPath);
+      threads > 1 ? CompressInBlocks(source, destPath, threads, fields) : CompressInOneStream(source, destPath, fields);
   if (!read) return ZUV_JOB_GZIP_DESTINATION_UNWRITABLE;
   if (read->ending == SourceEnding::WriteFailed) return ZUV_JOB_WRITE_INCOMPLETE;
   // A read error, or an end before the size the source had when it was opened (another

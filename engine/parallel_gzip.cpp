@@ -22,25 +22,14 @@ namespace {
 // Deflate looks back at most this far: the part of the previous block a block is primed with.
 constexpr std::size_t kWindowSize = 32 * 1024;
 constexpr std::size_t kGzipHeaderSize = 10;
+constexpr std::size_t kFlagsOffset = 3;
+constexpr std::size_t kTimeOffset = 4;
+constexpr unsigned char kNameFlag = 0x08;
 // A last, empty block (fixed codes, end of block at once): what deflate writes for
 // Z_FINISH with nothing left, to end a member whose last written block was flushed only.
 constexpr unsigned char kEmptyLastBlock[] = {0x03, 0x00};
 // Blocks held at once for each helper: one being compressed, one waiting its turn.
 constexpr std::size_t kBlocksPerThread = 2;
-
-// The header zlib writes for a gzip stream at this level (no name, no time; the extra
-// flags tell the level), so both kinds of job begin their members alike. Empty when zlib
-// could not set a stream up.
-std::vector<unsigned char> GzipHeader(int level) {
-  Deflater deflater(level);
-  if (!deflater) return {};
-  std::array<unsigned char, 64> member{};  // an empty member: header, empty block, trailer
-  z_stream& stream = deflater.stream();
-  stream.next_out = member.data();
-  stream.avail_out = static_cast<uInt>(member.size());
-  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return {};
-  return std::vector<unsigned char>(member.begin(), member.begin() + kGzipHeaderSize);
-}
 
 std::array<unsigned char, 8> GzipTrailer(uLong crc, std::uint64_t length) {
   const auto size = static_cast<std::uint32_t>(length);  // ISIZE: the length modulo 2^32
@@ -195,9 +184,30 @@ std::size_t FillBlock(Block& block, const Block* previous, const BlockStreams& s
 
 }  // namespace
 
+// zlib's plain header, so both kinds of job begin their members alike, with the fields
+// put in as zlib's own header writer puts them.
+std::vector<unsigned char> GzipHeader(int level, const GzipNameAndTime& fields) {
+  Deflater deflater(level);
+  if (!deflater) return {};
+  std::array<unsigned char, 64> member{};  // an empty member: header, empty block, trailer
+  z_stream& stream = deflater.stream();
+  stream.next_out = member.data();
+  stream.avail_out = static_cast<uInt>(member.size());
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return {};
+  std::vector<unsigned char> header(member.begin(), member.begin() + kGzipHeaderSize);
+  for (std::size_t byte = 0; byte < 4; ++byte) {
+    header[kTimeOffset + byte] = static_cast<unsigned char>(fields.time >> (8 * byte));
+  }
+  if (fields.name && fields.name[0] != '\0') {
+    header[kFlagsOffset] |= kNameFlag;
+    header.insert(header.end(), fields.name, fields.name + std::strlen(fields.name) + 1);
+  }
+  return header;
+}
+
 class ParallelGzip::Impl {
  public:
-  Impl(int level, int threads) : header_(GzipHeader(level)) {
+  Impl(int level, int threads, const GzipNameAndTime& fields) : header_(GzipHeader(level, fields)) {
     for (int i = 0; i < std::max(threads, 1); ++i) {
       deflaters_.push_back(std::make_unique<Deflater>(level, kRawWindowBits));
       if (!*deflaters_.back()) ready_ = false;
@@ -257,7 +267,8 @@ class ParallelGzip::Impl {
   bool ready_ = true;
 };
 
-ParallelGzip::ParallelGzip(int level, int threads) : impl_(std::make_unique<Impl>(level, threads)) {}
+ParallelGzip::ParallelGzip(int level, int threads, const GzipNameAndTime& fields)
+    : impl_(std::make_unique<Impl>(level, threads, fields)) {}
 ParallelGzip::~ParallelGzip() = default;
 ParallelGzip::operator bool() const { return impl_->Ready(); }
 BlocksResult ParallelGzip::Run(const BlockStreams& streams) { return impl_->Run(streams); }

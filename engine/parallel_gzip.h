@@ -4,15 +4,29 @@
 // as well as one stream would) and, but for the last, ended on a byte boundary with a
 // sync flush, so the blocks joined in order are one deflate stream. The blocks' CRC-32s
 // are combined into the trailer's. The member reads as any other: one header (zlib's, as
-// the one-thread job writes it), the data, the CRC-32 and the length.
+// the one-thread job writes it, with the file's name and time when they are given), the
+// data, the CRC-32 and the length.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zuv::engine {
+
+// What a gzip header may tell of the original file: its name (nullptr or "" for none) and
+// its modification time in seconds since 1970 (0 for none).
+struct GzipNameAndTime {
+  const char* name = nullptr;
+  std::uint32_t time = 0;
+};
+
+// The header a member begins with: zlib's plain one for this level (which tells the level
+// in its extra flags), with the name (the FNAME flag and the name, zero-terminated) and
+// the time (MTIME) when given. Empty when zlib could not set a stream up.
+std::vector<unsigned char> GzipHeader(int level, const GzipNameAndTime& fields = {});
 
 // Source bytes of one block.
 inline constexpr std::size_t kParallelBlockSize = 128 * 1024;
@@ -42,8 +56,9 @@ struct BlocksResult {
 
 class ParallelGzip {
  public:
-  // Sets up one deflate stream at level (0..9) for each of threads (at least 1) helpers.
-  ParallelGzip(int level, int threads);
+  // Sets up one deflate stream at level (0..9) for each of threads (at least 1) helpers;
+  // the member's header holds fields.
+  ParallelGzip(int level, int threads, const GzipNameAndTime& fields = {});
   ~ParallelGzip();
   ParallelGzip(const ParallelGzip&) = delete;
   ParallelGzip& operator=(const ParallelGzip&) = delete;

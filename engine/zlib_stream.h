@@ -30,7 +30,8 @@ class Inflater {
 };
 
 // A deflate stream that writes one gzip member, with zlib's plain header (no name, no
-// time), or with kRawWindowBits raw deflate data; zlib's usual memory level either way.
+// time, unless deflateSetHeader is given them), or with kRawWindowBits raw deflate data;
+// zlib's usual memory level either way.
 class Deflater {
  public:
   explicit Deflater(int level, int windowBits = kGzipWindowBits)

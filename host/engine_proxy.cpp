@@ -76,6 +76,12 @@ std::int32_t EngineProxy::SetCompressionLevel(std::int32_t level) {
 std::int32_t EngineProxy::SetJobThreads(std::int32_t threads) {
   return NumberCommand(command::kJobThreads, threads, 0, 0);
 }
+std::int32_t EngineProxy::SetHeaderName(const std::string& name) {
+  return TextsCommand(command::kHeaderName, name, std::string());
+}
+std::int32_t EngineProxy::SetHeaderTime(std::uint32_t seconds) {
+  return NumberCommand(command::kHeaderTime, static_cast<std::int32_t>(seconds), 0, 0);
+}
 void EngineProxy::ClearFinished() { NumberCommand(command::kSetFinished, 0, 0, 0); }
 
 std::int32_t EngineProxy::StartGzip(const std::string& source, const std::string& destination) {

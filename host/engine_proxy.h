@@ -47,6 +47,10 @@ class EngineProxy {
   // The gzip file jobs: one at a time per engine. The settings answer 0 when taken.
   std::int32_t SetCompressionLevel(std::int32_t level);
   std::int32_t SetJobThreads(std::int32_t threads);
+  // The file name ("" for none; at most 255 bytes) and the modification time (seconds
+  // since 1970, 0 for none) that the gzip header of the compressions that follow holds.
+  std::int32_t SetHeaderName(const std::string& name);
+  std::int32_t SetHeaderTime(std::uint32_t seconds);
   void ClearFinished();
   // Start a job on two paths (passed as the bytes they are); 0 when it started.
   std::int32_t StartGzip(const std::string& source, const std::string& destination);

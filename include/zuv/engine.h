@@ -42,11 +42,18 @@
  *                                                                    data was damaged or cut
  *   "trailinggarbage"                -               -               1 when bytes that start no
  *                                                                    member followed whole data
+ *                                                                    (zeros up to the end of the
+ *                                                                    file, a tape's padding, are
+ *                                                                    passed over: 0)
  *   "jobcancelled"                   -               -               1 when a cancel stopped the
  *                                                                    last job before its end
  *   "compressionlevel"               level           -               0 when 0..9 was taken, else 1
  *   "jobthreads"                     thread count    -               0 when taken (1..64, more
  *                                                                    count as 64), else 1
+ *   "jobheadername"                  file name or    -               0 when taken, 1 when longer
+ *                                    NULL                            than 255 bytes
+ *   "jobheadertime"                  seconds since   -               0
+ *                                    1970 (unsigned)
  *   "cpuspeed", "getcpuname",        text buffer     -               0; writes at most 256
  *   "getbrandstring"                 (>= 64 bytes)                   bytes, terminator included
  *
@@ -58,7 +65,11 @@
  * job is running, when a path is longer than 255 bytes, when the destination is the source
  * (the same file however the paths reach it), or when no worker thread can be made. One
  * job runs at a time in the process; its result and flags are the engine's, kept until the
- * next job starts.
+ * next job starts. The settings ("compressionlevel", "jobthreads", "jobheadername",
+ * "jobheadertime") hold for every job started after them until changed. A compression
+ * job writes zlib's plain gzip header (no name, time 0) unless a name or a time was set:
+ * the header then holds them, the name as its bytes are (a file's base name, as gzip
+ * stores it; ISO 8859-1 by gzip's convention).
  *
  * Threads: the codec commands may run on several threads at once; the job commands and
  * complevel/setfim may come from any thread. README.md ("Calling the engine directly")

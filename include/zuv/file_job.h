@@ -33,6 +33,15 @@ enum class JobResult : std::int32_t {
   WriteIncomplete = ZUV_JOB_WRITE_INCOMPLETE,
 };
 
+// What a compression writes in the gzip header besides zlib's plain fields: the original
+// file's name (its base name as gzip stores it, at most 255 bytes, no zero byte; "" for
+// none) and its modification time in seconds since 1970 (0 for none). Without them the
+// header holds neither.
+struct GzipHeaderFields {
+  std::string name;
+  std::uint32_t modified = 0;
+};
+
 class ZUV_API FileJob {
  public:
   // Starts compressing source into the gzip file destination at deflate level 0..9, or
@@ -40,7 +49,7 @@ class ZUV_API FileJob {
   // engine cannot be prepared, and ControlError 5004 when the engine did not start the job:
   // a job is running, a path is longer than 255 bytes, the destination is the source, the
   // level is outside 0..9, the thread count (below) is under 1, or no worker thread could
-  // be made.
+  // be made. The gzip header holds no name and no time.
   static FileJob Gzip(const std::string& source, const std::string& destination, int level = 6);
   // The same, compressing on threads threads (1 to 64; more are taken as 64): the source
   // is cut into blocks that are compressed side by side into one gzip member, a little
@@ -49,6 +58,10 @@ class ZUV_API FileJob {
   // the whole blocks written so far. A count below 1 throws ControlError 5004.
   // Decompression always runs on one thread.
   static FileJob Gzip(const std::string& source, const std::string& destination, int level, int threads);
+  // The same, with the name and time in the gzip header; a name longer than 255 bytes
+  // throws ControlError 5004.
+  static FileJob Gzip(const std::string& source, const std::string& destination, int level, int threads,
+                      const GzipHeaderFields& header);
   static FileJob Gunzip(const std::string& source, const std::string& destination);
 
   FileJob(FileJob&&) noexcept;
@@ -77,6 +90,7 @@ class ZUV_API FileJob {
   // short); the destination holds what came before.
   bool DataDamaged() const;
   // Decompression only: the data was complete, but bytes that start no member followed.
+  // Zeros up to the end of the file (a tape's padding of its last block) do not count.
   bool TrailingGarbage() const;
   // The job ended because Cancel stopped it, so the destination holds only a part (false
   // while it runs, and when Cancel came after its end).

@@ -114,6 +114,11 @@ ZUV_C_API zuv_job* zuv_gzip_start(const char* source, const char* destination, i
 /* As zuv_gzip_start, compressing on threads threads (1..64, more taken as 64; below 1:
  * 5004), as zuv::FileJob::Gzip with a thread count does. */
 ZUV_C_API zuv_job* zuv_gzip_start_threads(const char* source, const char* destination, int32_t level, int32_t threads);
+/* As zuv_gzip_start_threads, with the original file's name (NULL or "" for none; at most
+ * 255 bytes, else 5004) and modification time (seconds since 1970, 0 for none) in the gzip
+ * header, as zuv::FileJob::Gzip with GzipHeaderFields does. The other starts store neither. */
+ZUV_C_API zuv_job* zuv_gzip_start_named(const char* source, const char* destination, int32_t level, int32_t threads,
+                                        const char* name, uint32_t modified);
 ZUV_C_API zuv_job* zuv_gunzip_start(const char* source, const char* destination);
 ZUV_C_API int32_t zuv_job_running(const zuv_job* job); /* 1 while it runs, else 0 */
 ZUV_C_API int32_t zuv_job_percent(const zuv_job* job); /* 0..100 */
@@ -124,8 +129,9 @@ ZUV_C_API void zuv_job_resume(zuv_job* job);
 ZUV_C_API void zuv_job_cancel(zuv_job* job);
 /* Once it no longer runs: its result (ZUV_JOB_DONE or another code of zuv/job_results.h),
  * whether a decompression met damaged or cut-short data, whether bytes that start no gzip
- * member followed complete data, and whether zuv_job_cancel stopped it before its end (its
- * result is then ZUV_JOB_DONE, its destination holds a part). -1 for a NULL job. */
+ * member followed complete data (zeros up to the end of the file do not), and whether
+ * zuv_job_cancel stopped it before its end (its result is then ZUV_JOB_DONE, its
+ * destination holds a part). -1 for a NULL job. */
 ZUV_C_API int32_t zuv_job_result(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_damaged(const zuv_job* job);
 ZUV_C_API int32_t zuv_job_trailing_garbage(const zuv_job* job);

@@ -73,9 +73,9 @@ class ZuvTestCase(unittest.TestCase):
         env.update(overrides)
         return env
 
-    def zuv(self, *args, stdin=b"", env=None, **kwargs):
+    def zuv(self, *args, stdin=b"", env=None, timeout=120, **kwargs):
         return subprocess.run([ZUV, *args], input=stdin, capture_output=True, cwd=self.work,
-                              env=env or self.env(), timeout=120, **kwargs)
+                              env=env or self.env(), timeout=timeout, **kwargs)
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -757,11 +757,36 @@ class CheckCommandsTest(ZuvTestCase):
         total_declared = len(LINES) + int(zuv_header[0][3:]) + int(text_header[0][3:])
         self.assertEqual(rows[4][:2] + rows[4][3:], [str(total_declared), str(sum(
             len(self.files[name]) for name in ("good.gz", "bytes.zuv", "text.zuv"))), "(totals)"])
-        # The last member's trailer, also from standard input.
-        piped = self.zuv("list", stdin=self.files["two.gz"])
-        self.assertExit(piped, 0)
-        self.assertEqual(piped.stdout.decode().splitlines()[1].split()[::3],
-                         ["5", "%08x" % zlib.crc32(b"tail\n")])
+
+    def test_list_decompresses_every_member(self):
+        second, third = gzip_bytes(b"tail\n"), BesideGzipTest.gzip_member(b"", 0x08, b"empty\0")
+        data = LINES + b"tail\n"
+        cases = [
+            # (name, the file, declared length, CRC-32, header and trailer bytes, exit status)
+            ("two members", self.packed + second, len(data), zlib.crc32(data), 36, 0),
+            ("three, one empty and named", self.packed + third + second, len(data), zlib.crc32(data), 60, 0),
+            ("padded with zeros", self.packed + second + bytes(70000), len(data), zlib.crc32(data), 36, 0),
+            ("trailing garbage", self.packed + b"\0junk", len(LINES), zlib.crc32(LINES), 18, TRAILING_GARBAGE),
+        ]
+        for name, packed, declared, crc, framing, status in cases:
+            for stdin in (False, True):
+                with self.subTest(name, stdin=stdin):
+                    self.write("f.gz", packed)
+                    result = self.zuv("list", stdin=packed) if stdin else self.zuv("list", "f.gz")
+                    self.assertExit(result, status)
+                    ratio = "%.1f%%" % (100 * (declared - (len(packed) - framing)) / declared)
+                    self.assertEqual(result.stdout.decode().splitlines()[1].split()[:5],
+                                     [str(declared), str(len(packed)), ratio, "%08x" % crc, "gzip"])
+                    self.assertEqual(result.stderr != b"", status != 0, result.stderr)
+        # Damaged or cut anywhere: nothing listed for that file.
+        for packed in (self.packed[:-4], self.packed + second[:-1], self.packed[:30], self.packed[:12],
+                       self.packed + b"\x1f"):
+            with self.subTest(cut=len(packed)):
+                self.write("f.gz", packed)
+                result = self.zuv("list", "f.gz")
+                self.assertExit(result, 3)
+                self.assertEqual(result.stdout.decode().splitlines()[1:], [])
+                self.assertEqual(result.stderr, b"zuv: f.gz holds damaged or truncated gzip data\n")
 
 
 class InfoCommandsTest(ZuvTestCase):
@@ -1230,13 +1255,81 @@ class BesideGzipTest(ZuvTestCase):
                     self.assertEqual(result.stdout, b"")
                     self.assertIn(b"holds damaged or truncated gzip data", result.stderr)
 
+    def test_zeros_after_the_last_member(self):
+        # A tape pads its last block with zeros: passed over in silence, but only up to the
+        # end of the file (more than one block of the reader here).
+        padded = self.PACKED + bytes(300000)
+        cases = [
+            ("gunzip", {"a.gz": padded}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 0, 0),
+            ("test", {"a.gz": padded}, ["-t", "a.gz"], ["test", "a.gz"], 0, 0),
+            ("-dc", {"a.gz": padded}, ["-dc", "a.gz"], ["-dc", "a.gz"], 0, 0),
+            ("two members", {"a.gz": self.PACKED + padded}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 0, 0),
+            ("one zero", {"a.gz": self.PACKED + b"\0"}, ["-t", "a.gz"], ["test", "a.gz"], 0, 0),
+        ]
+        self.check_cases(cases)
+        # Zeros followed by anything are trailing garbage (gzip puts a blank line before its
+        # warning), and zeros alone are no gzip file. gzip -v warns of the padding too, and
+        # ends with 2; zuv, its data whole, says "OK" and ends with 0.
+        self.check_cases([
+            ("-tv", {"a.gz": padded}, ["-tv", "a.gz"], ["-tv", "a.gz"], 2, 0),
+            ("zeros then text", {"a.gz": padded + b"x"}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 2,
+             TRAILING_GARBAGE),
+            ("zeros then a member", {"a.gz": padded + self.PACKED}, ["-t", "a.gz"], ["test", "a.gz"], 2,
+             TRAILING_GARBAGE),
+            ("zeros only", {"a.gz": bytes(512)}, ["-dk", "a.gz"], ["gunzip", "a.gz"], 1, 9),
+        ], same_messages=False)
+
+    def test_names_and_times_in_the_header(self):
+        # -N compresses with FILE's base name and time, which gzip -dN restores, on one
+        # thread and on several; -n after -N, and standard input, store neither.
+        when = 1_234_567_890
+        os.mkdir(self.path("d"))
+        for args in (["-N"], ["-N", "-p", "3"], ["--name"]):
+            with self.subTest(args):
+                self.remove("a")
+                self.write("d/a", b"hello\n")
+                os.utime(self.path("d/a"), (when, when))
+                self.assertExit(self.zuv("gzip", *args, "--rm", "d/a"), 0)
+                os.rename(self.path("d/a.gz"), self.path("x.gz"))
+                self.assertExit(subprocess.run(["gzip", "-dN", "x.gz"], cwd=self.work, capture_output=True), 0)
+                self.assertEqual((self.read("a"), os.stat(self.path("a")).st_mtime), (b"hello\n", when))
+        for args, stdin in ((["-N", "-n", "-c", "a"], b""), (["-N", "-c"], b"hello\n")):
+            with self.subTest(args):
+                self.assertEqual(self.zuv("gzip", *args, stdin=stdin).stdout[3:8], bytes(5))  # no flags, no time
+        # gunzip -N names the output in FILE's folder after the base name the header stores.
+        named = {name: self.gzip_member(b"hi\n", 0x08, name + b"\0", when)
+                 for name in (b"stored", b"../up/x", b"/etc/evil", b"", b".", b"..")}
+        cases = [(name.decode() or "empty", {"x.gz": data}, ["-dNk", "x.gz"], ["gunzip", "-N", "x.gz"], 0, 0)
+                 for name, data in named.items() if name.strip(b".")]
+        cases += [
+            ("in a folder", {"sub/x.gz": named[b"stored"]}, ["-dNk", "sub/x.gz"], ["gunzip", "-N", "sub/x.gz"], 0, 0),
+            ("none stored", {"x.gz": self.gzip_member(b"hi\n", 0, b"", when)}, ["-dNk", "x.gz"],
+             ["-dN", "x.gz"], 0, 0),
+            ("-N then -n", {"x.gz": named[b"stored"]}, ["-dNnk", "x.gz"], ["-dNn", "x.gz"], 0, 0),
+            ("-c", {"x.gz": named[b"stored"]}, ["-dNc", "x.gz"], ["-dNc", "x.gz"], 0, 0),
+        ]
+        self.check_cases(cases)
+        self.check_cases([(name.decode() or "empty", {"x.gz": named[name]}, ["-dNk", "x.gz"],
+                           ["gunzip", "-N", "x.gz"], 1 if name == b"" else 2, 11) for name in (b"", b".", b"..")],
+                         same_messages=False)
+        # The stored time, also for -o OUT (not a stored time of 0).
+        for name, args, data, expected in (("stored", ["x.gz"], named[b"stored"], when),
+                                           ("OUT", ["-o", "OUT", "x.gz"], named[b"stored"], when),
+                                           ("x", ["x.gz"], self.gzip_member(b"hi\n"), 1_000_000_000)):
+            with self.subTest(name, time=expected):
+                self.remove(name)
+                self.write("x.gz", data)
+                os.utime(self.path("x.gz"), (1_000_000_000, 1_000_000_000))
+                self.assertExit(self.zuv("gunzip", "-N", *args), 0)
+                self.assertEqual((self.read(name), os.stat(self.path(name)).st_mtime), (b"hi\n", expected))
+
     @staticmethod
-    def gzip_member(data, flags=0, fields=b""):
+    def gzip_member(data, flags=0, fields=b"", mtime=0):
         """One gzip member with the given header flags and the fields they announce (the
         header checksum, flag 2, is added here)."""
         deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
         body = deflate.compress(data) + deflate.flush()
-        header = b"\x1f\x8b\x08" + bytes([flags]) + bytes(6) + fields
+        header = b"\x1f\x8b\x08" + bytes([flags]) + struct.pack("<I", mtime) + bytes(2) + fields
         if flags & 0x02:
             header += struct.pack("<H", zlib.crc32(header) & 0xFFFF)
         return header + body + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
@@ -1264,6 +1357,33 @@ class BesideGzipTest(ZuvTestCase):
                 result = self.zuv("list", name)
                 self.assertExit(result, 0)
                 self.assertEqual(result.stdout.decode().splitlines()[1].split()[:3], [uncompressed, compressed, ratio])
+
+
+class LargeFilesTest(ZuvTestCase):
+    """Files past what 32 bits count, made without their bytes: run on their own (cli_large_files)."""
+
+    def test_list_tells_the_true_length_past_4_gib(self):
+        # Zeros in pieces of 16 MiB, each ended with a full flush, so that one compressed
+        # piece, written again and again, is the deflate data of all of them; then a tail.
+        piece_size, tail = 1 << 24, b"past 4 GiB\n"
+        count = (1 << 32) // piece_size + 1
+        deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+        zeros = bytes(piece_size)
+        piece = deflate.compress(zeros) + deflate.flush(zlib.Z_FULL_FLUSH)
+        end = deflate.compress(tail) + deflate.flush()
+        crc = 0
+        for _ in range(count):
+            crc = zlib.crc32(zeros, crc)
+        crc = zlib.crc32(tail, crc)
+        length = count * piece_size + len(tail)
+        with open(self.path("big.gz"), "wb") as packed:
+            packed.write(b"\x1f\x8b\x08\x00" + bytes(6))
+            for _ in range(count):
+                packed.write(piece)
+            packed.write(end + struct.pack("<II", crc, length & 0xFFFFFFFF))
+        result = self.zuv("list", "big.gz", timeout=600)
+        self.assertExit(result, 0)
+        self.assertEqual(result.stdout.decode().splitlines()[1].split()[::3], [str(length), "%08x" % crc])
 
 
 class CompletionTest(ZuvTestCase):

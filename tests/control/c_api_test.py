@@ -43,6 +43,8 @@ def load(path):
         "zuv_set_message_box_handler": (None, [MESSAGE_BOX_HANDLER, ctypes.c_void_p]),
         "zuv_gzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
         "zuv_gzip_start_threads": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]),
+        "zuv_gzip_start_named": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32,
+                                                    ctypes.c_char_p, ctypes.c_uint32]),
         "zuv_gunzip_start": (ctypes.c_void_p, [ctypes.c_char_p, ctypes.c_char_p]),
         "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
@@ -215,6 +217,26 @@ class FileJobTest(ControlTestCase):
             self.assertEqual(self.run_job(LIBRARY.zuv_gunzip_start(packed, restored)), (0, 0))
             with open(restored, "rb") as file:
                 self.assertEqual(file.read(), data)
+
+    def test_gzip_header_holds_the_name_and_time_given(self):
+        folder = self._runtime.name
+        source, packed = (os.path.join(folder, name).encode() for name in ("a.txt", "a.gz"))
+        with open(source, "wb") as file:
+            file.write(b"named data\n" * 1000)
+        for threads in (1, 3):
+            for name, modified, flags in ((b"report.csv", 0xF1234567, 0x08), (None, 0, 0), (b"", 0, 0)):
+                with self.subTest(threads=threads, name=name):
+                    self.assertEqual(self.run_job(LIBRARY.zuv_gzip_start_named(source, packed, 6, threads, name,
+                                                                               modified)), (0, 0))
+                    with open(packed, "rb") as file:
+                        head = file.read(10 + len(name or b"") + 1)
+                    self.assertEqual((head[3], int.from_bytes(head[4:8], "little")), (flags, modified))
+                    if flags:
+                        self.assertEqual(head[10:], name + b"\0")
+                    with gzip.open(packed) as restored:
+                        self.assertEqual(restored.read(), b"named data\n" * 1000)
+        self.assertIsNone(LIBRARY.zuv_gzip_start_named(source, packed, 6, 1, b"n" * 256, 0))
+        self.assertEqual(LIBRARY.zuv_error_number(None), 5004)
 
     def test_refused_and_null_starts_answer_null_with_the_reason(self):
         self.assertIsNone(LIBRARY.zuv_gzip_start(b"a", b"b", 12))

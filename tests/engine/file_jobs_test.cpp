@@ -100,6 +100,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 using FileJobs = JobTest;
 
+// The name and time a compression writes in its header, on one thread and on several:
+// the same header bytes either way (zlib's, with FNAME and MTIME), read back by zlib;
+// none of either once both are cleared again, and a name that is too long is refused.
+TEST_F(FileJobs, HeaderHoldsTheNameAndTimeThatWereSet) {
+  const std::string original = CompressibleText(3 * engine::kParallelBlockSize);
+  const std::string source = folder_.File("source");
+  WriteFile(source, original);
+  const std::string name = "report \xe9t\xe9.csv";  // bytes as they are: ISO 8859-1 here
+  constexpr std::uint32_t kTime = 0xF1234567;       // past 2^31: an unsigned field
+  const std::string plainHeader = GzipBytes("").substr(0, 10);
+
+  struct Setting {
+    const char* name;
+    std::uint32_t time;
+    std::string header;  // what the member starts with
+  };
+  const std::string timeBytes = {'\x67', '\x45', '\x23', '\xF1'};
+  const Setting settings[] = {
+      {name.c_str(), kTime, plainHeader.substr(0, 3) + '\x08' + timeBytes + plainHeader.substr(8) + name + '\0'},
+      {name.c_str(), 0, plainHeader.substr(0, 3) + '\x08' + plainHeader.substr(4) + name + '\0'},
+      {"", kTime, plainHeader.substr(0, 4) + timeBytes + plainHeader.substr(8)},
+      {nullptr, 0, plainHeader},
+  };
+  for (const Setting& setting : settings) {
+    for (const std::int32_t threads : {1, 3}) {
+      SCOPED_TRACE(std::string(setting.name ? setting.name : "(null)") + " " + std::to_string(setting.time) + " " +
+                   std::to_string(threads));
+      ASSERT_EQ(Command("jobheadername", reinterpret_cast<std::intptr_t>(setting.name)), 0);
+      ASSERT_EQ(Command("jobheadertime", static_cast<std::int32_t>(setting.time)), 0);
+      ASSERT_EQ(Command("jobthreads", threads), 0);
+      const std::string gzip = folder_.File("named.gz");
+      ASSERT_EQ(RunJob("compress", source, gzip), 0);
+      const std::string written = ReadFile(gzip);
+      EXPECT_EQ(written.substr(0, setting.header.size()), setting.header);
+      const Gunzipped decoded = Gunzip(written);
+      EXPECT_TRUE(decoded.complete);
+      EXPECT_TRUE(SameBytes(decoded.data, original));
+    }
+  }
+  const std::string tooLong(256, 'n');
+  EXPECT_EQ(Command("jobheadername", reinterpret_cast<std::intptr_t>(tooLong.c_str())), 1);
+  EXPECT_EQ(Command("jobheadername", reinterpret_cast<std::intptr_t>(tooLong.c_str() + 1)), 0);  // 255 bytes
+}
+
 TEST_F(FileJobs, EmptyFileGivesContentlessGzipAndBack) {
   const std::string source = folder_.File("empty");
   const std::string gzip = folder_.File("empty.gz");
@@ -246,9 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TruncatedTrailer", [](std::string g) { return g.substr(0, g.size() - 4); }, Delivered::Whole}),
     CaseName());
 
-// What may follow a gzip member: more members, whose data is restored too; bytes that
-// start no member, which are ignored and reported by "trailinggarbage"; or the start of
-// a member that is cut short or damaged, which is a read error.
+// What may follow a gzip member: more members, whose data is restored too; zeros up to
+// the end of the file (a tape's padding of its last block), which are passed over as
+// nothing; bytes that start no member, zeros followed by anything included, which are
+// ignored and reported by "trailinggarbage"; or the start of a member that is cut short
+// or damaged, which is a read error.
 struct TrailerCase {
   friend void PrintTo(const TrailerCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
@@ -281,17 +327,24 @@ TEST_P(AfterTheMember, MembersAreRestoredAndOtherBytesReported) {
 
 const std::string kSecond = NoiseBytes(300) + CompressibleText(9000);
 
-INSTANTIATE_TEST_SUITE_P(FileJobs, AfterTheMember,
-                         ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
-                                           TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
-                                           TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
-                                           TrailerCase{"Text", "not gzip\n", "", 0, 1},
-                                           TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 1},
-                                           TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
-                                           TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
-                                           TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
-                                           TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, AfterTheMember,
+    ::testing::Values(TrailerCase{"Nothing", "", "", 0, 0},
+                      TrailerCase{"SecondMember", GzipBytes(kSecond, 1), kSecond, 0, 0},
+                      TrailerCase{"EmptyMembers", GzipBytes("") + GzipBytes(""), "", 0, 0},
+                      TrailerCase{"Text", "not gzip\n", "", 0, 1},
+                      TrailerCase{"Zeros", std::string(512, '\0'), "", 0, 0},
+                      TrailerCase{"OneZero", std::string(1, '\0'), "", 0, 0},
+                      // More zeros than one block of the reader holds.
+                      TrailerCase{"ZerosPastABlock", std::string(300000, '\0'), "", 0, 0},
+                      TrailerCase{"MemberThenZeros", GzipBytes(kSecond) + std::string(10240, '\0'), kSecond, 0, 0},
+                      TrailerCase{"ZerosThenText", std::string(300000, '\0') + "x", "", 0, 1},
+                      TrailerCase{"ZerosThenMember", std::string(512, '\0') + GzipBytes(kSecond), "", 0, 1},
+                      TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
+                      TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
+                      TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
+                      TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
+    CaseName());
 
 // Every way of cutting a gzip file short, and of changing one of its bytes, on data of
 // different shapes: a job may restore data and report success (result 0, "readerror" 0)

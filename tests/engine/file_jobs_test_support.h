@@ -139,6 +139,8 @@ class JobTest : public ::testing::Test {
     EXPECT_TRUE(WaitUntilIdle());
     Command("compressionlevel", 6);
     Command("jobthreads", 1);
+    Command("jobheadername", 0);
+    Command("jobheadertime", 0);
     Command("setfinished", 0);
   }
 

@@ -54,6 +54,8 @@ enum class Kind {
   SetFinished,
   Level,
   Threads,
+  HeaderName,
+  HeaderTime,
   Text,
 };
 
@@ -82,6 +84,8 @@ constexpr Known kKnown[] = {
     {"trailinggarbage", Kind::JobQuery},
     {"jobcancelled", Kind::JobQuery},
     {"jobthreads", Kind::Threads},
+    {"jobheadername", Kind::HeaderName},
+    {"jobheadertime", Kind::HeaderTime},
     {"pause", Kind::Pause},
     {"resume", Kind::Resume},
     {"cancel", Kind::Cancel},
@@ -275,6 +279,16 @@ class Session {
       case Kind::Threads:
         // Any count from 1 is taken (more than the engine runs count as its most).
         return expect(Run(name, integer, 0), static_cast<std::int32_t>(value) >= 1 ? 0 : 1);
+      case Kind::HeaderName: {
+        // A name of up to 300 bytes from the input, terminated at the end of its buffer
+        // (or earlier, at a zero among them), or a null address with flag bit 2.
+        if ((flags & 4) != 0) return expect(Run(name, 0, integer), 0);
+        const std::span<const std::uint8_t> bytes = input.Take(value % 301);
+        ExactBuffer text(bytes, bytes.size() + 1);
+        const std::size_t length = strnlen(reinterpret_cast<const char*>(text.Data()), bytes.size() + 1);
+        return expect(Run(name, Address(text.Data()), integer), length < kTextBuffer ? 0 : 1);
+      }
+      case Kind::HeaderTime: return expect(Run(name, integer, 0), 0);
       case Kind::Text: {
         ExactBuffer text({}, kTextBuffer);
         std::fill_n(text.Data(), kTextBuffer, std::uint8_t{0xAA});
