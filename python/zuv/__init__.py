@@ -290,6 +290,7 @@ def compress(data: _BytesLike, level: int = 6) -> bytes:
     made at the engine's own level, 6 (zlib's default), whatever level says: the same data
     gives the same container. Raises Error when the control fails (5 for empty data).
     """
+    # An int in range passes without a call; anything else gets _level's checks and errors.
     if type(level) is not int or not -1 <= level <= 9:
         _level(level, lowest=-1)
     return cast(bytes, _operations.byte_compress(data))
