@@ -24,7 +24,7 @@ zuv_install_packages() {
 }
 
 # What the native build and its tests need (clang-14 and its runtimes for the fuzzers).
-ZUV_NATIVE_PACKAGES=(cmake make g++ clang clang-format zlib1g-dev googletest libgtest-dev libbenchmark-dev libdeflate-dev libcli11-dev gzip pigz python3 python3-setuptools python3-wheel
+ZUV_NATIVE_PACKAGES=(cmake make g++ clang clang-format zlib1g-dev googletest libgtest-dev libbenchmark-dev libdeflate-dev libcli11-dev gzip pigz python3 python3-dev python3-setuptools python3-wheel
   python3-venv python3-pip python3-mypy pkg-config dpkg-dev
   libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev)
 

@@ -4,9 +4,11 @@ Run with the module's folder on PYTHONPATH: python3 -m unittest discover -s pyth
 ZUV_EXPECTED_VERSION, when set, is the version the library must report. The engine's cache
 goes below a private XDG_RUNTIME_DIR made for the run.
 """
+import array
 import errno
 import gzip as gzip_module
 import inspect
+import mmap
 import os
 import pathlib
 import subprocess
@@ -48,6 +50,24 @@ class RoundTripTest(unittest.TestCase):
             with self.subTest(kind=type(data).__name__):
                 self.assertEqual(zuv.compress(data), ABC_BYTES)
         self.assertEqual(zuv.uncompress(bytearray(ABC_BYTES)), b"abc")
+
+    def test_every_buffer_kind_is_taken_and_left_as_it_was(self):
+        with tempfile.TemporaryFile() as file:
+            file.write(ABC_BYTES)
+            file.flush()
+            with mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+                cases = [
+                    (array.array("B", b"abc"), ABC_BYTES, zuv.compress),
+                    (memoryview(b"a-b-c")[::2], ABC_BYTES, zuv.compress),  # not contiguous
+                    (memoryview(array.array("H", [0x6261, 0x63])).cast("B")[:3], ABC_BYTES, zuv.compress),
+                    (mapped, b"abc", zuv.uncompress),
+                    (memoryview(bytearray(ABC_BYTES)), b"abc", zuv.uncompress),
+                ]
+                for data, expected, function in cases:
+                    with self.subTest(kind=type(data).__name__, function=function.__name__):
+                        before = bytes(data)
+                        self.assertEqual(function(data), expected)
+                        self.assertEqual(bytes(data), before)
 
     def test_compress_takes_a_level_as_zlib_does_and_makes_the_one_container(self):
         # The engine makes every container at its own level: any level gives the same bytes.
@@ -319,6 +339,12 @@ class LibraryTest(unittest.TestCase):
                     self.assertEqual((unannotated, "return" in hints), (set(), True))
         # The marker that tells type checkers the annotations are the module's own.
         self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(zuv.__file__), "py.typed")))
+
+    def test_the_compiled_part_is_used_where_the_build_made_it(self):
+        expected = os.environ.get("ZUV_EXPECTED_COMPILED")
+        if expected is None:
+            self.skipTest("ZUV_EXPECTED_COMPILED is not set")
+        self.assertEqual(zuv._compiled is not None, expected == "1")
 
     def test_zuv_library_names_the_file_to_load(self):
         # A file that is no library is tried, and the failure says so.

@@ -18,8 +18,11 @@ Every failure raises zuv.Error, whose .code is the control's result code (1 empt
 unexpected) or the number of an error the control raised (5001: the compression engine
 could not be prepared), and whose .message is the control's own text for it.
 
-The module is pure Python over the control library's C interface (zuv/zuv.h) through
-ctypes. It loads libzuvstringcompress.so.1 from the environment variable ZUV_LIBRARY when
+The module calls the control library's C interface (zuv/zuv.h) through its compiled part,
+zuv._zuv, which reads bytes-like input where it is and works without holding the GIL; a
+package installed without that part (pip where the library's headers are not at hand)
+makes the same calls through ctypes. It loads libzuvstringcompress.so.1 from the
+environment variable ZUV_LIBRARY when
 that names a file, else from the library folder of the build or CMake installation the
 module belongs to, else (a module installed by pip, or a library moved away) through the
 system's library search (LD_LIBRARY_PATH, the folders ldconfig knows). The library carries the engine and
@@ -27,7 +30,7 @@ copies it on first use to a cache file (ZUVSoftware/zuvstring110.zuv in $XDG_RUN
 else $TMPDIR, else /tmp).
 
 The functions may be called from several threads at once: each thread uses a control of
-its own.
+its own, and with the compiled part they compress and restore at the same time.
 
 gzip files, as background jobs of the engine (one at a time in the process):
 
@@ -64,12 +67,14 @@ from __future__ import annotations
 
 import ctypes
 import errno
+import importlib
 import operator
 import os
 import stat
 import threading
 import time
 import weakref
+from types import ModuleType
 from typing import Any, Callable, Optional, Tuple, Union, cast
 
 from . import _library
@@ -131,8 +136,20 @@ def _library_path() -> str:
     return str(_library.NAME)
 
 
-def _load() -> ctypes.CDLL:
-    library = ctypes.CDLL(_library_path())
+def _compiled_part() -> Optional[ModuleType]:
+    """zuv._zuv, or None where the package has no compiled part (a failure to load one that is
+    there propagates)."""
+    name = f"{__name__}._zuv"
+    try:
+        return importlib.import_module(name)
+    except ModuleNotFoundError as missing:
+        if missing.name != name:
+            raise
+        return None
+
+
+def _bind(library: ctypes.CDLL) -> ctypes.CDLL:
+    """library with the C interface's signatures, for the calls through ctypes."""
     control = ctypes.c_void_p
     data = ctypes.c_char_p
     size = ctypes.c_size_t
@@ -169,15 +186,13 @@ def _load() -> ctypes.CDLL:
     return library
 
 
-_native = _load()
-
-
 def _text_of(raw: Optional[bytes]) -> str:
     return raw.decode("utf-8", errors="replace") if raw else ""
 
 
 class _Control:
-    """One control of the C interface, with the last failure its error handler reported."""
+    """One control of the C interface through ctypes, with the last failure its error handler
+    reported."""
 
     def __init__(self) -> None:
         handle = _native.zuv_create()
@@ -231,6 +246,42 @@ def _utf8_of(text: str, name: str) -> bytes:
     return text.encode("utf-8")
 
 
+class _CtypesOperations:
+    """The four operations through ctypes, answering as the compiled part's do."""
+
+    @staticmethod
+    def byte_compress(data: _BytesLike) -> bytes:
+        return _control().run(_native.zuv_byte_compress, _bytes_of(data, "compress"))
+
+    @staticmethod
+    def byte_uncompress(data: _BytesLike) -> bytes:
+        return _control().run(_native.zuv_byte_uncompress, _bytes_of(data, "uncompress"))
+
+    @staticmethod
+    def string_compress(text: str) -> str:
+        return _control().run(_native.zuv_string_compress, _utf8_of(text, "compress")).decode("utf-8")
+
+    @staticmethod
+    def string_uncompress(text: str) -> str:
+        return _control().run(_native.zuv_string_uncompress, _utf8_of(text, "uncompress")).decode("utf-8")
+
+
+# The library is loaded here, from the file _library_path names; the compiled part, where
+# there is one, is then bound to that same copy (by its so-name) as it is imported.
+_library_file = ctypes.CDLL(_library_path())
+_compiled = _compiled_part()
+# The C interface's job and library calls (the compiled part answers them as ctypes does),
+# and the four operations.
+_native: Any
+_operations: Any
+if _compiled is not None:
+    _compiled.set_error_type(Error)
+    _native = _operations = _compiled
+else:
+    _native = _bind(_library_file)
+    _operations = _CtypesOperations
+
+
 def compress(data: _BytesLike, level: int = 6) -> bytes:
     """The ZUV container (bytes) of data (bytes or another bytes-like object).
 
@@ -239,25 +290,27 @@ def compress(data: _BytesLike, level: int = 6) -> bytes:
     made at the engine's own level, 6 (zlib's default), whatever level says: the same data
     gives the same container. Raises Error when the control fails (5 for empty data).
     """
-    _level(level, lowest=-1)
-    return _control().run(_native.zuv_byte_compress, _bytes_of(data, "compress"))
+    # An int in range passes without a call; anything else gets _level's checks and errors.
+    if type(level) is not int or not -1 <= level <= 9:
+        _level(level, lowest=-1)
+    return cast(bytes, _operations.byte_compress(data))
 
 
 def uncompress(container: _BytesLike) -> bytes:
     """The bytes held by a container that compress made; raises Error (2 not a container,
     3 damaged, 4 checksum mismatch)."""
-    return _control().run(_native.zuv_byte_uncompress, _bytes_of(container, "uncompress"))
+    return cast(bytes, _operations.byte_uncompress(container))
 
 
 def compress_text(text: str) -> str:
     """The ZUV container of text, in text form (str); raises Error (1 for empty text)."""
-    return _control().run(_native.zuv_string_compress, _utf8_of(text, "compress")).decode("utf-8")
+    return cast(str, _operations.string_compress(text))
 
 
 def uncompress_text(text: str) -> str:
     """The text held by a container in text form that compress_text made; raises Error
     (2 not a container, 3 damaged, 4 checksum mismatch)."""
-    return _control().run(_native.zuv_string_uncompress, _utf8_of(text, "uncompress")).decode("utf-8")
+    return cast(str, _operations.string_uncompress(text))
 
 
 def version() -> str:

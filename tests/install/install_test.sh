@@ -39,6 +39,9 @@ for file in include/zuv/zuv.h include/zuv/ZUVStringCompress.h include/zuv/versio
   "$libdir/pkgconfig/zuvstringcompress.pc" "$pythondir/zuv/__init__.py" "$pythondir/zuv/_library.py" "$pythondir/zuv/py.typed"; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
+if [ "${ZUV_EXPECTED_COMPILED:-0}" = 1 ]; then
+  compgen -G "$prefix/$pythondir/zuv/_zuv.*.so" >/dev/null || fail "the Python module's compiled part is not installed"
+fi
 [ "$(readlink "$lib/libzuvstringcompress.so.$major")" = "libzuvstringcompress.so.$version" ] ||
   fail "libzuvstringcompress.so.$major does not link to libzuvstringcompress.so.$version"
 [ "$(readlink "$lib/libzuvstringcompress.so")" = "libzuvstringcompress.so.$major" ] ||

@@ -84,9 +84,12 @@ fi
 
 step "Python module from the unpacked package"
 PYTHONPATH=$root_prefix/$pythondir PYTHONDONTWRITEBYTECODE=1 "$python" -c '
-import sys, zuv
+import os, sys, zuv
 assert zuv.__file__.startswith(sys.argv[1]), zuv.__file__
 assert zuv.uncompress(zuv.compress(b"abc")) == b"abc" and zuv.__version__ == sys.argv[2]
+compiled = zuv._compiled is not None
+assert compiled == (os.environ.get("ZUV_EXPECTED_COMPILED", "0") == "1"), compiled
+assert not compiled or zuv._compiled.__file__.startswith(sys.argv[1]), zuv._compiled.__file__
 ' "$root_prefix/" "$version" || fail "Python module"
 
 if [ "$failures" -ne 0 ]; then
