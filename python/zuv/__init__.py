@@ -381,7 +381,8 @@ class Job:
 
     @property
     def trailing_garbage(self) -> bool:
-        """gunzip: bytes that start no gzip member followed complete data (ignored)."""
+        """gunzip: bytes that start no gzip member followed complete data (ignored); zero bytes
+        padding the file to its end do not count."""
         return bool(_native.zuv_job_trailing_garbage(self._handle))
 
     @property
