@@ -2,7 +2,8 @@
 // file, against zlib's own inflate of the same bytes, member after member. What zlib
 // restores, the job writes, byte for byte, damaged and cut-short files included; the job
 // ends with 0, and "readerror" is 1 exactly when zlib rejects the data or it ends inside a
-// member; "trailinggarbage" is 1 when bytes that start no member follow a complete one.
+// member; "trailinggarbage" is 1 when bytes that start no member follow a complete one
+// (zeros up to the end of the file pad it, as on tape, and are no garbage).
 // A file of fewer than 20 bytes, or without the gzip magic and the deflate method, gives
 // 9 and no destination.
 //
@@ -42,7 +43,8 @@ struct Restored {
 
 // zlib's inflate over the whole file, one member after another. After a member, the file
 // ends (complete), the gzip magic 1F 8B starts the next member, a lone 1F is a member cut
-// off after its first byte (damaged), and anything else is trailing garbage.
+// off after its first byte (damaged), zeros to the end pad the file (complete), and
+// anything else is trailing garbage.
 Restored InflateMembers(std::span<const std::uint8_t> file) {
   Restored restored;
   z_stream stream{};
@@ -66,9 +68,10 @@ Restored InflateMembers(std::span<const std::uint8_t> file) {
       inflateReset(&stream);
       continue;
     }
-    if (stream.avail_in == 1 && stream.next_in[0] == 0x1F) {
+    const std::span<const std::uint8_t> rest(stream.next_in, stream.avail_in);
+    if (rest.size() == 1 && rest[0] == 0x1F) {
       restored.damaged = true;
-    } else {
+    } else if (!std::all_of(rest.begin(), rest.end(), [](std::uint8_t byte) { return byte == 0; })) {
       restored.trailingGarbage = true;
     }
     break;
