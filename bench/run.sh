@@ -37,3 +37,4 @@ echo "| peak memory, 20 MB text | ratio |"
 echo "|---|---|"
 echo "| ByteCompress / compress2 | $(python3 -c "print(f'{$(probe ByteCompress) / $(probe compress2):.2f}')") |"
 echo "| ByteUncompress / uncompress | $(python3 -c "print(f'{$(probe ByteUncompress) / $(probe uncompress):.2f}')") |"
+echo; bench/windows_bench.sh "$@"  # the Windows control under Wine; skipped without mingw-w64 or Wine
