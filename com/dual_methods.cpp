@@ -8,19 +8,24 @@
 namespace zuv::com {
 namespace {
 
-HRESULT ByteOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(const zuv::ByteArray&, zuv::ByteArray&),
-                      zuv::ZUVStringCompress& control, SAFEARRAY** inputArray, SAFEARRAY** outputArray, LONG* result) {
+// The byte operations' overload that reads its input where it lies.
+using ByteMethod = std::int32_t (zuv::ZUVStringCompress::*)(std::span<const std::uint8_t>, zuv::ByteArray&);
+
+// The input is read where the caller's array holds it (locked during the operation), and
+// the output starts with no value: the operation sets it only on success, and the caller's
+// output array is replaced only when that result differs from what it holds.
+HRESULT ByteOperation(ByteMethod operation, zuv::ZUVStringCompress& control, SAFEARRAY** inputArray,
+                      SAFEARRAY** outputArray, LONG* result) {
   if (!inputArray || !outputArray || !result) return E_POINTER;
   return GuardedCall([&]() -> HRESULT {
-    zuv::ByteArray input;
     zuv::ByteArray output;
-    HRESULT hr = BytesFromSafeArray(*inputArray, input);
-    if (FAILED(hr)) return hr;
-    hr = BytesFromSafeArray(*outputArray, output);
-    if (FAILED(hr)) output.reset();
-    const zuv::ByteArray before = output;
-    *result = (control.*operation)(input, output);
-    if (output != before) {
+    {
+      SafeArrayBytes input;
+      const HRESULT hr = input.Open(*inputArray);
+      if (FAILED(hr)) return hr;
+      *result = (control.*operation)(input.Bytes(), output);
+    }  // unlocked: the input may be the output array, replaced below
+    if (output && !SafeArrayHolds(*outputArray, *output)) {
       SAFEARRAY* replacement = SafeArrayFromBytes(output);
       if (*outputArray) SafeArrayDestroy(*outputArray);
       *outputArray = replacement;
@@ -49,7 +54,8 @@ HRESULT StringOperation(std::int32_t (zuv::ZUVStringCompress::*operation)(std::w
 }  // namespace
 
 HRESULT ControlObject::ByteCompress(SAFEARRAY** InputByte, SAFEARRAY** OutPutByte, LONG* result) {
-  return ByteOperation(&zuv::ZUVStringCompress::ByteCompress, control_, InputByte, OutPutByte, result);
+  return ByteOperation(static_cast<ByteMethod>(&zuv::ZUVStringCompress::ByteCompress), control_, InputByte, OutPutByte,
+                       result);
 }
 
 HRESULT ControlObject::StringCompress(BSTR InputString, BSTR* OutPutString, LONG* result) {
@@ -57,7 +63,8 @@ HRESULT ControlObject::StringCompress(BSTR InputString, BSTR* OutPutString, LONG
 }
 
 HRESULT ControlObject::ByteUncompress(SAFEARRAY** InputByte, SAFEARRAY** OutPutByte, LONG* result) {
-  return ByteOperation(&zuv::ZUVStringCompress::ByteUncompress, control_, InputByte, OutPutByte, result);
+  return ByteOperation(static_cast<ByteMethod>(&zuv::ZUVStringCompress::ByteUncompress), control_, InputByte,
+                       OutPutByte, result);
 }
 
 HRESULT ControlObject::StringUncompress(BSTR InputString, BSTR* OutPutString, LONG* result) {
