@@ -88,7 +88,7 @@ HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes) {
   return S_OK;
 }
 
-bool SafeArrayHolds(const SAFEARRAY* array, const std::vector<std::uint8_t>& bytes) {
+bool SafeArrayHolds(const SAFEARRAY* array, std::span<const std::uint8_t> bytes) {
   SafeArrayBytes view;
   if (!array || FAILED(view.Open(array))) return false;
   return std::equal(view.Bytes().begin(), view.Bytes().end(), bytes.begin(), bytes.end());
@@ -96,15 +96,19 @@ bool SafeArrayHolds(const SAFEARRAY* array, const std::vector<std::uint8_t>& byt
 
 SAFEARRAY* SafeArrayFromBytes(const zuv::ByteArray& bytes) {
   if (!bytes) return nullptr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes->size()));
+  return SafeArrayFromBytes(std::span<const std::uint8_t>(*bytes));
+}
+
+SAFEARRAY* SafeArrayFromBytes(std::span<const std::uint8_t> bytes) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
   if (!array) throw std::bad_alloc();
-  if (!bytes->empty()) {
+  if (!bytes.empty()) {
     void* data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data))) {
       SafeArrayDestroy(array);
       throw std::bad_alloc();
     }
-    std::copy(bytes->begin(), bytes->end(), static_cast<std::uint8_t*>(data));
+    std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(data));
     SafeArrayUnaccessData(array);
   }
   return array;

@@ -48,9 +48,10 @@ class SafeArrayBytes {
 // SafeArrayBytes::Open does.
 HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes);
 // Whether array holds exactly bytes: false for NULL and for an array that cannot be read.
-bool SafeArrayHolds(const SAFEARRAY* array, const std::vector<std::uint8_t>& bytes);
+bool SafeArrayHolds(const SAFEARRAY* array, std::span<const std::uint8_t> bytes);
 // A new VT_UI1 vector with lower bound 0 (NULL for no value). Throws std::bad_alloc.
 SAFEARRAY* SafeArrayFromBytes(const zuv::ByteArray& bytes);
+SAFEARRAY* SafeArrayFromBytes(std::span<const std::uint8_t> bytes);
 
 // What a script may hand in for a byte array: a byte array, an array of VARIANTs each
 // convertible to a byte, a string (its ANSI code-page bytes), or Empty/Null (no array).

@@ -85,6 +85,23 @@ TEST_F(VtableTest, BytesRoundTripWithLowerBoundZero) {
   }
 }
 
+// Each ByteUncompress of one control gives exactly its own bytes, whatever the calls before
+// it restored (longer, shorter, or a damaged container that failed halfway).
+TEST_F(VtableTest, SuccessiveUncompressesEachGiveTheirOwnBytes) {
+  const Bytes damaged = AsciiBytes("ZUV3,24A0126,abcdefgh");
+  const std::optional<Bytes> steps[] = {Bytes(6000, 'a'), AsciiBytes("short"), Bytes(4000, 'b'),
+                                        std::nullopt,     Bytes(3000, 'c'),    Bytes(9000, 'd')};
+  for (const std::optional<Bytes>& bytes : steps) {
+    SCOPED_TRACE(bytes ? std::to_string(bytes->size()) + " bytes" : "damaged");
+    ByteSafeArray container(bytes ? CompressedBytes(*control.Get(), *bytes) : damaged);
+    ByteSafeArray output;
+    LONG code = -1;
+    ASSERT_EQ(control->ByteUncompress(container.Address(), output.Address(), &code), S_OK);
+    EXPECT_EQ(code, bytes ? 0 : 3);
+    EXPECT_EQ(output.Content(), bytes);
+  }
+}
+
 // One array passed as both input and output (VB: o.ByteCompress a, a) receives the result.
 TEST_F(VtableTest, OneArrayAsInputAndOutputReceivesTheResult) {
   const Bytes bytes = AsciiBytes("the same array both ways, the same array both ways");
