@@ -78,7 +78,7 @@ HRESULT ControlObject::ByteUncompress(SAFEARRAY** InputByte, SAFEARRAY** OutPutB
   const HRESULT hr = ByteOperation(
       [&](std::span<const std::uint8_t> input, std::optional<std::span<const std::uint8_t>>& restored) {
         const std::int32_t code = zuv::control::ByteUncompressReusing(control_, input, restoredStorage_);
-        if (code == 0) restored = restoredStorage_;
+        if (code == static_cast<std::int32_t>(zuv::ResultCode::NoError)) restored = restoredStorage_;
         return code;
       },
       InputByte, OutPutByte, result);
