@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/ansi_text.h"
 
@@ -50,11 +51,9 @@ BSTR BstrFromText(const std::wstring& text) {
 
 BSTR BstrFromText(const std::string& utf8) { return BstrFromText(platform::Utf8ToWide(utf8)); }
 
-HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes) {
-  if (!array) {
-    bytes.reset();
-    return S_OK;
-  }
+HRESULT SafeArrayBytes::Open(const SAFEARRAY* array) {
+  Close();
+  if (!array) return S_OK;
   SAFEARRAY* mutableArray = const_cast<SAFEARRAY*>(array);
   if (SafeArrayGetDim(mutableArray) != 1 || SafeArrayGetElemsize(mutableArray) != 1) return DISP_E_TYPEMISMATCH;
   LONG lower = 0;
@@ -62,30 +61,54 @@ HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes) {
   if (FAILED(SafeArrayGetLBound(mutableArray, 1, &lower)) || FAILED(SafeArrayGetUBound(mutableArray, 1, &upper))) {
     return DISP_E_TYPEMISMATCH;
   }
-  std::vector<std::uint8_t> result;
-  if (upper >= lower) {
-    void* data = nullptr;
-    const HRESULT hr = SafeArrayAccessData(mutableArray, &data);
-    if (FAILED(hr)) return hr;
-    const auto* begin = static_cast<const std::uint8_t*>(data);
-    result.assign(begin, begin + (static_cast<std::int64_t>(upper) - lower + 1));
-    SafeArrayUnaccessData(mutableArray);
-  }
-  bytes = std::move(result);
+  if (upper < lower) return S_OK;
+  void* data = nullptr;
+  const HRESULT hr = SafeArrayAccessData(mutableArray, &data);
+  if (FAILED(hr)) return hr;
+  locked_ = mutableArray;
+  bytes_ = std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data),
+                                         static_cast<std::size_t>(static_cast<std::int64_t>(upper) - lower + 1));
   return S_OK;
+}
+
+void SafeArrayBytes::Close() {
+  if (locked_) SafeArrayUnaccessData(std::exchange(locked_, nullptr));
+  bytes_ = {};
+}
+
+HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes) {
+  SafeArrayBytes view;
+  const HRESULT hr = view.Open(array);
+  if (FAILED(hr)) return hr;
+  if (array) {
+    bytes.emplace(view.Bytes().begin(), view.Bytes().end());
+  } else {
+    bytes.reset();
+  }
+  return S_OK;
+}
+
+bool SafeArrayHolds(const SAFEARRAY* array, std::span<const std::uint8_t> bytes) {
+  SafeArrayBytes view;
+  if (!array || FAILED(view.Open(array))) return false;
+  return std::equal(view.Bytes().begin(), view.Bytes().end(), bytes.begin(), bytes.end());
 }
 
 SAFEARRAY* SafeArrayFromBytes(const zuv::ByteArray& bytes) {
   if (!bytes) return nullptr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes->size()));
+  return SafeArrayFromBytes(std::span<const std::uint8_t>(*bytes));
+}
+
+SAFEARRAY* SafeArrayFromBytes(std::span<const std::uint8_t> bytes) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
   if (!array) throw std::bad_alloc();
-  if (!bytes->empty()) {
+  if (!bytes.empty()) {
     void* data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data))) {
       SafeArrayDestroy(array);
       throw std::bad_alloc();
     }
-    std::copy(bytes->begin(), bytes->end(), static_cast<std::uint8_t*>(data));
+    std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(data));
     SafeArrayUnaccessData(array);
   }
   return array;

@@ -7,7 +7,10 @@
 
 #include <oleauto.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "zuv/ZUVStringCompress.h"
 
@@ -22,11 +25,33 @@ std::wstring WideFromText(const std::string& utf8);
 BSTR BstrFromText(const std::wstring& text);
 BSTR BstrFromText(const std::string& utf8);
 
-// Reads a one-dimensional byte array (any lower bound); NULL gives no value. Fails with
-// DISP_E_TYPEMISMATCH for arrays of another element size or rank.
+// The bytes of a one-dimensional byte array (any lower bound) where they lie, without a
+// copy: the array stays locked while the view is open, so it can be neither freed nor
+// resized meanwhile. NULL and an empty array give no bytes.
+class SafeArrayBytes {
+ public:
+  SafeArrayBytes() = default;
+  SafeArrayBytes(const SafeArrayBytes&) = delete;
+  SafeArrayBytes& operator=(const SafeArrayBytes&) = delete;
+  ~SafeArrayBytes() { Close(); }
+  // Fails with DISP_E_TYPEMISMATCH for arrays of another element size or rank.
+  HRESULT Open(const SAFEARRAY* array);
+  void Close();
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  SAFEARRAY* locked_ = nullptr;
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Reads a one-dimensional byte array (any lower bound); NULL gives no value. Fails as
+// SafeArrayBytes::Open does.
 HRESULT BytesFromSafeArray(const SAFEARRAY* array, zuv::ByteArray& bytes);
+// Whether array holds exactly bytes: false for NULL and for an array that cannot be read.
+bool SafeArrayHolds(const SAFEARRAY* array, std::span<const std::uint8_t> bytes);
 // A new VT_UI1 vector with lower bound 0 (NULL for no value). Throws std::bad_alloc.
 SAFEARRAY* SafeArrayFromBytes(const zuv::ByteArray& bytes);
+SAFEARRAY* SafeArrayFromBytes(std::span<const std::uint8_t> bytes);
 
 // What a script may hand in for a byte array: a byte array, an array of VARIANTs each
 // convertible to a byte, a string (its ANSI code-page bytes), or Empty/Null (no array).

@@ -9,6 +9,9 @@
 #include <olectl.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "ZUVStringCompress_h.h"
 #include "com/com_ptr.h"
@@ -135,6 +138,9 @@ class ControlObject final : public _ZUVStringCompress,
 
   std::atomic<ULONG> references_{1};
   zuv::ZUVStringCompress control_;
+  // What the last ByteUncompress restored, kept (up to this capacity) for the next one.
+  static constexpr std::size_t kLargestKeptOutput = std::size_t{64} << 20;
+  std::vector<std::uint8_t> restoredStorage_;
   EventConnectionPoint events_{*this};
 
   // The dual interface's dispatch type info and the vtable type info that DispInvoke uses.

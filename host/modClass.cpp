@@ -19,11 +19,9 @@
 
 namespace zuv::host {
 
-#if !defined(_WIN32) || defined(_WIN64)
 // The platform's trampoline calls the entry through a type of its own: it must be the
-// engine's (32-bit Windows calls it as a window procedure instead).
+// engine's.
 static_assert(std::is_same_v<platform::EntryPoint, zuv_interface1_fn>);
-#endif
 
 namespace {
 

@@ -2,6 +2,7 @@
 // and byte round trips, every result code with its event, and errors that reach the caller.
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "tests/com/com_client_support.h"
 
@@ -81,6 +82,72 @@ TEST_F(VtableTest, BytesRoundTripWithLowerBoundZero) {
     EXPECT_EQ(output.LowerBound(), 0);
     EXPECT_EQ(output.Content(), bytes);
     EXPECT_EQ(input.Content(), bytes) << "the input array changed";
+  }
+}
+
+// Each ByteUncompress of one control gives exactly its own bytes, whatever the calls before
+// it restored (longer, shorter, or a damaged container that failed halfway).
+TEST_F(VtableTest, SuccessiveUncompressesEachGiveTheirOwnBytes) {
+  const Bytes damaged = AsciiBytes("ZUV3,24A0126,abcdefgh");
+  const std::optional<Bytes> steps[] = {Bytes(6000, 'a'), AsciiBytes("short"), Bytes(4000, 'b'),
+                                        std::nullopt,     Bytes(3000, 'c'),    Bytes(9000, 'd')};
+  for (const std::optional<Bytes>& bytes : steps) {
+    SCOPED_TRACE(bytes ? std::to_string(bytes->size()) + " bytes" : "damaged");
+    ByteSafeArray container(bytes ? CompressedBytes(*control.Get(), *bytes) : damaged);
+    ByteSafeArray output;
+    LONG code = -1;
+    ASSERT_EQ(control->ByteUncompress(container.Address(), output.Address(), &code), S_OK);
+    EXPECT_EQ(code, bytes ? 0 : 3);
+    EXPECT_EQ(output.Content(), bytes);
+  }
+}
+
+// One array passed as both input and output (VB: o.ByteCompress a, a) receives the result.
+TEST_F(VtableTest, OneArrayAsInputAndOutputReceivesTheResult) {
+  const Bytes bytes = AsciiBytes("the same array both ways, the same array both ways");
+  ByteSafeArray array(bytes);
+  LONG code = -1;
+  ASSERT_EQ(control->ByteCompress(array.Address(), array.Address(), &code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(array.Content(), CompressedBytes(*control.Get(), bytes));
+  ASSERT_EQ(control->ByteUncompress(array.Address(), array.Address(), &code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(array.Content(), bytes);
+}
+
+// A byte array that the caller then owns.
+SAFEARRAY* NewByteArray(const Bytes& bytes, LONG lowerBound = 0) {
+  ByteSafeArray holder(bytes, lowerBound);
+  return std::exchange(*holder.Address(), nullptr);
+}
+
+// A successful call replaces the output array only when it does not already hold the
+// result: one that does stays the same array, with its own lower bound.
+TEST_F(VtableTest, OutputArrayIsReplacedOnlyWhenItsContentChanges) {
+  const Bytes bytes = AsciiBytes("abc");
+  const Bytes container = CompressedBytes(*control.Get(), bytes);
+  const SAFEARRAYBOUND twoByTwo[] = {{2, 0}, {2, 0}};
+  const struct {
+    const char* name;
+    std::function<SAFEARRAY*()> make;
+    bool kept;
+  } outputs[] = {
+      {"holds the container, lower bound 3", [&] { return NewByteArray(container, 3); }, true},
+      {"holds other bytes", [] { return NewByteArray(AsciiBytes("other")); }, false},
+      {"two-dimensional", [&] { return SafeArrayCreate(VT_UI1, 2, const_cast<SAFEARRAYBOUND*>(twoByTwo)); }, false},
+  };
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.name);
+    ByteSafeArray input(bytes);
+    ByteSafeArray result;
+    *result.Address() = output.make();
+    SAFEARRAY* const before = result.Get();
+    LONG code = -1;
+    ASSERT_EQ(control->ByteCompress(input.Address(), result.Address(), &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(result.Get() == before, output.kept);
+    EXPECT_EQ(result.LowerBound(), output.kept ? 3 : 0);
+    EXPECT_EQ(result.Content(), container);
   }
 }
 

@@ -8,6 +8,7 @@
 #undef ReplaceFile
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,6 +17,7 @@
 
 #include "host/host_environment.h"
 #include "host/modClass.h"
+#include "platform/dynamic_library.h"
 #include "platform/resources.h"
 #include "tests/support/case_name.h"
 #include "tests/support/engine_image.h"
@@ -425,6 +427,43 @@ TEST_F(RealHost, LeavesTheOtherBitnessCacheFileAlone) {
   EXPECT_EQ(FolderEntries(CacheFolder()), (std::vector<std::string>{"zuvstring110-x64.zuv", "zuvstring110.zuv"}));
   EXPECT_EQ(CompressAbc(host), AbcStream());
   EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// The module that holds code at address, or nullptr.
+HMODULE ModuleAt(const void* address) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     static_cast<LPCSTR>(address), &module);
+  return module;
+}
+
+// The host calls interface1 itself through its function type, with no system function in
+// between (a window procedure's dispatcher costs far more than the call): every bridge
+// call returns straight into the program that holds the host.
+TEST_F(RealHost, BridgeCallsTheEntryDirectly) {
+  modClass host(Image(RecordingEngineImage()));
+  host.Init(false);
+  ASSERT_TRUE(host.IsLoaded());
+  platform::DynamicLibrary engine;  // the same loaded instance as the host's
+  ASSERT_TRUE(engine.Load(host.CachePath().c_str()));
+  using ReturnAddressFn = void* (*)();
+  const auto returnAddress = reinterpret_cast<ReturnAddressFn>(engine.Symbol("zuv_test_return_address"));
+  ASSERT_NE(returnAddress, nullptr);
+
+  Bytes a(4, 1), b(4, 2), c(4, 3);
+  const std::uint8_t source[] = {1};
+  std::uint8_t destination[1] = {};
+  const struct {
+    const char* bridge;
+    std::function<void()> call;
+  } calls[] = {{"CallWindowLONG", [&] { host.CallWindowLONG("status", 0, 0, 0); }},
+               {"CallWindowExt", [&] { host.CallWindowExt("status", a, b, c); }},
+               {"CallWindowDirect", [&] { host.CallWindowDirect("status", source, destination); }}};
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.bridge);
+    call.call();
+    EXPECT_EQ(ModuleAt(returnAddress()), GetModuleHandleA(nullptr));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
  * argument values and the number of calls; the zuv_test_* functions hand them to the test.
  * The command "write" takes its three arguments as buffers: it keeps their first bytes,
  * fills the first a1[0] bytes of a2 with the byte a3[0], then stores 0xA1 in a1[0] and
- * 0xA3 in a3[0], and answers the number of bytes filled. Every other command answers a3. */
+ * 0xA3 in a3[0], and answers the number of bytes filled. Every other command answers a3.
+ * It also keeps the address its call returns to, which tells the module that called it. */
 #include <stddef.h>
 #include <string.h>
 
@@ -23,11 +24,13 @@ static int32_t g_nameLength;
 static intptr_t g_arguments[3];
 static int32_t g_firstBytes[3];
 static int32_t g_calls;
+static void* g_returnAddress;
 
 RECORD_EXPORT int32_t zuv_test_received_name(unsigned char* out, int32_t capacity);
 RECORD_EXPORT intptr_t zuv_test_received_argument(int32_t index);
 RECORD_EXPORT int32_t zuv_test_received_first_byte(int32_t index);
 RECORD_EXPORT int32_t zuv_test_calls(void);
+RECORD_EXPORT void* zuv_test_return_address(void);
 
 static void RecordName(const char* name) {
   int32_t length = 0;
@@ -53,6 +56,7 @@ static int32_t WriteThroughBuffers(unsigned char* count, unsigned char* destinat
 ZUV_ENGINE_EXPORT zuv_engine_result ZUV_ENGINE_CALL interface1(const char* name, intptr_t a1, intptr_t a2,
                                                                intptr_t a3) {
   ++g_calls;
+  g_returnAddress = __builtin_return_address(0);
   RecordName(name);
   g_arguments[0] = a1;
   g_arguments[1] = a2;
@@ -72,3 +76,4 @@ RECORD_EXPORT int32_t zuv_test_received_name(unsigned char* out, int32_t capacit
 RECORD_EXPORT intptr_t zuv_test_received_argument(int32_t index) { return g_arguments[index]; }
 RECORD_EXPORT int32_t zuv_test_received_first_byte(int32_t index) { return g_firstBytes[index]; }
 RECORD_EXPORT int32_t zuv_test_calls(void) { return g_calls; }
+RECORD_EXPORT void* zuv_test_return_address(void) { return g_returnAddress; }

@@ -1,6 +1,6 @@
 // The engine DLL as a host uses it: loaded with LoadLibraryA, its exports resolved with
-// GetProcAddress, and interface1 called through the host's trampoline (CallWindowProcA on
-// 32-bit Windows, its own pointer type on 64-bit Windows).
+// GetProcAddress, and interface1 called through the host's trampoline (its own pointer
+// type) and, on 32-bit Windows, as a window procedure through CallWindowProcA.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,21 +53,46 @@ class EngineDll : public ::testing::Test {
   zuv_setfim_fn setfim_ = nullptr;
 };
 
-TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
+// "abc" compressed and restored by the engine, each command made by call.
+template <typename CallFn>
+void CompressAndRestoreAbc(CallFn call) {
   const char source[] = "abc";
   std::vector<unsigned char> packed(2 * 3 + 20, 0x20);
-  ASSERT_EQ(Call("stringcompresslen", 3), 0);
-  ASSERT_EQ(Call("stringcompress", Address(source), Address(packed.data()), Address("    ")), 0);
-  ASSERT_EQ(Call("stringcompresslen2"), 11);
+  ASSERT_EQ(call("stringcompresslen", 3, 0, 0), 0);
+  ASSERT_EQ(call("stringcompress", Address(source), Address(packed.data()), Address("    ")), 0);
+  ASSERT_EQ(call("stringcompresslen2", 0, 0, 0), 11);
   EXPECT_EQ(std::vector<unsigned char>(packed.begin(), packed.begin() + 11), zuv::testing::AbcStream());
 
   char restored[4] = {};
-  ASSERT_EQ(Call("sourcelen", 11), 0);
-  ASSERT_EQ(Call("destlen", 3), 0);
-  ASSERT_EQ(Call("stringuncompress", Address(packed.data()), Address(restored)), 0);
-  EXPECT_EQ(Call("stringcompresslen2"), 3);
+  ASSERT_EQ(call("sourcelen", 11, 0, 0), 0);
+  ASSERT_EQ(call("destlen", 3, 0, 0), 0);
+  ASSERT_EQ(call("stringuncompress", Address(packed.data()), Address(restored), 0), 0);
+  EXPECT_EQ(call("stringcompresslen2", 0, 0, 0), 3);
   EXPECT_STREQ(restored, "abc");
 }
+
+TEST_F(EngineDll, CompressesAndRestoresATextThroughTheTrampoline) {
+  CompressAndRestoreAbc([this](const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3) {
+    return Call(name, a1, a2, a3);
+  });
+}
+
+#if !defined(_WIN64)
+// The 32-bit entry keeps the window-procedure shape, so a host may reach it through
+// CallWindowProcA (the name in the window-handle slot) with the same results, and the
+// stack stays balanced over many calls.
+TEST_F(EngineDll, AnswersAsAWindowProcedureThroughCallWindowProc) {
+  const auto procedure = reinterpret_cast<WNDPROC>(interface1_);
+  const auto viaWindowProc = [procedure](const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3) {
+    return static_cast<std::int32_t>(CallWindowProcA(procedure, reinterpret_cast<HWND>(const_cast<char*>(name)),
+                                                     static_cast<UINT>(a1), static_cast<WPARAM>(a2),
+                                                     static_cast<LPARAM>(a3)));
+  };
+  CompressAndRestoreAbc(viaWindowProc);
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(viaWindowProc("destlen", i, 0, 0), 0);
+  EXPECT_EQ(viaWindowProc("stringcompresslen2", 0, 0, 0), 9999);
+}
+#endif
 
 // interface1's result has LRESULT's width: a caller that declares it pointer-wide reads a
 // negative status (here -3, not a zlib stream) as the same negative number.
