@@ -37,3 +37,6 @@ echo "| peak memory, 20 MB text | ratio |"
 echo "|---|---|"
 echo "| ByteCompress / compress2 | $(python3 -c "print(f'{$(probe ByteCompress) / $(probe compress2):.2f}')") |"
 echo "| ByteUncompress / uncompress | $(python3 -c "print(f'{$(probe ByteUncompress) / $(probe uncompress):.2f}')") |"
+
+# zuv gunzip against gzip -d, igzip -d and libdeflate-gunzip on 64 and 200 MiB files.
+echo; bench/gunzip_bench.sh
