@@ -22,8 +22,13 @@ namespace zuv::engine {
 namespace {
 
 // One step of a job's work, between two looks at its pause and cancel requests: 4096
-// bytes of source for compression, at most 4096 bytes of output for decompression.
+// bytes of source for compression.
 constexpr std::size_t kStepSize = 4096;
+// At most this much output a step for decompression: the rest of the output's block, so
+// the data is restored where it is written from, while a step still takes well under a
+// millisecond. A paused job's steps stay at kStepSize, so that it creeps on as slowly as
+// ever (one step a beat).
+constexpr std::size_t kInflateStepSize = 128 * 1024;
 // Files are read and written in blocks of this size: few system calls, while the steps
 // keep progress, pause and cancel as fine-grained as ever.
 constexpr std::size_t kBlockSize = 128 * 1024;
@@ -138,16 +143,18 @@ GzipEnding AfterMember(SourceBlocks& input) {
   return GzipEnding::TrailingGarbage;
 }
 
-// Restores every member of the source into the output, one step of at most kStepSize
-// output bytes at a time. Only the end of the last member (its trailer checked), with
-// nothing after it, is a complete file. Once the file has no more bytes, the reader still
-// runs until it has nothing more to give: the bytes it has taken in may hold more data
-// than the last step had room for.
+// Restores every member of the source into the output, one step of at most
+// kInflateStepSize output bytes at a time (kStepSize while paused), written straight into
+// the output's block. Only the end of the last member (its trailer checked), with nothing
+// after it, is a complete file. Once the file has no more bytes, the reader still runs
+// until it has nothing more to give: the bytes it has taken in may hold more data than
+// the last step had room for.
 GzipEnding InflateMembers(GzipMemberReader& member, SourceBlocks& input, BlockWriter& output) {
   JobState& job = Job();
   while (!ShouldStopBeforeStep()) {
     if (input.Size() == 0) input.Refill();
-    const DecodeStep step = member.Step(input.Data(), input.Size(), output.Room(), output.RoomSize(kStepSize));
+    const std::size_t room = output.RoomSize(job.Paused.load() != 0 ? kStepSize : kInflateStepSize);
+    const DecodeStep step = member.Step(input.Data(), input.Size(), output.Room(), room);
     input.Consume(step.consumed);
     output.Commit(step.produced);
     // Progress counts compressed bytes consumed, measured against the compressed size,
