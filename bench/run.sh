@@ -39,3 +39,6 @@ echo "| ByteCompress / compress2 | $(python3 -c "print(f'{$(probe ByteCompress) 
 echo "| ByteUncompress / uncompress | $(python3 -c "print(f'{$(probe ByteUncompress) / $(probe uncompress):.2f}')") |"
 echo; cmake --build build-bench -j"$(nproc)" --target zuv_python_extension >/dev/null && PYTHONPATH=build-bench/lib/python python3 bench/python_bench.py ${1:+"$1"}
 echo; bench/windows_bench.sh "$@"  # the Windows control under Wine; skipped without mingw-w64 or Wine
+
+# zuv gunzip against gzip -d, igzip -d and libdeflate-gunzip on 64 and 200 MiB files.
+echo; bench/gunzip_bench.sh

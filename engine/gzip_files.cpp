@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/compression_level.h"
 #include "engine/file_jobs.h"
+#include "engine/gzip_member.h"
 #include "engine/job_state.h"
 #include "engine/job_threads.h"
 #include "engine/parallel_gzip.h"
@@ -20,8 +22,13 @@ namespace zuv::engine {
 namespace {
 
 // One step of a job's work, between two looks at its pause and cancel requests: 4096
-// bytes of source for compression, at most 4096 bytes of output for decompression.
+// bytes of source for compression.
 constexpr std::size_t kStepSize = 4096;
+// At most this much output a step for decompression: the rest of the output's block, so
+// the data is restored where it is written from, while a step still takes well under a
+// millisecond. A paused job's steps stay at kStepSize, so that it creeps on as slowly as
+// ever (one step a beat).
+constexpr std::size_t kInflateStepSize = 128 * 1024;
 // Files are read and written in blocks of this size: few system calls, while the steps
 // keep progress, pause and cancel as fine-grained as ever.
 constexpr std::size_t kBlockSize = 128 * 1024;
@@ -73,34 +80,38 @@ class BlockWriter {
   std::uint64_t total_ = 0;
 };
 
-// The input of a zlib stream: the bytes of the source it has not consumed yet, refilled
-// from the file one block at a time.
+// The source of a decompression job: the bytes of the block read last that the members'
+// reader has not taken yet, refilled from the file one block at a time.
 class SourceBlocks {
  public:
-  SourceBlocks(platform::FileStream& file, z_stream& stream) : file_(file), stream_(stream), block_(kBlockSize) {}
+  explicit SourceBlocks(platform::FileStream& file) : file_(file), block_(kBlockSize) {}
 
-  // Moves the unconsumed bytes to the front of the block and reads more after them;
-  // false when nothing more came (the end of the file, or a read error).
+  // Moves the bytes not taken to the front of the block and reads more after them; false
+  // when nothing more came (the end of the file, or a read error).
   bool Refill() {
-    const std::size_t kept = stream_.avail_in;
-    if (kept > 0) std::memmove(block_.data(), stream_.next_in, kept);
-    const std::size_t count = file_.Read(block_.data() + kept, block_.size() - kept);
+    if (size_ > 0) std::memmove(block_.data(), next_, size_);
+    const std::size_t count = file_.Read(block_.data() + size_, block_.size() - size_);
     read_ += count;
-    stream_.next_in = block_.data();
-    stream_.avail_in = static_cast<uInt>(kept + count);
+    next_ = block_.data();
+    size_ += count;
     return count > 0;
   }
+  void Consume(std::size_t count) {
+    next_ += count;
+    size_ -= count;
+  }
 
-  const unsigned char* Data() const { return stream_.next_in; }
-  std::size_t Size() const { return stream_.avail_in; }
+  const unsigned char* Data() const { return next_; }
+  std::size_t Size() const { return size_; }
   bool Failed() const { return file_.Failed(); }
-  // Bytes of the file the stream has consumed.
-  std::uint64_t Consumed() const { return read_ - stream_.avail_in; }
+  // Bytes of the file the reader has taken.
+  std::uint64_t Consumed() const { return read_ - size_; }
 
  private:
   platform::FileStream& file_;
-  z_stream& stream_;
   std::vector<unsigned char> block_;
+  const unsigned char* next_ = nullptr;
+  std::size_t size_ = 0;
   std::uint64_t read_ = 0;
 };
 
@@ -110,7 +121,7 @@ enum class GzipEnding {
   TrailingGarbage,  // as Complete, but bytes that start no member follow the last one
   NextMember,       // (between members) another member follows
   Damaged,          // invalid data, a CRC or length mismatch, a read error, or the file ends early
-  NoMemory,         // zlib ran out of memory
+  NoMemory,         // the decoder ran out of memory
   WriteFailed,      // the destination did not take every byte
   Stopped,          // cancelled
 };
@@ -121,13 +132,11 @@ std::uint32_t AsProgress(std::uint64_t bytes) {
 
 // Passes over zero bytes, up to the end of the file (what a tape's last block is padded
 // with) or the first byte that is not zero; true when only zeros were left.
-bool SkipZeros(z_stream& stream, SourceBlocks& input) {
+bool SkipZeros(SourceBlocks& input) {
   do {
     const unsigned char* const end = input.Data() + input.Size();
     const unsigned char* const other = std::find_if(input.Data(), end, [](unsigned char b) { return b != 0; });
-    const auto skipped = static_cast<uInt>(other - input.Data());
-    stream.next_in += skipped;
-    stream.avail_in -= skipped;
+    input.Consume(static_cast<std::size_t>(other - input.Data()));
     if (other != end) return false;
   } while (input.Refill());
   return true;
@@ -135,10 +144,10 @@ bool SkipZeros(z_stream& stream, SourceBlocks& input) {
 
 // At the end of a member: the file ends there (zeros that pad it to its end included),
 // the next member's magic follows, or bytes that start no member, which are left unread.
-GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
+GzipEnding AfterMember(SourceBlocks& input) {
   if (input.Size() < sizeof kGzipMagic) input.Refill();
   if (input.Size() > 0 && input.Data()[0] == 0) {
-    const bool padding = SkipZeros(stream, input);
+    const bool padding = SkipZeros(input);
     Job().DoneBytes.store(AsProgress(input.Consumed()));
     if (!padding) return GzipEnding::TrailingGarbage;
   }
@@ -146,39 +155,42 @@ GzipEnding AfterMember(z_stream& stream, SourceBlocks& input) {
   // One byte left of a file is the start of a member that was cut off.
   if (input.Size() == 1 && input.Data()[0] == kGzipMagic[0]) return GzipEnding::Damaged;
   if (input.Size() >= sizeof kGzipMagic && input.Data()[0] == kGzipMagic[0] && input.Data()[1] == kGzipMagic[1]) {
-    inflateReset(&stream);
     return GzipEnding::NextMember;
   }
   return GzipEnding::TrailingGarbage;
 }
 
-// Inflates every member of the source into the output, one step of at most kStepSize
-// output bytes at a time. Only Z_STREAM_END at the end of the last member, with nothing
-// after it, is a complete file: zlib checks each member's CRC-32 and length before it.
-// Once the file has no more bytes, inflate still runs until it has nothing more to give:
-// the bytes it has taken in may hold more data than the last step had room for.
-GzipEnding InflateMembers(z_stream& stream, SourceBlocks& input, BlockWriter& output) {
+// Restores every member of the source into the output, one step of at most
+// kInflateStepSize output bytes at a time (kStepSize while paused), written straight into
+// the output's block. Only the end of the last member (its trailer checked), with nothing
+// after it, is a complete file. Once the file has no more bytes, the reader still runs
+// until it has nothing more to give: the bytes it has taken in may hold more data than
+// the last step had room for.
+GzipEnding InflateMembers(GzipMemberReader& member, SourceBlocks& input, BlockWriter& output) {
   JobState& job = Job();
   while (!ShouldStopBeforeStep()) {
-    const bool inputLeft = input.Size() > 0 || input.Refill();
-    stream.next_out = output.Room();
-    const std::size_t room = output.RoomSize(kStepSize);
-    stream.avail_out = static_cast<uInt>(room);
-    const int status = inflate(&stream, Z_NO_FLUSH);
-    output.Commit(room - stream.avail_out);
+    if (input.Size() == 0) input.Refill();
+    const std::size_t room = output.RoomSize(job.Paused.load() != 0 ? kStepSize : kInflateStepSize);
+    const DecodeStep step = member.Step(input.Data(), input.Size(), output.Room(), room);
+    input.Consume(step.consumed);
+    output.Commit(step.produced);
     // Progress counts compressed bytes consumed, measured against the compressed size,
     // once there is output: a file that restores to nothing stays at 0.
     if (output.Total() > 0) job.DoneBytes.store(AsProgress(input.Consumed()));
     if (!output.WriteWhenFull()) return GzipEnding::WriteFailed;
-    if (status == Z_STREAM_END) {
-      const GzipEnding next = AfterMember(stream, input);
-      if (next != GzipEnding::NextMember) return next;
-    } else if (status == Z_MEM_ERROR) {
-      return GzipEnding::NoMemory;
-    } else if (status == Z_BUF_ERROR && !inputLeft) {
-      return GzipEnding::Damaged;  // the file ends inside a member
-    } else if (status != Z_OK && status != Z_BUF_ERROR) {
-      return GzipEnding::Damaged;
+    switch (step.status) {
+      case DecodeStep::Status::End: {
+        const GzipEnding next = AfterMember(input);
+        if (next != GzipEnding::NextMember) return next;
+        member.Reset();
+        break;
+      }
+      case DecodeStep::Status::NoMemory: return GzipEnding::NoMemory;
+      case DecodeStep::Status::Damaged: return GzipEnding::Damaged;
+      case DecodeStep::Status::Going:
+        // Nothing taken and nothing given: the file ends inside a member.
+        if (step.consumed == 0 && step.produced == 0) return GzipEnding::Damaged;
+        break;
     }
   }
   return GzipEnding::Stopped;
@@ -353,18 +365,19 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   platform::FileStream source;
   if (!source.Open(sourcePath, "rb", kBlocks)) return ZUV_JOB_SOURCE_NOT_GZIP;
   MeasureSource(source);
-  Inflater inflater;
-  SourceBlocks input(source, inflater.stream());
+  std::unique_ptr<MemberDecoder> decoder = MakeZlibMemberDecoder();
+  SourceBlocks input(source);
   input.Refill();
   if (!IsGzipHeader(input.Data(), input.Size())) return ZUV_JOB_SOURCE_NOT_GZIP;
-  if (!inflater) return ZUV_JOB_GZIP_SOURCE_UNREADABLE;
+  if (!decoder) return ZUV_JOB_GZIP_SOURCE_UNREADABLE;
+  GzipMemberReader member(std::move(decoder));
   if (IsTheSource(source, destPath)) return ZUV_JOB_DESTINATION_UNWRITABLE;
   platform::FileStream destination;
   if (!destination.Open(destPath, "wb", kBlocks)) return ZUV_JOB_DESTINATION_UNWRITABLE;
 
   job.DoneBytes.store(0);
   BlockWriter output(destination);
-  const GzipEnding ending = InflateMembers(inflater.stream(), input, output);
+  const GzipEnding ending = InflateMembers(member, input, output);
   const bool flushed = output.Write();
   const bool closed = destination.Close();
   if (ending == GzipEnding::Damaged) job.ReadError.store(1);

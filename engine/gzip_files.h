@@ -1,7 +1,8 @@
 // What a file job does with its files: gzip compression of a file (in one stream, or in
-// blocks on several threads) and decompression of every member of a gzip file, in blocks
-// of 128 KiB and steps of 4096 bytes, looking at the job's pause and cancel requests
-// before each step (engine/file_jobs.h).
+// blocks on several threads) and decompression of every member of a gzip file
+// (engine/gzip_member.h), in blocks of 128 KiB and steps of 4096 bytes of source for
+// compression, of at most 128 KiB of output for decompression (4096 bytes while paused),
+// looking at the job's pause and cancel requests before each step (engine/file_jobs.h).
 #pragma once
 
 #include <cstddef>

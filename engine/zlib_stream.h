@@ -6,14 +6,16 @@
 namespace zuv::engine {
 
 // zlib's window bits for a 32 KiB window with the gzip header and trailer (15 + 16), and
-// for raw deflate data with no wrapper at all (the parallel job's blocks).
+// for raw deflate data with no wrapper at all (the parallel job's blocks, the members'
+// data that the decompression job reads).
 inline constexpr int kGzipWindowBits = 15 + 16;
 inline constexpr int kRawWindowBits = -15;
 
-// An inflate stream that reads gzip members (header, deflate data, CRC-32 and length).
+// An inflate stream over raw deflate data (kRawWindowBits), or over gzip members (header,
+// deflate data, CRC-32 and length) with kGzipWindowBits.
 class Inflater {
  public:
-  Inflater() : ready_(inflateInit2(&stream_, kGzipWindowBits) == Z_OK) {}
+  explicit Inflater(int windowBits) : ready_(inflateInit2(&stream_, windowBits) == Z_OK) {}
   ~Inflater() {
     if (ready_) inflateEnd(&stream_);
   }

@@ -28,6 +28,10 @@ ZUV_NATIVE_PACKAGES=(cmake make g++ clang clang-format zlib1g-dev googletest lib
   python3-venv python3-pip python3-mypy pkg-config dpkg-dev
   libfltk1.3-dev libx11-dev fonts-dejavu-extra xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev)
 
+# What the benchmarks' anchors need beyond the native packages (bench/gunzip_bench.sh:
+# igzip, libdeflate-gunzip).
+ZUV_BENCH_PACKAGES=(isal libdeflate-tools)
+
 # What the 32-bit and 64-bit Windows builds and their tests under Wine need (nsis: the
 # installer). wine32 is a package of Debian's i386 architecture: zuv_enable_i386 first.
 ZUV_WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev mingw-w64-tools wine wine32:i386

@@ -19,6 +19,7 @@ namespace zuv::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr std::size_t kChunk = 4096;
 
@@ -343,7 +344,66 @@ INSTANTIATE_TEST_SUITE_P(
                       TrailerCase{"MemberThenText", GzipBytes(kSecond) + "x", kSecond, 0, 1},
                       TrailerCase{"HalfAMagic", "\x1f", "", 1, 0},
                       TrailerCase{"MagicThenJunk", "\x1f\x8bjunk and more junk", "", 1, 0},
-                      TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0}),
+                      TrailerCase{"SecondMemberCut", GzipBytes(kSecond).substr(0, 400), "", 1, 0},
+                      TrailerCase{"SecondMemberNotDeflate", "\x1f\x8b\x07" + GzipBytes(kSecond).substr(3), "", 1, 0}),
+    CaseName());
+
+// A member's header may carry a name, a comment, extra fields and a CRC of its own: the
+// job skips them and accepts the member where zlib's gzip reader does (the header CRC's
+// low 16 bits right, no reserved flag), however long they are (beyond a read block).
+struct HeaderCase {
+  friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  unsigned char flags;
+  std::string fields;  // after the 10 fixed bytes, before the header CRC
+  int headerCrc;       // the header CRC's change: 0 right, -1 none, else XORed in
+  std::int32_t readError;
+};
+
+std::string ExtraField(std::size_t size) {
+  return std::string{static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)} + std::string(size, 'e');
+}
+
+class MemberHeader : public JobTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(MemberHeader, FieldsAreSkippedAndTheHeaderChecked) {
+  const HeaderCase& c = GetParam();
+  const std::string original = CompressibleText(50000);
+  std::string header = {'\x1f', '\x8b', '\x08', static_cast<char>(c.flags), 1, 2, 3, 4, 0, 3};
+  header += c.fields;
+  if (c.headerCrc != -1) {
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(header.data()), static_cast<uInt>(header.size())) ^
+        static_cast<std::uint32_t>(c.headerCrc));
+    header += {static_cast<char>(crc & 0xFF), static_cast<char>((crc >> 8) & 0xFF)};
+  }
+  const std::string source = folder_.File("source.gz");
+  const std::string dest = folder_.File("dest");
+  WriteFile(source, header + GzipBytes(original).substr(10));  // zlib's own header has 10 bytes
+
+  ASSERT_EQ(RunJob("uncompress", source, dest), 0);
+  EXPECT_EQ(Command("readerror"), c.readError);
+  EXPECT_EQ(Command("trailinggarbage"), 0);
+  if (c.readError == 0) {
+    EXPECT_TRUE(SameBytes(ReadFile(dest), original));
+  } else {
+    EXPECT_EQ(ReadFile(dest), "");
+  }
+}
+
+constexpr unsigned char kText = 0x01, kHeaderCrc = 0x02, kExtra = 0x04, kName = 0x08, kComment = 0x10;
+const std::string kLongName = std::string(200 * 1024, 'n') + '\0';
+
+INSTANTIATE_TEST_SUITE_P(
+    FileJobs, MemberHeader,
+    ::testing::Values(
+        HeaderCase{"TextFlag", kText, "", -1, 0}, HeaderCase{"Name", kName, "report.csv\0"s, -1, 0},
+        HeaderCase{"Comment", kComment, "made by hand\0"s, -1, 0}, HeaderCase{"Extra", kExtra, ExtraField(6), -1, 0},
+        HeaderCase{"EveryField", kExtra | kName | kComment | kHeaderCrc, ExtraField(4) + "a\0b\0"s, 0, 0},
+        HeaderCase{"HeaderCrcOnly", kHeaderCrc, "", 0, 0}, HeaderCase{"HeaderCrcWrong", kHeaderCrc, "", 0x0100, 1},
+        HeaderCase{"LongestExtraLongName", kExtra | kName | kHeaderCrc, ExtraField(65535) + kLongName, 0, 0},
+        HeaderCase{"ExtraPastTheEnd", kExtra, "\xff\xffshort", -1, 1}, HeaderCase{"ReservedFlag5", 0x20, "", -1, 1},
+        HeaderCase{"ReservedFlag6", 0x40, "", -1, 1}, HeaderCase{"ReservedFlag7", 0x80, "", -1, 1}),
     CaseName());
 
 // Every way of cutting a gzip file short, and of changing one of its bytes, on data of

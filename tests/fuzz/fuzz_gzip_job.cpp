@@ -1,6 +1,8 @@
 // Differential: the engine's gzip decompression job (its body, run synchronously) on any
-// file, against zlib's own inflate of the same bytes, member after member. What zlib
-// restores, the job writes, byte for byte, damaged and cut-short files included; the job
+// file, against zlib's own gzip reader on the same bytes, member after member. The job
+// reads each member's header and trailer itself and its deflate data through a decoder,
+// so its header, CRC and length checks are held to zlib's too. What zlib restores, the
+// job writes, byte for byte, damaged and cut-short files included; the job
 // ends with 0, and "readerror" is 1 exactly when zlib rejects the data or it ends inside a
 // member; "trailinggarbage" is 1 when bytes that start no member follow a complete one
 // (zeros up to the end of the file pad it, as on tape, and are no garbage).
