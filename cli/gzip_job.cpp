@@ -20,16 +20,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long each look at the job waits for the standard streams. Without streams to relay
-// a look only sleeps, so it is kept short, for the job's end to be seen soon; once the job
-// has ended, a last look takes what is ready without waiting.
-constexpr std::chrono::milliseconds kPollInterval(20);
-constexpr std::chrono::milliseconds kIdlePollInterval(2);
+// How long each look at the job waits for the standard streams. A look returns as soon
+// as a stream is ready, so the wait bounds only how late the job's end is seen: the tool
+// holds the pipes' other ends, so no hang-up wakes it when the job closes them. Once the
+// job has ended, a last look takes what is ready without waiting.
+constexpr std::chrono::milliseconds kPollInterval(2);
 
-std::chrono::milliseconds PollWait(const FileJob& job, const platform::StandardStreamRelay& relay) {
-  if (!job.Running()) return std::chrono::milliseconds(0);
-  const bool relaying = !relay.InputPath().empty() || !relay.OutputPath().empty();
-  return relaying ? kPollInterval : kIdlePollInterval;
+std::chrono::milliseconds PollWait(const FileJob& job) {
+  return job.Running() ? kPollInterval : std::chrono::milliseconds(0);
 }
 
 // A bar on standard error when it is a terminal, but not when standard output is that
@@ -208,7 +206,7 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   job.Wait(
       [&](int percent) {
         // Waits for the standard streams instead of sleeping between two looks.
-        if (const std::error_code error = relay.Pump(PollWait(job, relay))) {
+        if (const std::error_code error = relay.Pump(PollWait(job))) {
           if (relay.OutputFailed()) {
             if (!outputError) job.Cancel();
             outputError = error;
