@@ -1,0 +1,609 @@
+#include "engine/deflate_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <span>
+
+#include "engine/adler32.h"
+
+namespace zuv::engine {
+namespace {
+
+// ---- What the codes of a deflate block stand for -------------------------------------
+
+enum class Kind : std::uint8_t { kLiteral, kLength, kEnd, kSubtable, kInvalid, kDistance };
+
+// One entry of a decoding table, packed in 32 bits so that a lookup is a single load: what
+// the next code in the stream stands for and how many bits it takes, its extra bits
+// included. A subtable entry sends the bits after the root bits to value + those bits,
+// with bits index bits.
+//   bits 0-7: the bits to drop (never more than 28, so a shift may use the whole field)
+//   bits 8-11: the code's own bits, without the extra bits
+//   bits 12-14: the kind (a literal is 0, so that testing for one is a single test)
+//   bits 16-31: a length's or distance's base; a precode symbol; a subtable's start
+class Entry {
+ public:
+  constexpr Entry(unsigned value, Kind kind, unsigned extraBits = 0)
+      : packed_((value << kValueShift) | (static_cast<unsigned>(kind) << kKindShift) | extraBits) {}
+  // Left undefined: the decoder's tables are filled before they are read.
+  Entry() = default;
+
+  // The entry once its code, codeLength long, is known.
+  constexpr Entry WithCode(unsigned codeLength) const {
+    Entry coded = *this;
+    coded.packed_ += codeLength | (codeLength << kCodeBitsShift);
+    return coded;
+  }
+
+  Kind kind() const { return static_cast<Kind>((packed_ >> kKindShift) & 7); }
+  bool IsLiteral() const { return (packed_ & kKindMask) == 0; }
+  unsigned bits() const { return packed_ & 0xFF; }
+  unsigned value() const { return packed_ >> kValueShift; }
+  // value plus the extra bits, read from the bits the entry was decoded from.
+  unsigned ValueWithExtra(std::uint64_t decodedFrom) const {
+    const unsigned codeBits = (packed_ >> kCodeBitsShift) & 0xF;
+    return value() + static_cast<unsigned>((decodedFrom & ((std::uint64_t{1} << bits()) - 1)) >> codeBits);
+  }
+
+ private:
+  static constexpr unsigned kCodeBitsShift = 8;
+  static constexpr unsigned kKindShift = 12;
+  static constexpr unsigned kKindMask = 7u << kKindShift;
+  static constexpr unsigned kValueShift = 16;
+  std::uint32_t packed_;
+};
+static_assert(sizeof(Entry) == 4 && static_cast<unsigned>(Kind::kLiteral) == 0);
+
+constexpr unsigned kMaxCodeBits = 15;
+constexpr unsigned kPrecodeBits = 7;
+constexpr unsigned kLiteralRootBits = 10;
+constexpr unsigned kDistanceRootBits = 8;
+constexpr unsigned kLiteralCodes = 286;  // zlib refuses a table of more
+constexpr unsigned kDistanceCodes = 30;
+constexpr unsigned kEndOfBlock = 256;
+constexpr unsigned kLongestDistance = 32768;
+// A table with its subtables; a code that would need more room is left to zlib.
+constexpr std::size_t kLiteralTableSize = (std::size_t{1} << kLiteralRootBits) + 2048;
+constexpr std::size_t kDistanceTableSize = (std::size_t{1} << kDistanceRootBits) + 1024;
+
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                         33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                                         1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The order in which a dynamic block sends the precode's code lengths.
+constexpr std::array<std::uint8_t, 19> kPrecodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+constexpr Entry kInvalidEntry(0, Kind::kInvalid);
+
+// What each symbol of a code stands for (closures, so that table building inlines them).
+// The fixed code's literal/length codes 286 and 287 and distance codes 30 and 31 exist
+// but zlib refuses them when they appear.
+constexpr auto kLiteralLengthSymbol = [](unsigned symbol) -> Entry {
+  if (symbol < kEndOfBlock) return {symbol, Kind::kLiteral};
+  if (symbol == kEndOfBlock) return {0, Kind::kEnd};
+  const unsigned index = symbol - kEndOfBlock - 1;
+  if (index < kLengthBase.size()) return {kLengthBase[index], Kind::kLength, kLengthExtra[index]};
+  return kInvalidEntry;
+};
+
+constexpr auto kDistanceSymbol = [](unsigned symbol) -> Entry {
+  if (symbol < kDistanceBase.size()) return {kDistanceBase[symbol], Kind::kDistance, kDistanceExtra[symbol]};
+  return kInvalidEntry;
+};
+
+constexpr auto kPrecodeSymbol = [](unsigned symbol) -> Entry { return {symbol, Kind::kLiteral}; };
+
+// ---- Decoding tables, with zlib's rules for which code lengths make a code -------------
+
+enum class CodeKind { kPrecode, kLiteralLength, kDistance };
+
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+  std::array<std::uint8_t, 256> reversed{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 8; ++i) bits |= ((byte >> i) & 1) << (7 - i);
+    reversed[byte] = static_cast<std::uint8_t>(bits);
+  }
+  return reversed;
+}();
+
+// Deflate sends a code's bits from its most significant one; the tables are indexed by
+// the bits as they arrive.
+unsigned Reversed(unsigned code, unsigned length) {
+  const unsigned reversed16 = (unsigned{kReversedBytes[code & 0xFF]} << 8) | kReversedBytes[(code >> 8) & 0xFF];
+  return reversed16 >> (16 - length);
+}
+
+// zlib's rules: an over-subscribed set of lengths is refused; an incomplete one is taken
+// only for literal/length or distance codes made of a single one-bit code (the unused
+// code then decodes as invalid), and no code at all only for distances (every distance
+// code is then invalid). No precode code at all makes every length 0, which zlib then
+// refuses for the missing end-of-block code, so it is refused here at once.
+bool LengthsMakeACode(const std::array<unsigned, kMaxCodeBits + 1>& count, unsigned longest, CodeKind kind) {
+  if (longest == 0) return kind == CodeKind::kDistance;
+  int left = 1;
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
+    left = 2 * left - static_cast<int>(count[length]);
+    if (left < 0) return false;
+  }
+  return left == 0 || (kind != CodeKind::kPrecode && longest == 1);
+}
+
+// Builds the table of the canonical code with these code lengths: the first rootBits bits
+// of a code (maxRootBits, or fewer when every code is shorter) index the root table, longer
+// codes go on into subtables placed after it. Entries no code reaches are invalid. False
+// when zlib refuses the lengths or the table would not fit.
+// How many codes have each length (none counted for 0). Four counts run side by side:
+// runs of one length would otherwise make one long chain of increments of one counter.
+std::array<unsigned, kMaxCodeBits + 1> CountLengths(std::span<const std::uint8_t> lengths) {
+  std::array<std::array<unsigned, kMaxCodeBits + 1>, 4> partial{};
+  for (std::size_t i = 0; i < lengths.size(); ++i) ++partial[i % 4][lengths[i]];
+  std::array<unsigned, kMaxCodeBits + 1> count{};
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) {
+    count[length] = partial[0][length] + partial[1][length] + partial[2][length] + partial[3][length];
+  }
+  return count;
+}
+
+// Builds the table of the canonical code with these code lengths: the first rootBits bits
+// of a code (maxRootBits, or fewer when every code is shorter) index the root table, longer
+// codes go on into subtables placed after it. Entries no code reaches are invalid. False
+// when zlib refuses the lengths or the table would not fit.
+template <typename SymbolEntry>
+bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned maxRootBits, std::span<Entry> table,
+                SymbolEntry symbolEntry, unsigned& rootBits) {
+  const std::array<unsigned, kMaxCodeBits + 1> count = CountLengths(lengths);
+  unsigned longest = kMaxCodeBits;
+  while (longest > 0 && count[longest] == 0) --longest;
+  if (!LengthsMakeACode(count, longest, kind)) return false;
+  rootBits = std::clamp(longest, 1u, maxRootBits);
+  const unsigned rootSize = 1u << rootBits;
+  // Only a code of one 1-bit code, or of none, leaves entries unreached (its root has two).
+  if (longest <= 1 && count[1] < 2) std::fill_n(table.begin(), rootSize, kInvalidEntry);
+
+  // The symbols in the order of their codes: by length, then by symbol.
+  std::array<unsigned, kMaxCodeBits + 2> start{};
+  for (unsigned length = 1; length <= kMaxCodeBits; ++length) start[length + 1] = start[length] + count[length];
+  const unsigned codes = start[kMaxCodeBits + 1];
+  std::array<unsigned, kMaxCodeBits + 2> next = start;
+  std::array<std::uint16_t, 288> sorted;
+  for (unsigned symbol = 0; symbol < lengths.size(); ++symbol) {
+    if (lengths[symbol] != 0) sorted[next[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
+  }
+
+  // In that order the codes count up, so the codes sharing a root entry come one after
+  // another: each such run gets its subtable when it starts, as deep as the code needs.
+  unsigned code = 0;
+  unsigned previousLength = 0;
+  unsigned subtablePrefix = rootSize;
+  std::size_t used = rootSize;
+  for (unsigned i = 0; i < codes; ++i) {
+    const unsigned symbol = sorted[i];
+    const unsigned length = lengths[symbol];
+    if (i > 0) code = (code + 1) << (length - previousLength);
+    previousLength = length;
+    const unsigned reversed = Reversed(code, length);
+    if (length <= rootBits) {
+      const Entry entry = symbolEntry(symbol).WithCode(length);
+      for (unsigned at = reversed; at < rootSize; at += 1u << length) table[at] = entry;
+      continue;
+    }
+    const unsigned prefix = reversed & (rootSize - 1);
+    if (prefix != subtablePrefix) {
+      // The codes left, from this one on, fill the subtable exactly (the code is complete).
+      unsigned indexBits = length - rootBits;
+      unsigned filled = start[length] + count[length] - i;
+      while (filled < (1u << indexBits)) {
+        ++indexBits;
+        filled = 2 * filled + count[rootBits + indexBits];
+      }
+      const std::size_t size = std::size_t{1} << indexBits;
+      if (used + size > table.size()) return false;
+      table[prefix] = Entry(static_cast<unsigned>(used), Kind::kSubtable, indexBits);
+      used += size;
+      subtablePrefix = prefix;
+    }
+    const Entry subtable = table[prefix];
+    const Entry entry = symbolEntry(symbol).WithCode(length - rootBits);
+    for (unsigned at = reversed >> rootBits; at < (1u << subtable.bits()); at += 1u << (length - rootBits)) {
+      table[subtable.value() + at] = entry;
+    }
+  }
+  return true;
+}
+
+struct HuffmanTables {
+  std::array<Entry, kLiteralTableSize> literal;
+  std::array<Entry, kDistanceTableSize> distance;
+  unsigned literalBits;  // root bits
+  unsigned distanceBits;
+
+  bool Build(std::span<const std::uint8_t> literalLengths, std::span<const std::uint8_t> distanceLengths) {
+    return BuildTable(literalLengths, CodeKind::kLiteralLength, kLiteralRootBits, literal, kLiteralLengthSymbol,
+                      literalBits) &&
+           BuildTable(distanceLengths, CodeKind::kDistance, kDistanceRootBits, distance, kDistanceSymbol, distanceBits);
+  }
+};
+
+const HuffmanTables& FixedTables() {
+  static const HuffmanTables tables = [] {
+    HuffmanTables fixed{};
+    std::array<std::uint8_t, 288> literal{};
+    std::fill(literal.begin(), literal.begin() + 144, std::uint8_t{8});
+    std::fill(literal.begin() + 144, literal.begin() + 256, std::uint8_t{9});
+    std::fill(literal.begin() + 256, literal.begin() + 280, std::uint8_t{7});
+    std::fill(literal.begin() + 280, literal.end(), std::uint8_t{8});
+    std::array<std::uint8_t, 32> distance{};
+    distance.fill(5);
+    fixed.Build(literal, distance);
+    return fixed;
+  }();
+  return tables;
+}
+
+// ---- Reading the stream's bits ----------------------------------------------------------
+
+// Deflate's bits, least significant first. Past the end the stream reads as zero bytes,
+// which are counted, so that a decoder that used them can tell (UsedZeros).
+class BitReader {
+ public:
+  BitReader(const std::uint8_t* begin, const std::uint8_t* end) : begin_(begin), next_(begin), end_(end) {}
+
+  // At least 56 bits are buffered afterwards. False once the reader has gone well past the
+  // end, which only a stream cut short or damaged does.
+  bool Refill() {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end_ - next_ >= 8) {
+        // The whole word is taken in; only the bytes that fit are counted, and the bits
+        // above them, which are those same bytes' bits, are taken in again next time.
+        std::uint64_t word;
+        std::memcpy(&word, next_, sizeof word);
+        buffer_ |= word << count_;
+        next_ += 7 - (count_ >> 3);
+        count_ |= 56;
+        return true;
+      }
+    }
+    while (count_ < 56) {
+      if (next_ != end_) {
+        buffer_ |= std::uint64_t{*next_++} << count_;
+      } else if (++zerosRead_ > 8) {
+        return false;
+      }
+      count_ += 8;
+    }
+    return true;
+  }
+
+  // Whether at least 8 bytes are left, so that Refill takes in a whole word and no zeros.
+  bool HasWord() const { return end_ - next_ >= 8; }
+  // Whether a bit taken so far was one of the zeros after the end: what was decoded from
+  // it is not in the stream.
+  bool UsedZeros() const { return count_ < 8 * zerosRead_; }
+
+  std::uint64_t Buffer() const { return buffer_; }
+  unsigned Peek(unsigned bits) const { return static_cast<unsigned>(buffer_ & ((std::uint64_t{1} << bits) - 1)); }
+  void Skip(unsigned bits) {
+    buffer_ >>= bits;
+    count_ -= bits;
+  }
+  unsigned Take(unsigned bits) {
+    const unsigned value = Peek(bits);
+    Skip(bits);
+    return value;
+  }
+
+  // The offset of the first byte none of whose bits the decoder has used.
+  std::size_t BytePosition() const { return static_cast<std::size_t>(next_ - begin_) + zerosRead_ - count_ / 8; }
+  std::size_t Length() const { return static_cast<std::size_t>(end_ - begin_); }
+  const std::uint8_t* At(std::size_t position) const { return begin_ + position; }
+  void MoveTo(std::size_t position) {
+    next_ = begin_ + position;
+    buffer_ = 0;
+    count_ = 0;
+    zerosRead_ = 0;
+  }
+
+ private:
+  const std::uint8_t* begin_;
+  const std::uint8_t* next_;
+  const std::uint8_t* end_;
+  std::uint64_t buffer_ = 0;
+  unsigned count_ = 0;
+  std::size_t zerosRead_ = 0;
+};
+
+// ---- Writing the data ------------------------------------------------------------------
+
+std::uint64_t Load64(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+void Store64(std::uint8_t* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+// Copies a match of length bytes (3 to 258) from distance bytes back, writing exactly
+// those bytes and no other: a failing stream must leave only bytes zlib writes too. Words
+// where the source lies a word or more behind; the last word overlaps the one before it.
+// A closer source repeats a short pattern: its first bytes one by one, until the pattern
+// repeated fills a word, then words from a multiple of the distance back.
+inline void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t length) {
+  const std::uint8_t* from = out - distance;
+  if (distance < 8) {
+    if (distance == 1) {
+      std::memset(out, *from, length);
+      return;
+    }
+    const std::size_t period = distance * ((8 + distance - 1) / distance);  // 8 to 14
+    const std::size_t head = length < period ? length : period;
+    for (std::size_t i = 0; i < head; ++i) out[i] = from[i];
+    if (head == length) return;
+    out += head;
+    length -= head;
+    from = out - period;
+  }
+  if (length < 8) {
+    if (length >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, from, 4);
+      std::memcpy(&last, from + length - 4, 4);
+      std::memcpy(out, &first, 4);
+      std::memcpy(out + length - 4, &last, 4);
+    } else {
+      for (std::size_t i = 0; i < length; ++i) out[i] = from[i];
+    }
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) Store64(out + i, Load64(from + i));
+  if (i != length) Store64(out + length - 8, Load64(from + length - 8));
+}
+
+// ---- The decoder ----------------------------------------------------------------------
+
+// The longest a match makes, and so what a loop step writes at most (or two literals).
+constexpr std::size_t kLongestMatch = 258;
+
+// Decodes a zlib stream's deflate data block by block into [out, outEnd), checking what
+// zlib's inflate checks, and the Adler-32 after them. Every failure leaves at most the
+// bytes zlib writes too: a code is written only once all its bits are in the stream and it
+// passed every check, and only when it fits whole.
+class Decoder {
+ public:
+  Decoder(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t* out, std::uint32_t capacity)
+      : in_(begin, end), outBegin_(out), out_(out), outEnd_(out + capacity) {}
+
+  bool Run(std::uint32_t& size) {
+    std::uint32_t adler = 1;
+    bool last = false;
+    while (!last) {
+      if (!in_.Refill()) return false;
+      last = in_.Take(1) == 1;
+      std::uint8_t* const blockStart = out_;
+      if (!Block(in_.Take(2)) || in_.UsedZeros()) return false;
+      adler = Adler32(adler, blockStart, static_cast<std::size_t>(out_ - blockStart));
+    }
+    // zlib reads the Adler-32 from the four bytes after the byte the stream ends in.
+    const std::size_t end = in_.BytePosition();
+    if (end > in_.Length() || in_.Length() - end < 4) return false;
+    const std::uint8_t* check = in_.At(end);
+    const std::uint32_t expected =
+        (std::uint32_t{check[0]} << 24) | (std::uint32_t{check[1]} << 16) | (std::uint32_t{check[2]} << 8) | check[3];
+    if (expected != adler) return false;
+    size = static_cast<std::uint32_t>(out_ - outBegin_);
+    return true;
+  }
+
+ private:
+  bool Block(unsigned type) {
+    switch (type) {
+      case 0: return StoredBlock();
+      case 1: return HuffmanBlock(FixedTables());
+      case 2: return ReadDynamicTables() && HuffmanBlock(dynamic_);
+      default: return false;
+    }
+  }
+
+  bool StoredBlock() {
+    const std::size_t start = in_.BytePosition();
+    if (start > in_.Length() || in_.Length() - start < 4) return false;
+    const std::uint8_t* header = in_.At(start);
+    const unsigned length = header[0] | (unsigned{header[1]} << 8);
+    const unsigned complement = header[2] | (unsigned{header[3]} << 8);
+    if (length != (~complement & 0xFFFFu) || in_.Length() - start - 4 < length) return false;
+    if (length > static_cast<std::size_t>(outEnd_ - out_)) return false;
+    if (length != 0) std::memcpy(out_, header + 4, length);
+    out_ += length;
+    in_.MoveTo(start + 4 + length);
+    return true;
+  }
+
+  // The loops work on copies of the reader and the output position, which the compiler
+  // can keep in registers (the bytes written could otherwise alias them).
+  bool HuffmanBlock(const HuffmanTables& tables) {
+    BitReader in = in_;
+    std::uint8_t* out = out_;
+    const Codes codes{tables.literal.data(), tables.distance.data(), tables.literalBits, tables.distanceBits};
+    Step step = FastSymbols(in, out, codes);
+    if (step == Step::kCareful) step = CarefulSymbols(in, out, codes);
+    in_ = in;
+    out_ = out;
+    return step == Step::kEnd;
+  }
+
+  struct Codes {
+    const Entry* literals;
+    const Entry* distances;
+    unsigned literalBits;
+    unsigned distanceBits;
+  };
+  enum class Step { kEnd, kFailed, kCareful };
+
+  // While at least a word of input and a match's room of output are left: no check of the
+  // room per code, and every refill a word. At the top of the loop the buffer holds all
+  // the bits of a length code, its extra bits and its distance code and bits (15 + 5 +
+  // 15 + 13), or of two literals.
+  Step FastSymbols(BitReader& in, std::uint8_t*& out, const Codes& codes) const {
+    const Entry* const literals = codes.literals;
+    const unsigned literalBits = codes.literalBits;
+    while (in.HasWord() && static_cast<std::size_t>(outEnd_ - out) >= kLongestMatch) {
+      in.Refill();
+      Entry entry = literals[in.Peek(literalBits)];
+      if (entry.IsLiteral()) {
+        in.Skip(entry.bits());
+        *out++ = static_cast<std::uint8_t>(entry.value());
+        entry = literals[in.Peek(literalBits)];
+        if (!entry.IsLiteral()) continue;
+        in.Skip(entry.bits());
+        *out++ = static_cast<std::uint8_t>(entry.value());
+        continue;
+      }
+      if (entry.kind() == Kind::kSubtable) {
+        in.Skip(literalBits);
+        entry = literals[entry.value() + in.Peek(entry.bits())];
+        if (entry.IsLiteral()) {
+          in.Skip(entry.bits());
+          *out++ = static_cast<std::uint8_t>(entry.value());
+          continue;
+        }
+      }
+      if (entry.kind() != Kind::kLength) [[unlikely]] {
+        in.Skip(entry.bits());
+        return entry.kind() == Kind::kEnd ? Step::kEnd : Step::kFailed;
+      }
+      if (!Match(in, out, entry, codes)) return Step::kFailed;
+    }
+    return Step::kCareful;
+  }
+
+  // Near the end of the input or of the room: each code's bits checked to be in the
+  // stream, and each code's data to fit, before it is written.
+  Step CarefulSymbols(BitReader& in, std::uint8_t*& out, const Codes& codes) const {
+    for (;;) {
+      if (!in.Refill()) return Step::kFailed;
+      Entry entry = codes.literals[in.Peek(codes.literalBits)];
+      if (entry.kind() == Kind::kSubtable) {
+        in.Skip(codes.literalBits);
+        entry = codes.literals[entry.value() + in.Peek(entry.bits())];
+      }
+      if (entry.IsLiteral()) {
+        in.Skip(entry.bits());
+        if (in.UsedZeros() || out == outEnd_) return Step::kFailed;
+        *out++ = static_cast<std::uint8_t>(entry.value());
+        continue;
+      }
+      if (entry.kind() != Kind::kLength) {
+        in.Skip(entry.bits());
+        return entry.kind() == Kind::kEnd && !in.UsedZeros() ? Step::kEnd : Step::kFailed;
+      }
+      if (!Match(in, out, entry, codes)) return Step::kFailed;
+    }
+  }
+
+  // The match of a length entry, its distance read and checked; written when it fits and
+  // all its bits are in the stream.
+  [[gnu::always_inline]] inline bool Match(BitReader& in, std::uint8_t*& out, Entry entry, const Codes& codes) const {
+    const std::uint64_t lengthFrom = in.Buffer();
+    in.Skip(entry.bits());
+    const unsigned length = entry.ValueWithExtra(lengthFrom);
+    Entry distance = codes.distances[in.Peek(codes.distanceBits)];
+    if (distance.kind() != Kind::kDistance) [[unlikely]] {
+      if (distance.kind() != Kind::kSubtable) return false;
+      in.Skip(codes.distanceBits);
+      distance = codes.distances[distance.value() + in.Peek(distance.bits())];
+      if (distance.kind() != Kind::kDistance) return false;
+    }
+    const std::uint64_t distanceFrom = in.Buffer();
+    in.Skip(distance.bits());
+    const std::size_t back = distance.ValueWithExtra(distanceFrom);
+    // A distance reaching before the start of the data.
+    if (back > static_cast<std::size_t>(out - outBegin_)) [[unlikely]]
+      return false;
+    if (length > static_cast<std::size_t>(outEnd_ - out) || in.UsedZeros()) [[unlikely]]
+      return false;
+    CopyMatch(out, back, length);
+    out += length;
+    return true;
+  }
+
+  bool ReadDynamicTables() {
+    if (!in_.Refill()) return false;
+    const unsigned literals = 257 + in_.Take(5);
+    const unsigned distances = 1 + in_.Take(5);
+    const unsigned precodes = 4 + in_.Take(4);
+    if (literals > kLiteralCodes || distances > kDistanceCodes) return false;
+
+    std::array<std::uint8_t, kPrecodeOrder.size()> precodeLengths{};
+    for (unsigned i = 0; i < precodes; ++i) {
+      if (!in_.Refill()) return false;
+      precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in_.Take(3));
+    }
+    std::array<Entry, 1u << kPrecodeBits> precode;
+    unsigned precodeBits = 0;
+    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol, precodeBits))
+      return false;
+
+    std::array<std::uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
+    const unsigned total = literals + distances;
+    unsigned have = 0;
+    while (have < total) {
+      if (!in_.Refill()) return false;
+      const Entry entry = precode[in_.Peek(precodeBits)];
+      if (entry.kind() == Kind::kInvalid) return false;
+      in_.Skip(entry.bits());
+      if (entry.value() < 16) {
+        lengths[have++] = static_cast<std::uint8_t>(entry.value());
+        continue;
+      }
+      std::uint8_t repeated = 0;
+      unsigned times = 0;
+      if (entry.value() == 16) {
+        if (have == 0) return false;
+        repeated = lengths[have - 1];
+        times = 3 + in_.Take(2);
+      } else if (entry.value() == 17) {
+        times = 3 + in_.Take(3);
+      } else {
+        times = 11 + in_.Take(7);
+      }
+      if (times > total - have) return false;
+      std::fill_n(lengths.begin() + have, times, repeated);
+      have += times;
+    }
+    if (lengths[kEndOfBlock] == 0) return false;
+    const std::span<const std::uint8_t> all(lengths.data(), total);
+    return dynamic_.Build(all.first(literals), all.subspan(literals));
+  }
+
+  BitReader in_;
+  std::uint8_t* const outBegin_;
+  std::uint8_t* out_;
+  std::uint8_t* const outEnd_;
+  HuffmanTables dynamic_;
+};
+
+// zlib's header checks: a multiple of 31, deflate, a window of at most 32 KiB, no preset
+// dictionary (zlib answers Z_NEED_DICT for one).
+bool HeaderIsAccepted(std::uint8_t method, std::uint8_t flags) {
+  return ((unsigned{method} << 8) | flags) % 31 == 0 && (method & 0x0F) == 8 && (method >> 4) <= 7 &&
+         (flags & 0x20) == 0;
+}
+
+}  // namespace
+
+bool DecodeZlibStream(const std::uint8_t* source, std::size_t length, std::uint8_t* destination, std::uint32_t capacity,
+                      std::uint32_t& size) {
+  if (!source || !destination || length < 2 || !HeaderIsAccepted(source[0], source[1])) return false;
+  Decoder decoder(source + 2, source + length, destination, capacity);
+  return decoder.Run(size);
+}
+
+}  // namespace zuv::engine
