@@ -305,6 +305,20 @@ class BitReader {
   std::size_t BytePosition() const { return static_cast<std::size_t>(next_ - begin_) + zerosRead_ - count_ / 8; }
   std::size_t Length() const { return static_cast<std::size_t>(end_ - begin_); }
   const std::uint8_t* At(std::size_t position) const { return begin_ + position; }
+  // The reader's state, for a loop that keeps it in registers and hands it back.
+  struct Words {
+    const std::uint8_t* next;
+    std::uint64_t buffer;
+    unsigned count;
+  };
+  Words TakeWords() const { return {next_, buffer_, count_}; }
+  void PutWords(const Words& words) {
+    next_ = words.next;
+    buffer_ = words.buffer;
+    count_ = words.count;
+  }
+  const std::uint8_t* End() const { return end_; }
+
   void MoveTo(std::size_t position) {
     next_ = begin_ + position;
     buffer_ = 0;
@@ -330,12 +344,23 @@ std::uint64_t Load64(const std::uint8_t* at) {
 }
 void Store64(std::uint8_t* at, std::uint64_t word) { std::memcpy(at, &word, sizeof word); }
 
+// Eight bytes as a little-endian number, whatever the processor's order.
+std::uint64_t LoadLittle64(const std::uint8_t* at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return Load64(at);
+  } else {
+    std::uint64_t word = 0;
+    for (unsigned i = 0; i < 8; ++i) word |= std::uint64_t{at[i]} << (8 * i);
+    return word;
+  }
+}
+
 // Copies a match of length bytes (3 to 258) from distance bytes back, writing exactly
-// those bytes and no other: a failing stream must leave only bytes zlib writes too. Words
-// where the source lies a word or more behind; the last word overlaps the one before it.
-// A closer source repeats a short pattern: its first bytes one by one, until the pattern
-// repeated fills a word, then words from a multiple of the distance back.
-inline void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t length) {
+// those bytes and no other. Words where the source lies a word or more behind; the last
+// word overlaps the one before it. A closer source repeats a short pattern: its first
+// bytes one by one, until the pattern repeated fills a word, then words from a multiple of
+// the distance back.
+inline void CopyMatchExactly(std::uint8_t* out, std::size_t distance, std::size_t length) {
   const std::uint8_t* from = out - distance;
   if (distance < 8) {
     if (distance == 1) {
@@ -367,21 +392,63 @@ inline void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t lengt
   if (i != length) Store64(out + length - 8, Load64(from + length - 8));
 }
 
+// How far past a match's end CopyMatchQuickly may write.
+constexpr std::size_t kCopyOverrun = 40;
+
+// The same copy, without a test of the length up to 40 bytes: it may write up to
+// kCopyOverrun bytes past the match, which later data or the decoder's restore rewrite.
+inline void CopyMatchQuickly(std::uint8_t* out, std::size_t distance, std::size_t length) {
+  const std::uint8_t* from = out - distance;
+  std::uint8_t* const end = out + length;
+  if (distance >= 8) {
+    Store64(out, Load64(from));
+    Store64(out + 8, Load64(from + 8));
+    Store64(out + 16, Load64(from + 16));
+    Store64(out + 24, Load64(from + 24));
+    Store64(out + 32, Load64(from + 32));
+    for (out += 40, from += 40; out < end; out += 8, from += 8) Store64(out, Load64(from));
+    return;
+  }
+  if (distance == 1) {
+    const std::uint64_t pattern = *from * std::uint64_t{0x0101010101010101};
+    for (; out < end; out += 8) Store64(out, pattern);
+    return;
+  }
+  const std::size_t period = distance * ((8 + distance - 1) / distance);  // 8 to 14
+  for (std::size_t i = 0; i < period; ++i) out[i] = from[i];
+  for (out += period, from = out - period; out < end; out += 8, from += 8) Store64(out, Load64(from));
+}
+
 // ---- The decoder ----------------------------------------------------------------------
 
-// The longest a match makes, and so what a loop step writes at most (or two literals).
+// The longest a match makes.
 constexpr std::size_t kLongestMatch = 258;
+// The room the quick loop needs for one step: a match and what its copy writes past it.
+constexpr std::size_t kQuickStepRoom = kLongestMatch + kCopyOverrun;
+// The destination bytes the quick loop may write beyond its data, saved beforehand.
+constexpr std::size_t kSavedBytes = 8192;
 
 // Decodes a zlib stream's deflate data block by block into [out, outEnd), checking what
-// zlib's inflate checks, and the Adler-32 after them. Every failure leaves at most the
-// bytes zlib writes too: a code is written only once all its bits are in the stream and it
-// passed every check, and only when it fits whole.
+// zlib's inflate checks, and the Adler-32 after them. However it ends, the destination
+// then holds the data made and, after them, the bytes it held before: a code is kept only
+// once all its bits are in the stream and it passed every check, and only when it fits
+// whole. The quick loop writes past the data within a stretch of the destination whose
+// bytes were saved first, and those are put back at the end.
 class Decoder {
  public:
   Decoder(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t* out, std::uint32_t capacity)
-      : in_(begin, end), outBegin_(out), out_(out), outEnd_(out + capacity) {}
+      : in_(begin, end), outBegin_(out), out_(out), outEnd_(out + capacity), savedFrom_(out), savedTo_(out) {}
 
   bool Run(std::uint32_t& size) {
+    const bool whole = RunBlocks(size);
+    if (const std::size_t after = SavedAfter(out_); after > 0) {
+      std::memcpy(out_, saved_.data() + (out_ - savedFrom_), after);
+    }
+    return whole;
+  }
+
+ private:
+  bool RunBlocks(std::uint32_t& size) {
     std::uint32_t adler = 1;
     bool last = false;
     while (!last) {
@@ -402,7 +469,26 @@ class Decoder {
     return true;
   }
 
- private:
+  // How many of the saved bytes lie at or after at.
+  std::size_t SavedAfter(const std::uint8_t* at) const {
+    return at < savedTo_ ? static_cast<std::size_t>(savedTo_ - at) : 0;
+  }
+
+  // Saves the destination's bytes from out on (up to kSavedBytes), those the quick loop
+  // overwrote already taken from the earlier save. False when fewer than a quick step's
+  // room are left.
+  bool SaveFrom(std::uint8_t* out) {
+    const std::size_t room = static_cast<std::size_t>(outEnd_ - out);
+    if (room < kQuickStepRoom) return false;
+    std::uint8_t* const to = out + (room < kSavedBytes ? room : kSavedBytes);
+    const std::size_t kept = SavedAfter(out);
+    if (kept > 0) std::memmove(saved_.data(), saved_.data() + (out - savedFrom_), kept);
+    std::memcpy(saved_.data() + kept, out + kept, static_cast<std::size_t>(to - out) - kept);
+    savedFrom_ = out;
+    savedTo_ = to;
+    return true;
+  }
+
   bool Block(unsigned type) {
     switch (type) {
       case 0: return StoredBlock();
@@ -426,19 +512,6 @@ class Decoder {
     return true;
   }
 
-  // The loops work on copies of the reader and the output position, which the compiler
-  // can keep in registers (the bytes written could otherwise alias them).
-  bool HuffmanBlock(const HuffmanTables& tables) {
-    BitReader in = in_;
-    std::uint8_t* out = out_;
-    const Codes codes{tables.literal.data(), tables.distance.data(), tables.literalBits, tables.distanceBits};
-    Step step = FastSymbols(in, out, codes);
-    if (step == Step::kCareful) step = CarefulSymbols(in, out, codes);
-    in_ = in;
-    out_ = out;
-    return step == Step::kEnd;
-  }
-
   struct Codes {
     const Entry* literals;
     const Entry* distances;
@@ -447,46 +520,109 @@ class Decoder {
   };
   enum class Step { kEnd, kFailed, kCareful };
 
-  // While at least a word of input and a match's room of output are left: no check of the
-  // room per code, and every refill a word. At the top of the loop the buffer holds all
-  // the bits of a length code, its extra bits and its distance code and bits (15 + 5 +
-  // 15 + 13), or of two literals.
-  Step FastSymbols(BitReader& in, std::uint8_t*& out, const Codes& codes) const {
+  bool HuffmanBlock(const HuffmanTables& tables) {
+    const Codes codes{tables.literal.data(), tables.distance.data(), tables.literalBits, tables.distanceBits};
+    Step step = QuickSymbols(codes);
+    if (step == Step::kCareful) step = CarefulSymbols(codes);
+    return step == Step::kEnd;
+  }
+
+  // While at least a word of input and a quick step's room of saved output are left: no
+  // check of the room per code, every refill a word, and matches copied in whole words.
+  // The reader's state and the output position live in locals, which the compiler keeps
+  // in registers (the bytes written could otherwise alias them). At the top of the loop,
+  // after the refill, the buffer holds all the bits of a length code, its extra bits and
+  // its distance code and bits (15 + 5 + 15 + 13), or of three literals of the root table.
+  Step QuickSymbols(const Codes& codes) {
+    BitReader::Words in = in_.TakeWords();
+    const std::uint8_t* const inEnd = in_.End();
+    std::uint8_t* out = out_;
     const Entry* const literals = codes.literals;
-    const unsigned literalBits = codes.literalBits;
-    while (in.HasWord() && static_cast<std::size_t>(outEnd_ - out) >= kLongestMatch) {
-      in.Refill();
-      Entry entry = literals[in.Peek(literalBits)];
+    const Entry* const distances = codes.distances;
+    const std::uint64_t literalMask = (std::uint64_t{1} << codes.literalBits) - 1;
+    const std::uint64_t distanceMask = (std::uint64_t{1} << codes.distanceBits) - 1;
+    const auto drop = [&in](unsigned bits) {
+      in.buffer >>= bits;
+      in.count -= bits;
+    };
+    Step step = Step::kCareful;
+    for (;;) {
+      if (savedTo_ - out < static_cast<std::ptrdiff_t>(kQuickStepRoom) && !SaveFrom(out)) break;
+      if (inEnd - in.next < 8) break;
+      in.buffer |= LoadLittle64(in.next) << in.count;
+      in.next += (63 - in.count) >> 3;
+      in.count |= 56;
+
+      Entry entry = literals[in.buffer & literalMask];
       if (entry.IsLiteral()) {
-        in.Skip(entry.bits());
+        drop(entry.bits());
         *out++ = static_cast<std::uint8_t>(entry.value());
-        entry = literals[in.Peek(literalBits)];
+        entry = literals[in.buffer & literalMask];
         if (!entry.IsLiteral()) continue;
-        in.Skip(entry.bits());
+        drop(entry.bits());
+        *out++ = static_cast<std::uint8_t>(entry.value());
+        entry = literals[in.buffer & literalMask];
+        if (!entry.IsLiteral()) continue;
+        drop(entry.bits());
         *out++ = static_cast<std::uint8_t>(entry.value());
         continue;
       }
       if (entry.kind() == Kind::kSubtable) {
-        in.Skip(literalBits);
-        entry = literals[entry.value() + in.Peek(entry.bits())];
+        drop(codes.literalBits);
+        entry = literals[entry.value() + (in.buffer & ((std::uint64_t{1} << entry.bits()) - 1))];
         if (entry.IsLiteral()) {
-          in.Skip(entry.bits());
+          drop(entry.bits());
           *out++ = static_cast<std::uint8_t>(entry.value());
           continue;
         }
       }
       if (entry.kind() != Kind::kLength) [[unlikely]] {
-        in.Skip(entry.bits());
-        return entry.kind() == Kind::kEnd ? Step::kEnd : Step::kFailed;
+        drop(entry.bits());
+        step = entry.kind() == Kind::kEnd ? Step::kEnd : Step::kFailed;
+        break;
       }
-      if (!Match(in, out, entry, codes)) return Step::kFailed;
+      const std::size_t length = entry.ValueWithExtra(in.buffer);
+      drop(entry.bits());
+      Entry distance = distances[in.buffer & distanceMask];
+      if (distance.kind() != Kind::kDistance) [[unlikely]] {
+        if (distance.kind() != Kind::kSubtable) {
+          step = Step::kFailed;
+          break;
+        }
+        drop(codes.distanceBits);
+        distance = distances[distance.value() + (in.buffer & ((std::uint64_t{1} << distance.bits()) - 1))];
+        if (distance.kind() != Kind::kDistance) {
+          step = Step::kFailed;
+          break;
+        }
+      }
+      const std::size_t back = distance.ValueWithExtra(in.buffer);
+      drop(distance.bits());
+      // A distance reaching before the start of the data.
+      if (back > static_cast<std::size_t>(out - outBegin_)) [[unlikely]] {
+        step = Step::kFailed;
+        break;
+      }
+      CopyMatchQuickly(out, back, length);
+      out += length;
     }
-    return Step::kCareful;
+    in_.PutWords(in);
+    out_ = out;
+    return step;
   }
 
   // Near the end of the input or of the room: each code's bits checked to be in the
-  // stream, and each code's data to fit, before it is written.
-  Step CarefulSymbols(BitReader& in, std::uint8_t*& out, const Codes& codes) const {
+  // stream, and each code's data to fit, before it is written exactly.
+  Step CarefulSymbols(const Codes& codes) {
+    BitReader in = in_;
+    std::uint8_t* out = out_;
+    const Step step = CarefulLoop(in, out, codes);
+    in_ = in;
+    out_ = out;
+    return step;
+  }
+
+  Step CarefulLoop(BitReader& in, std::uint8_t*& out, const Codes& codes) const {
     for (;;) {
       if (!in.Refill()) return Step::kFailed;
       Entry entry = codes.literals[in.Peek(codes.literalBits)];
@@ -504,34 +640,25 @@ class Decoder {
         in.Skip(entry.bits());
         return entry.kind() == Kind::kEnd && !in.UsedZeros() ? Step::kEnd : Step::kFailed;
       }
-      if (!Match(in, out, entry, codes)) return Step::kFailed;
+      const std::uint64_t lengthFrom = in.Buffer();
+      in.Skip(entry.bits());
+      const unsigned length = entry.ValueWithExtra(lengthFrom);
+      Entry distance = codes.distances[in.Peek(codes.distanceBits)];
+      if (distance.kind() == Kind::kSubtable) {
+        in.Skip(codes.distanceBits);
+        distance = codes.distances[distance.value() + in.Peek(distance.bits())];
+      }
+      if (distance.kind() != Kind::kDistance) return Step::kFailed;
+      const std::uint64_t distanceFrom = in.Buffer();
+      in.Skip(distance.bits());
+      const std::size_t back = distance.ValueWithExtra(distanceFrom);
+      if (back > static_cast<std::size_t>(out - outBegin_) || length > static_cast<std::size_t>(outEnd_ - out) ||
+          in.UsedZeros()) {
+        return Step::kFailed;
+      }
+      CopyMatchExactly(out, back, length);
+      out += length;
     }
-  }
-
-  // The match of a length entry, its distance read and checked; written when it fits and
-  // all its bits are in the stream.
-  [[gnu::always_inline]] inline bool Match(BitReader& in, std::uint8_t*& out, Entry entry, const Codes& codes) const {
-    const std::uint64_t lengthFrom = in.Buffer();
-    in.Skip(entry.bits());
-    const unsigned length = entry.ValueWithExtra(lengthFrom);
-    Entry distance = codes.distances[in.Peek(codes.distanceBits)];
-    if (distance.kind() != Kind::kDistance) [[unlikely]] {
-      if (distance.kind() != Kind::kSubtable) return false;
-      in.Skip(codes.distanceBits);
-      distance = codes.distances[distance.value() + in.Peek(distance.bits())];
-      if (distance.kind() != Kind::kDistance) return false;
-    }
-    const std::uint64_t distanceFrom = in.Buffer();
-    in.Skip(distance.bits());
-    const std::size_t back = distance.ValueWithExtra(distanceFrom);
-    // A distance reaching before the start of the data.
-    if (back > static_cast<std::size_t>(out - outBegin_)) [[unlikely]]
-      return false;
-    if (length > static_cast<std::size_t>(outEnd_ - out) || in.UsedZeros()) [[unlikely]]
-      return false;
-    CopyMatch(out, back, length);
-    out += length;
-    return true;
   }
 
   bool ReadDynamicTables() {
@@ -587,6 +714,11 @@ class Decoder {
   std::uint8_t* const outBegin_;
   std::uint8_t* out_;
   std::uint8_t* const outEnd_;
+  // The destination's bytes of [savedFrom_, savedTo_) as they were before the decoder,
+  // where the quick loop may write past the data.
+  std::uint8_t* savedFrom_;
+  std::uint8_t* savedTo_;
+  std::array<std::uint8_t, kSavedBytes> saved_;
   HuffmanTables dynamic_;
 };
 
