@@ -1,17 +1,15 @@
-// The inflate behind "stringuncompress": the libdeflate-first path must leave exactly what
+// The inflate behind "stringuncompress": the decoder-first path must leave exactly what
 // zlib's inflate alone leaves (status, DestLength, every destination byte) for any stream.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/inflate.h"
-#include "engine/zlib_stream_scan.h"
 #include "tests/engine/deflate_bits.h"
 #include "tests/engine/deflate_stream.h"
 #include "tests/support/sample_data.h"
@@ -52,13 +50,13 @@ Outcome Decode(InflateFunction inflateFunction, const Bytes& source, std::size_t
   return {status, destLength, std::move(destination)};
 }
 
-// The engine's paths: what "stringuncompress" runs, and the libdeflate-first path it runs
-// for long streams, taken here for streams of any length.
+// The engine's paths: what "stringuncompress" runs (the decoder, then zlib where the
+// decoder does not finish).
 struct EnginePath {
   const char* name;
   InflateFunction function;
 };
-constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}, {"InflateTryingLibdeflate", InflateTryingLibdeflate}};
+constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}};
 
 // Each of the engine's paths next to zlib alone, on the same stream and capacity.
 void ExpectSameAsZlib(const Bytes& source, std::size_t capacity) {
@@ -363,34 +361,6 @@ TEST(Inflate, StreamsZlibRefusesAreRefusedEvenWhereLibdeflateTakesThem) {
     EXPECT_EQ(zlibAlone.status, Z_DATA_ERROR);
     ExpectSameAsZlib(s.stream, s.data.size());
   }
-}
-
-// ---- The walk that tells which streams zlib decodes --------------------------------------
-
-TEST(ZlibStreamScan, FindsTheSizeOfWholeStreamsWithinTheLimit) {
-  const Bytes data = SampleText(80000);
-  const std::size_t n = data.size();
-  struct Case {
-    const char* what;
-    Bytes stream;
-  };
-  const Case cases[] = {{"dynamic codes", DeflateStream(data)},
-                        {"fixed codes", DeflateStream(data, 6, Z_FIXED)},
-                        {"stored blocks", DeflateStream(data, 0)}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t m = c.stream.size();
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, static_cast<std::uint32_t>(n)), n);
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, 0xFFFFFFFF), n);
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, static_cast<std::uint32_t>(n - 1)), std::nullopt);
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m - 1, 0xFFFFFFFF), std::nullopt);
-    Bytes withTail = c.stream;
-    withTail.insert(withTail.end(), 100, 0xFF);
-    EXPECT_EQ(ScanZlibStream(withTail.data(), withTail.size(), 0xFFFFFFFF), n);
-  }
-  const Bytes empty = DeflateStream({});
-  EXPECT_EQ(ScanZlibStream(empty.data(), empty.size(), 0), 0u);
-  EXPECT_EQ(ScanZlibStream(nullptr, 0, 100), std::nullopt);
 }
 
 }  // namespace
