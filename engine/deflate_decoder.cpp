@@ -8,6 +8,12 @@
 
 #include "engine/adler32.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// x86-64 with GCC or clang: the quick loop is built a second time for processors with
+// BMI2 (masks and shifts by a register in one instruction each), chosen at run time.
+#define ZUV_DECODER_BMI2 1
+#endif
+
 namespace zuv::engine {
 namespace {
 
@@ -159,12 +165,14 @@ std::array<unsigned, kMaxCodeBits + 1> CountLengths(std::span<const std::uint8_t
 // when zlib refuses the lengths or the table would not fit.
 template <typename SymbolEntry>
 bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned maxRootBits, std::span<Entry> table,
-                SymbolEntry symbolEntry, unsigned& rootBits) {
+                SymbolEntry symbolEntry) {
   const std::array<unsigned, kMaxCodeBits + 1> count = CountLengths(lengths);
   unsigned longest = kMaxCodeBits;
   while (longest > 0 && count[longest] == 0) --longest;
   if (!LengthsMakeACode(count, longest, kind)) return false;
-  rootBits = std::clamp(longest, 1u, maxRootBits);
+  // Always the whole root, however short the codes: the decoding loops then index with
+  // constant masks, which leaves them registers for the rest.
+  const unsigned rootBits = maxRootBits;
   const unsigned rootSize = 1u << rootBits;
   // Only a code of one 1-bit code, or of none, leaves entries unreached (its root has two).
   if (longest <= 1 && count[1] < 2) std::fill_n(table.begin(), rootSize, kInvalidEntry);
@@ -223,13 +231,10 @@ bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned m
 struct HuffmanTables {
   std::array<Entry, kLiteralTableSize> literal;
   std::array<Entry, kDistanceTableSize> distance;
-  unsigned literalBits;  // root bits
-  unsigned distanceBits;
 
   bool Build(std::span<const std::uint8_t> literalLengths, std::span<const std::uint8_t> distanceLengths) {
-    return BuildTable(literalLengths, CodeKind::kLiteralLength, kLiteralRootBits, literal, kLiteralLengthSymbol,
-                      literalBits) &&
-           BuildTable(distanceLengths, CodeKind::kDistance, kDistanceRootBits, distance, kDistanceSymbol, distanceBits);
+    return BuildTable(literalLengths, CodeKind::kLiteralLength, kLiteralRootBits, literal, kLiteralLengthSymbol) &&
+           BuildTable(distanceLengths, CodeKind::kDistance, kDistanceRootBits, distance, kDistanceSymbol);
   }
 };
 
@@ -355,6 +360,10 @@ std::uint64_t LoadLittle64(const std::uint8_t* at) {
   }
 }
 
+// For a distance below 8, the smallest multiple of it that is at least 8: a pattern that
+// repeats every distance bytes repeats every that many bytes too (a table, not a division).
+constexpr std::array<std::uint8_t, 8> kRepeatPeriod = {0, 8, 8, 9, 8, 10, 12, 14};
+
 // Copies a match of length bytes (3 to 258) from distance bytes back, writing exactly
 // those bytes and no other. Words where the source lies a word or more behind; the last
 // word overlaps the one before it. A closer source repeats a short pattern: its first
@@ -367,7 +376,7 @@ inline void CopyMatchExactly(std::uint8_t* out, std::size_t distance, std::size_
       std::memset(out, *from, length);
       return;
     }
-    const std::size_t period = distance * ((8 + distance - 1) / distance);  // 8 to 14
+    const std::size_t period = kRepeatPeriod[distance];
     const std::size_t head = length < period ? length : period;
     for (std::size_t i = 0; i < head; ++i) out[i] = from[i];
     if (head == length) return;
@@ -393,13 +402,27 @@ inline void CopyMatchExactly(std::uint8_t* out, std::size_t distance, std::size_
 }
 
 // How far past a match's end CopyMatchQuickly may write.
-constexpr std::size_t kCopyOverrun = 40;
+constexpr std::size_t kCopyOverrun = 48;
 
-// The same copy, without a test of the length up to 40 bytes: it may write up to
+// 16 bytes, read before any is written (a vector load and store where there are some).
+inline void Copy16(std::uint8_t* to, const std::uint8_t* from) {
+  std::uint8_t bytes[16];
+  std::memcpy(bytes, from, 16);
+  std::memcpy(to, bytes, 16);
+}
+
+// The same copy, without a test of the length up to 40 or 48 bytes: it may write up to
 // kCopyOverrun bytes past the match, which later data or the decoder's restore rewrite.
 inline void CopyMatchQuickly(std::uint8_t* out, std::size_t distance, std::size_t length) {
   const std::uint8_t* from = out - distance;
   std::uint8_t* const end = out + length;
+  if (distance >= 16) {
+    Copy16(out, from);
+    Copy16(out + 16, from + 16);
+    Copy16(out + 32, from + 32);
+    for (out += 48, from += 48; out < end; out += 16, from += 16) Copy16(out, from);
+    return;
+  }
   if (distance >= 8) {
     Store64(out, Load64(from));
     Store64(out + 8, Load64(from + 8));
@@ -414,7 +437,7 @@ inline void CopyMatchQuickly(std::uint8_t* out, std::size_t distance, std::size_
     for (; out < end; out += 8) Store64(out, pattern);
     return;
   }
-  const std::size_t period = distance * ((8 + distance - 1) / distance);  // 8 to 14
+  const std::size_t period = kRepeatPeriod[distance];
   for (std::size_t i = 0; i < period; ++i) out[i] = from[i];
   for (out += period, from = out - period; out < end; out += 8, from += 8) Store64(out, Load64(from));
 }
@@ -515,14 +538,12 @@ class Decoder {
   struct Codes {
     const Entry* literals;
     const Entry* distances;
-    unsigned literalBits;
-    unsigned distanceBits;
   };
   enum class Step { kEnd, kFailed, kCareful };
 
   bool HuffmanBlock(const HuffmanTables& tables) {
-    const Codes codes{tables.literal.data(), tables.distance.data(), tables.literalBits, tables.distanceBits};
-    Step step = QuickSymbols(codes);
+    const Codes codes{tables.literal.data(), tables.distance.data()};
+    Step step = QuickSymbolsAsFastAsCan(codes);
     if (step == Step::kCareful) step = CarefulSymbols(codes);
     return step == Step::kEnd;
   }
@@ -532,47 +553,88 @@ class Decoder {
   // The reader's state and the output position live in locals, which the compiler keeps
   // in registers (the bytes written could otherwise alias them). At the top of the loop,
   // after the refill, the buffer holds all the bits of a length code, its extra bits and
-  // its distance code and bits (15 + 5 + 15 + 13), or of three literals of the root table.
-  Step QuickSymbols(const Codes& codes) {
+  // its distance code and bits (15 + 5 + 15 + 13), or of four literals of the root table
+  // (10 bits each at most) and the root bits of the code after them.
+  Step QuickSymbolsAsFastAsCan(const Codes& codes) {
+#ifdef ZUV_DECODER_BMI2
+    static const bool bmi2 = [] {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("bmi2");
+    }();
+    if (bmi2) return QuickSymbolsBmi2(codes);
+#endif
+    return QuickSymbols(codes);
+  }
+
+#ifdef ZUV_DECODER_BMI2
+  __attribute__((target("bmi2"))) Step QuickSymbolsBmi2(const Codes& codes) { return QuickSymbols(codes); }
+#endif
+
+  [[gnu::always_inline]] inline Step QuickSymbols(const Codes& codes) {
     BitReader::Words in = in_.TakeWords();
     const std::uint8_t* const inEnd = in_.End();
     std::uint8_t* out = out_;
     const Entry* const literals = codes.literals;
     const Entry* const distances = codes.distances;
-    const std::uint64_t literalMask = (std::uint64_t{1} << codes.literalBits) - 1;
-    const std::uint64_t distanceMask = (std::uint64_t{1} << codes.distanceBits) - 1;
+    constexpr std::uint64_t literalMask = (std::uint64_t{1} << kLiteralRootBits) - 1;
+    constexpr std::uint64_t distanceMask = (std::uint64_t{1} << kDistanceRootBits) - 1;
     const auto drop = [&in](unsigned bits) {
       in.buffer >>= bits;
       in.count -= bits;
     };
-    Step step = Step::kCareful;
-    for (;;) {
-      if (savedTo_ - out < static_cast<std::ptrdiff_t>(kQuickStepRoom) && !SaveFrom(out)) break;
-      if (inEnd - in.next < 8) break;
+    const auto refill = [&in] {
       in.buffer |= LoadLittle64(in.next) << in.count;
       in.next += (63 - in.count) >> 3;
       in.count |= 56;
-
-      Entry entry = literals[in.buffer & literalMask];
+    };
+    // Before each refill: a word of input, and room for a step, saving more if need be.
+    std::uint8_t* savedTo = savedTo_;
+    const auto canGoOn = [&] {
+      if (inEnd - in.next < 8) return false;
+      if (savedTo - out >= static_cast<std::ptrdiff_t>(kQuickStepRoom)) return true;
+      if (!SaveFrom(out)) return false;
+      savedTo = savedTo_;
+      return true;
+    };
+    if (!canGoOn()) return Step::kCareful;
+    refill();
+    // At the top of the loop the buffer was refilled after the last match, or after the
+    // literals, whose bits leave enough for the entry looked up before that refill.
+    Entry entry = literals[in.buffer & literalMask];
+    Step step = Step::kCareful;
+    for (;;) {
       if (entry.IsLiteral()) {
         drop(entry.bits());
         *out++ = static_cast<std::uint8_t>(entry.value());
         entry = literals[in.buffer & literalMask];
-        if (!entry.IsLiteral()) continue;
-        drop(entry.bits());
-        *out++ = static_cast<std::uint8_t>(entry.value());
-        entry = literals[in.buffer & literalMask];
-        if (!entry.IsLiteral()) continue;
-        drop(entry.bits());
-        *out++ = static_cast<std::uint8_t>(entry.value());
+        if (entry.IsLiteral()) {
+          drop(entry.bits());
+          *out++ = static_cast<std::uint8_t>(entry.value());
+          entry = literals[in.buffer & literalMask];
+          if (entry.IsLiteral()) {
+            drop(entry.bits());
+            *out++ = static_cast<std::uint8_t>(entry.value());
+            entry = literals[in.buffer & literalMask];
+            if (entry.IsLiteral()) {
+              drop(entry.bits());
+              *out++ = static_cast<std::uint8_t>(entry.value());
+              entry = literals[in.buffer & literalMask];
+            }
+          }
+        }
+        if (!canGoOn()) break;
+        refill();
         continue;
       }
       if (entry.kind() == Kind::kSubtable) {
-        drop(codes.literalBits);
+        drop(kLiteralRootBits);
         entry = literals[entry.value() + (in.buffer & ((std::uint64_t{1} << entry.bits()) - 1))];
         if (entry.IsLiteral()) {
           drop(entry.bits());
           *out++ = static_cast<std::uint8_t>(entry.value());
+          entry = literals[in.buffer & literalMask];
+          if (!canGoOn()) break;
+          refill();
           continue;
         }
       }
@@ -589,7 +651,7 @@ class Decoder {
           step = Step::kFailed;
           break;
         }
-        drop(codes.distanceBits);
+        drop(kDistanceRootBits);
         distance = distances[distance.value() + (in.buffer & ((std::uint64_t{1} << distance.bits()) - 1))];
         if (distance.kind() != Kind::kDistance) {
           step = Step::kFailed;
@@ -605,6 +667,9 @@ class Decoder {
       }
       CopyMatchQuickly(out, back, length);
       out += length;
+      if (!canGoOn()) break;
+      refill();
+      entry = literals[in.buffer & literalMask];
     }
     in_.PutWords(in);
     out_ = out;
@@ -625,9 +690,9 @@ class Decoder {
   Step CarefulLoop(BitReader& in, std::uint8_t*& out, const Codes& codes) const {
     for (;;) {
       if (!in.Refill()) return Step::kFailed;
-      Entry entry = codes.literals[in.Peek(codes.literalBits)];
+      Entry entry = codes.literals[in.Peek(kLiteralRootBits)];
       if (entry.kind() == Kind::kSubtable) {
-        in.Skip(codes.literalBits);
+        in.Skip(kLiteralRootBits);
         entry = codes.literals[entry.value() + in.Peek(entry.bits())];
       }
       if (entry.IsLiteral()) {
@@ -643,9 +708,9 @@ class Decoder {
       const std::uint64_t lengthFrom = in.Buffer();
       in.Skip(entry.bits());
       const unsigned length = entry.ValueWithExtra(lengthFrom);
-      Entry distance = codes.distances[in.Peek(codes.distanceBits)];
+      Entry distance = codes.distances[in.Peek(kDistanceRootBits)];
       if (distance.kind() == Kind::kSubtable) {
-        in.Skip(codes.distanceBits);
+        in.Skip(kDistanceRootBits);
         distance = codes.distances[distance.value() + in.Peek(distance.bits())];
       }
       if (distance.kind() != Kind::kDistance) return Step::kFailed;
@@ -674,16 +739,14 @@ class Decoder {
       precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in_.Take(3));
     }
     std::array<Entry, 1u << kPrecodeBits> precode;
-    unsigned precodeBits = 0;
-    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol, precodeBits))
-      return false;
+    if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol)) return false;
 
     std::array<std::uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
     const unsigned total = literals + distances;
     unsigned have = 0;
     while (have < total) {
       if (!in_.Refill()) return false;
-      const Entry entry = precode[in_.Peek(precodeBits)];
+      const Entry entry = precode[in_.Peek(kPrecodeBits)];
       if (entry.kind() == Kind::kInvalid) return false;
       in_.Skip(entry.bits());
       if (entry.value() < 16) {
