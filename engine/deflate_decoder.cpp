@@ -363,6 +363,8 @@ std::uint64_t LoadLittle64(const std::uint8_t* at) {
 // For a distance below 8, the smallest multiple of it that is at least 8: a pattern that
 // repeats every distance bytes repeats every that many bytes too (a table, not a division).
 constexpr std::array<std::uint8_t, 8> kRepeatPeriod = {0, 8, 8, 9, 8, 10, 12, 14};
+// For a distance below 8, the largest multiple of it that is at most 8.
+constexpr std::array<std::uint8_t, 8> kRepeatStep = {0, 8, 8, 6, 8, 5, 6, 7};
 
 // Copies a match of length bytes (3 to 258) from distance bytes back, writing exactly
 // those bytes and no other. Words where the source lies a word or more behind; the last
@@ -424,12 +426,11 @@ inline void CopyMatchQuickly(std::uint8_t* out, std::size_t distance, std::size_
     return;
   }
   if (distance >= 8) {
-    Store64(out, Load64(from));
-    Store64(out + 8, Load64(from + 8));
-    Store64(out + 16, Load64(from + 16));
-    Store64(out + 24, Load64(from + 24));
-    Store64(out + 32, Load64(from + 32));
-    for (out += 40, from += 40; out < end; out += 8, from += 8) Store64(out, Load64(from));
+    // 16 bytes from distance bytes back, each adding distance bytes: each read is where
+    // the write before it went, whole, which the processor forwards from its stores.
+    Copy16(out, from);
+    Copy16(out + distance, from + distance);
+    for (out += 2 * distance, from += 2 * distance; out < end; out += distance, from += distance) Copy16(out, from);
     return;
   }
   if (distance == 1) {
@@ -437,9 +438,14 @@ inline void CopyMatchQuickly(std::uint8_t* out, std::size_t distance, std::size_
     for (; out < end; out += 8) Store64(out, pattern);
     return;
   }
-  const std::size_t period = kRepeatPeriod[distance];
-  for (std::size_t i = 0; i < period; ++i) out[i] = from[i];
-  for (out += period, from = out - period; out < end; out += 8, from += 8) Store64(out, Load64(from));
+  // Words from distance bytes back, each adding distance bytes, until the pattern repeated
+  // fills a step (the largest multiple of the distance within a word); then words from a
+  // step back, each adding a step. Every word is read where the one before was written
+  // whole, which the processor forwards from its stores.
+  const std::size_t step = kRepeatStep[distance];
+  std::size_t i = 0;
+  for (; i < step; i += distance) Store64(out + i, Load64(from + i));
+  for (; i < length; i += step) Store64(out + i, Load64(out + i - step));
 }
 
 // ---- The decoder ----------------------------------------------------------------------
