@@ -454,6 +454,7 @@ inline void CopyMatchQuickly(std::uint8_t* out, std::size_t distance, std::size_
 constexpr std::size_t kLongestMatch = 258;
 // The room the quick loop needs for one step: a match and what its copy writes past it.
 constexpr std::size_t kQuickStepRoom = kLongestMatch + kCopyOverrun;
+static_assert(kQuickStepRoom == kScratchSlack);
 // The destination bytes the quick loop may write beyond its data, saved beforehand.
 constexpr std::size_t kSavedBytes = 8192;
 
@@ -465,12 +466,21 @@ constexpr std::size_t kSavedBytes = 8192;
 // bytes were saved first, and those are put back at the end.
 class Decoder {
  public:
-  Decoder(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t* out, std::uint32_t capacity)
-      : in_(begin, end), outBegin_(out), out_(out), outEnd_(out + capacity), savedFrom_(out), savedTo_(out) {}
+  // A scratch room's bytes need not be kept: the quick loop then runs to its end unsaved.
+  enum class Room { kKept, kScratch };
+
+  Decoder(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t* out, std::uint32_t capacity, Room room)
+      : in_(begin, end),
+        outBegin_(out),
+        out_(out),
+        outEnd_(out + capacity),
+        savedFrom_(out),
+        savedTo_(room == Room::kScratch ? outEnd_ : out),
+        scratch_(room == Room::kScratch) {}
 
   bool Run(std::uint32_t& size) {
     const bool whole = RunBlocks(size);
-    if (const std::size_t after = SavedAfter(out_); after > 0) {
+    if (const std::size_t after = SavedAfter(out_); after > 0 && !scratch_) {
       std::memcpy(out_, saved_.data() + (out_ - savedFrom_), after);
     }
     return whole;
@@ -507,6 +517,7 @@ class Decoder {
   // overwrote already taken from the earlier save. False when fewer than a quick step's
   // room are left.
   bool SaveFrom(std::uint8_t* out) {
+    if (scratch_) return false;  // the whole room is the quick loop's from the start
     const std::size_t room = static_cast<std::size_t>(outEnd_ - out);
     if (room < kQuickStepRoom) return false;
     std::uint8_t* const to = out + (room < kSavedBytes ? room : kSavedBytes);
@@ -787,6 +798,7 @@ class Decoder {
   // where the quick loop may write past the data.
   std::uint8_t* savedFrom_;
   std::uint8_t* savedTo_;
+  const bool scratch_;
   std::array<std::uint8_t, kSavedBytes> saved_;
   HuffmanTables dynamic_;
 };
@@ -803,7 +815,14 @@ bool HeaderIsAccepted(std::uint8_t method, std::uint8_t flags) {
 bool DecodeZlibStream(const std::uint8_t* source, std::size_t length, std::uint8_t* destination, std::uint32_t capacity,
                       std::uint32_t& size) {
   if (!source || !destination || length < 2 || !HeaderIsAccepted(source[0], source[1])) return false;
-  Decoder decoder(source + 2, source + length, destination, capacity);
+  Decoder decoder(source + 2, source + length, destination, capacity, Decoder::Room::kKept);
+  return decoder.Run(size);
+}
+
+bool DecodeZlibStreamInScratch(const std::uint8_t* source, std::size_t length, std::uint8_t* room,
+                               std::uint32_t roomSize, std::uint32_t& size) {
+  if (!source || !room || length < 2 || !HeaderIsAccepted(source[0], source[1])) return false;
+  Decoder decoder(source + 2, source + length, room, roomSize, Decoder::Room::kScratch);
   return decoder.Run(size);
 }
 

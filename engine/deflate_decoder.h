@@ -21,4 +21,13 @@ namespace zuv::engine {
 bool DecodeZlibStream(const std::uint8_t* source, std::size_t length, std::uint8_t* destination, std::uint32_t capacity,
                       std::uint32_t& size);
 
+// The same decoding into roomSize bytes at room whose bytes need not be kept (the caller's
+// scratch): the decoder then writes where it likes within the room, and answers true only
+// with the same data, size and checks as DecodeZlibStream would for capacity roomSize. With
+// kScratchSlack bytes of room past the data its quick loop runs to the end of a short
+// stream, where in the caller's own buffer it would check each code's room.
+bool DecodeZlibStreamInScratch(const std::uint8_t* source, std::size_t length, std::uint8_t* room,
+                               std::uint32_t roomSize, std::uint32_t& size);
+inline constexpr std::uint32_t kScratchSlack = 258 + 48;
+
 }  // namespace zuv::engine

@@ -101,6 +101,18 @@ int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const st
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
             std::uint32_t sourceLength) {
   std::uint32_t size = 0;
+  if (capacity <= kShortOutput) {
+    // A short stream is decoded in room of its own with room to spare, where the decoder's
+    // quick loop runs to its end, and copied when it ends whole within capacity.
+    std::array<std::uint8_t, kShortOutput + kScratchSlack> room;  // only what the decoder writes is read
+    if (destination && DecodeZlibStreamInScratch(source, sourceLength, room.data(), capacity + kScratchSlack, size) &&
+        size <= capacity) {
+      std::memcpy(destination, room.data(), size);
+      capacity = size;
+      return Z_OK;
+    }
+    return InflateWithZlib(destination, capacity, source, sourceLength);
+  }
   if (DecodeZlibStream(source, sourceLength, destination, capacity, size)) {
     capacity = size;
     return Z_OK;
