@@ -28,7 +28,8 @@ enum class Kind : std::uint8_t { kLiteral, kLength, kEnd, kSubtable, kInvalid, k
 //   bits 0-7: the bits to drop (never more than 28, so a shift may use the whole field)
 //   bits 8-11: the code's own bits, without the extra bits
 //   bits 12-14: the kind (a literal is 0, so that testing for one is a single test)
-//   bits 16-31: a length's or distance's base; a precode symbol; a subtable's start
+//   bits 16-31: a literal's byte; a length's or distance's base; a precode symbol; a
+//   subtable's start
 class Entry {
  public:
   constexpr Entry(unsigned value, Kind kind, unsigned extraBits = 0)
@@ -69,7 +70,6 @@ constexpr unsigned kDistanceRootBits = 8;
 constexpr unsigned kLiteralCodes = 286;  // zlib refuses a table of more
 constexpr unsigned kDistanceCodes = 30;
 constexpr unsigned kEndOfBlock = 256;
-constexpr unsigned kLongestDistance = 32768;
 // A table with its subtables; a code that would need more room is left to zlib.
 constexpr std::size_t kLiteralTableSize = (std::size_t{1} << kLiteralRootBits) + 2048;
 constexpr std::size_t kDistanceTableSize = (std::size_t{1} << kDistanceRootBits) + 1024;
@@ -143,10 +143,6 @@ bool LengthsMakeACode(const std::array<unsigned, kMaxCodeBits + 1>& count, unsig
   return left == 0 || (kind != CodeKind::kPrecode && longest == 1);
 }
 
-// Builds the table of the canonical code with these code lengths: the first rootBits bits
-// of a code (maxRootBits, or fewer when every code is shorter) index the root table, longer
-// codes go on into subtables placed after it. Entries no code reaches are invalid. False
-// when zlib refuses the lengths or the table would not fit.
 // How many codes have each length (none counted for 0). Four counts run side by side:
 // runs of one length would otherwise make one long chain of increments of one counter.
 std::array<unsigned, kMaxCodeBits + 1> CountLengths(std::span<const std::uint8_t> lengths) {
@@ -159,10 +155,10 @@ std::array<unsigned, kMaxCodeBits + 1> CountLengths(std::span<const std::uint8_t
   return count;
 }
 
-// Builds the table of the canonical code with these code lengths: the first rootBits bits
-// of a code (maxRootBits, or fewer when every code is shorter) index the root table, longer
-// codes go on into subtables placed after it. Entries no code reaches are invalid. False
-// when zlib refuses the lengths or the table would not fit.
+// Builds the table of the canonical code with these code lengths: the first maxRootBits
+// bits of a code index the root table, longer codes go on into subtables placed after it.
+// Entries no code reaches are invalid. False when zlib refuses the lengths or the table
+// would not fit.
 template <typename SymbolEntry>
 bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned maxRootBits, std::span<Entry> table,
                 SymbolEntry symbolEntry) {
@@ -174,7 +170,7 @@ bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, unsigned m
   // constant masks, which leaves them registers for the rest.
   const unsigned rootBits = maxRootBits;
   const unsigned rootSize = 1u << rootBits;
-  // Only a code of one 1-bit code, or of none, leaves entries unreached (its root has two).
+  // Only a code of one 1-bit code, or of none, leaves root entries unreached.
   if (longest <= 1 && count[1] < 2) std::fill_n(table.begin(), rootSize, kInvalidEntry);
 
   // The symbols in the order of their codes: by length, then by symbol.

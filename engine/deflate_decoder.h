@@ -17,7 +17,7 @@ namespace zuv::engine {
 // nothing is written beyond capacity bytes nor past the point where zlib would stop, so
 // zlib's inflate run afterwards leaves exactly what it leaves alone. size is left alone
 // when false. Reads no byte outside [source, source + length); needs no allocation (its
-// tables, about 13 KB, are on the stack).
+// tables and the 8 KiB of destination it saves at a time, about 21 KB, are on the stack).
 bool DecodeZlibStream(const std::uint8_t* source, std::size_t length, std::uint8_t* destination, std::uint32_t capacity,
                       std::uint32_t& size);
 

@@ -26,7 +26,9 @@ int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const st
 // InflateWithZlib for every input, faster. DecodeZlibStream decodes the stream; only one it
 // does not finish (damaged, cut short, too long for its room, a preset dictionary, an
 // unusual code table, a null address) goes on to InflateWithZlib for zlib's own outcome,
-// which then writes the bytes the decoder wrote again, and the rest.
+// which then writes the bytes the decoder wrote again, and the rest. Up to 4 KiB of
+// capacity the decoder works in room of its own on the stack (DecodeZlibStreamInScratch)
+// and the data are copied when the stream ends whole within capacity.
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source, std::uint32_t sourceLength);
 
 }  // namespace zuv::engine
