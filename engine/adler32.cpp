@@ -9,7 +9,7 @@ namespace zuv::engine {
 namespace {
 
 constexpr std::uint32_t kModulus = 65521;
-// Bytes whose weighted sum (at most 255 · n(n+1)/2) stays below 2^32, a multiple of 32.
+// Bytes whose weighted sum (at most 255 · n(n+1)/2) stays below 2^32, a multiple of 64.
 constexpr std::size_t kBlock = 5760;
 
 // The sums of one block of at most kBlock bytes, counted from zero: the bytes' total and
@@ -63,25 +63,33 @@ ZUV_AVX2 std::uint32_t LaneTotal(__m256i v) {
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
 }
 
-// 32 bytes a step: the total by sums of absolute differences, the bytes weighted 32 down
-// to 1 by multiply-adds, and each step's total carried to the steps after it (times 32).
+// 64 bytes a step: the total by sums of absolute differences, the bytes weighted 64 down
+// to 1 by multiply-adds (two vectors, so that the two halves' work overlaps), and each
+// step's total carried to the steps after it (times 64).
 ZUV_AVX2 BlockSums SumsAvx2(const std::uint8_t* data, std::size_t length) {
-  const std::size_t whole = length & ~std::size_t{31};
-  const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-                                           13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const std::size_t whole = length & ~std::size_t{63};
+  const __m256i firstWeights = _mm256_setr_epi8(64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47,
+                                                46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33);
+  const __m256i secondWeights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                                                 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
   const __m256i ones = _mm256_set1_epi16(1);
-  __m256i total = _mm256_setzero_si256();
-  __m256i totalsBefore = _mm256_setzero_si256();
-  __m256i weighted = _mm256_setzero_si256();
-  for (std::size_t i = 0; i < whole; i += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i total = zero;
+  __m256i totalsBefore = zero;
+  __m256i weightedFirst = zero;
+  __m256i weightedSecond = zero;
+  for (std::size_t i = 0; i < whole; i += 64) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
     totalsBefore = _mm256_add_epi32(totalsBefore, total);
-    total = _mm256_add_epi32(total, _mm256_sad_epu8(bytes, _mm256_setzero_si256()));
-    weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+    total = _mm256_add_epi32(total, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+    weightedFirst = _mm256_add_epi32(weightedFirst, _mm256_madd_epi16(_mm256_maddubs_epi16(first, firstWeights), ones));
+    weightedSecond =
+        _mm256_add_epi32(weightedSecond, _mm256_madd_epi16(_mm256_maddubs_epi16(second, secondWeights), ones));
   }
   BlockSums sums;
   sums.total = LaneTotal(total);
-  sums.weighted = LaneTotal(weighted) + 32 * LaneTotal(totalsBefore);
+  sums.weighted = LaneTotal(_mm256_add_epi32(weightedFirst, weightedSecond)) + 64 * LaneTotal(totalsBefore);
   const BlockSums rest = SumsPortable(data + whole, length - whole);
   sums.weighted += static_cast<std::uint32_t>(rest.weighted + (length - whole) * std::uint64_t{sums.total});
   sums.total += rest.total;

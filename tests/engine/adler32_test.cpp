@@ -18,12 +18,13 @@ std::uint32_t ZlibAdler(std::uint32_t adler, const Bytes& data, std::size_t from
   return static_cast<std::uint32_t>(adler32(adler, data.data() + from, static_cast<uInt>(data.size() - from)));
 }
 
-// Lengths around the vector step (32 bytes) and the block after which the sums are reduced
+// Lengths around the vector step (64 bytes) and the block after which the sums are reduced
 // (5760), all-0xFF data (the largest sums), and a start from an earlier part's value.
 TEST(Adler32, GivesZlibsValueInEveryForm) {
   using Form = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
   const Form forms[] = {Adler32, Adler32Portable};
-  for (const std::size_t n : {0u, 1u, 3u, 31u, 32u, 33u, 100u, 5759u, 5760u, 5761u, 11520u, 11551u, 100000u}) {
+  for (const std::size_t n :
+       {0u, 1u, 3u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 5759u, 5760u, 5761u, 11520u, 11551u, 100000u}) {
     for (const Bytes& data : {testing::SampleText(n), testing::RandomBytes(n, 3), Bytes(n, 0xFF)}) {
       SCOPED_TRACE(::testing::Message() << n << " bytes, first " << (n ? int{data[0]} : -1));
       const std::size_t split = n / 3;
