@@ -1,6 +1,6 @@
 // The benchmarks' main: every benchmark's repetitions run interleaved with the others', and
 // after the usual table come the medians of each "Uncompress/<contender>/<input>" as a
-// ratio to zlib's on the same input.
+// ratio to zlib's on the same input, then to libdeflate's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,20 +23,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    for (const char* anchor : {"zlib", "libdeflate"}) PrintRatiosTo(anchor);
+  }
+
+ private:
+  // The medians of each "Uncompress/<contender>/<input>" over the anchor's on that input.
+  void PrintRatiosTo(const std::string& anchor) const {
     const std::string prefix = "Uncompress/";
-    std::printf("\nmedian time as a ratio to zlib uncompress on the same input\n");
+    std::printf("\nmedian time as a ratio to %s on the same input\n", anchor.c_str());
     for (const auto& [name, time] : medians_) {
       if (name.rfind(prefix, 0) != 0) continue;
       const std::size_t slash = name.find('/', prefix.size());
       const std::string contender = name.substr(prefix.size(), slash - prefix.size());
       const std::string input = name.substr(slash + 1);
-      const auto zlib = medians_.find(prefix + "zlib/" + input);
-      if (contender == "zlib" || zlib == medians_.end() || zlib->second <= 0) continue;
-      std::printf("  %-14s %-24s %.2f\n", input.c_str(), contender.c_str(), time / zlib->second);
+      const auto base = medians_.find(prefix + anchor + "/" + input);
+      if (contender == anchor || base == medians_.end() || base->second <= 0) continue;
+      std::printf("  %-24s %-24s %.2f\n", input.c_str(), contender.c_str(), time / base->second);
     }
   }
 
- private:
   std::map<std::string, double> medians_;
 };
 

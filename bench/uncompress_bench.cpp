@@ -1,55 +1,27 @@
 // "stringuncompress" side by side with zlib's uncompress and libdeflate's zlib decompressor,
-// on the same streams: text (C headers from /usr/include), random bytes, 100-byte inputs,
-// and text of 16 KB and 64 KB, on either side of where the engine starts using libdeflate.
-// Each benchmark runs several times, interleaved with the others (bench_main.cpp), and the
-// ratios of the medians to zlib's are printed at the end.
+// on the same streams: text (C headers from /usr/include) from 100 bytes to 20 MB, random
+// bytes, a word list, and 20 MB of the system's documentation and of its programs
+// (bench/corpus.h). Each benchmark runs several times, interleaved with the others
+// (bench_main.cpp), and the ratios of the medians to zlib's and to libdeflate's are printed
+// at the end.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/corpus.h"
 #include "engine/codec.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The C headers under /usr/include, in path order, repeated up to size bytes.
-Bytes HeaderText(std::size_t size) {
-  std::vector<std::filesystem::path> headers;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/include", error)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".h") headers.push_back(entry.path());
-  }
-  std::sort(headers.begin(), headers.end());
-  Bytes text;
-  while (text.size() < size && !headers.empty()) {
-    for (const auto& header : headers) {
-      std::ifstream in(header, std::ios::binary);
-      text.insert(text.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (text.size() >= size) break;
-    }
-  }
-  text.resize(size);
-  return text;
-}
-
-Bytes RandomBytes(std::size_t size) {
-  std::mt19937 random(7);
-  Bytes bytes(size);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 struct Input {
   Bytes data;
@@ -60,25 +32,28 @@ const Input& GetInput(const std::string& name) {
   static std::map<std::string, Input> inputs;
   auto found = inputs.find(name);
   if (found != inputs.end()) return found->second;
+  using zuv::bench::CorpusKind;
+  using zuv::bench::CorpusOf;
+  const std::map<std::string, std::pair<CorpusKind, std::size_t>> corpora = {
+      {"text/16KB", {CorpusKind::Text, 16 << 10}},
+      {"text/64KB", {CorpusKind::Text, 64 << 10}},
+      {"text/1MB", {CorpusKind::Text, 1 << 20}},
+      {"text/20MB", {CorpusKind::Text, 20 << 20}},
+      {"random/1MB", {CorpusKind::Random, 1 << 20}},
+      {"random/20MB", {CorpusKind::Random, 20 << 20}},
+      {"words/1MB", {CorpusKind::WordList, 1 << 20}},
+      {"documentation/20MB", {CorpusKind::Documentation, 20 << 20}},
+      {"programs/20MB", {CorpusKind::Programs, 20 << 20}},
+  };
   Bytes data;
-  if (name == "text/1MB")
-    data = HeaderText(1 << 20);
-  else if (name == "text/20MB")
-    data = HeaderText(20 << 20);
-  else if (name == "random/1MB")
-    data = RandomBytes(1 << 20);
-  else if (name == "random/20MB")
-    data = RandomBytes(20 << 20);
-  else if (name == "text/64KB")
-    data = HeaderText(64 << 10);
-  else if (name == "text/16KB")
-    data = HeaderText(16 << 10);
+  if (const auto corpus = corpora.find(name); corpus != corpora.end())
+    data = CorpusOf(corpus->second.first, corpus->second.second);
   else if (name == "text/1KB")
     data = Bytes(GetInput("text/1MB").data.end() - 1024, GetInput("text/1MB").data.end());
   else if (name == "text/100B")
     data = Bytes(GetInput("text/1MB").data.end() - 100, GetInput("text/1MB").data.end());
   else
-    data = RandomBytes(100);
+    data = CorpusOf(CorpusKind::Random, 100);
   uLongf length = compressBound(static_cast<uLong>(data.size()));
   Bytes stream(length);
   compress(stream.data(), &length, data.data(), static_cast<uLong>(data.size()));
@@ -139,7 +114,7 @@ const bool kRegistered = [] {
   };
   const Named contenders[] = {{"engine", Engine}, {"zlib", Zlib}, {"libdeflate", Libdeflate}};
   for (const char* input : {"text/1MB", "text/20MB", "random/1MB", "random/20MB", "text/100B", "random/100B",
-                            "text/1KB", "text/16KB", "text/64KB"}) {
+                            "text/1KB", "text/16KB", "text/64KB", "words/1MB", "documentation/20MB", "programs/20MB"}) {
     for (const Named& c : contenders) {
       benchmark::RegisterBenchmark((std::string("Uncompress/") + c.name + "/" + input).c_str(), Uncompress, c.contender,
                                    std::string(input))

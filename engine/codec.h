@@ -24,8 +24,8 @@ std::int32_t StringCompressIntoBuffer(const std::uint8_t* source, std::uint8_t* 
 
 // "stringuncompress": inflates the zlib stream in SourceLength bytes at source into at
 // most DestLength bytes at destination. Answers zlib's status; on success DestLength holds
-// the number of bytes produced, on failure it keeps the capacity. Where libdeflate is built
-// in it does the work whenever it gives the same result as zlib (see inflate.h).
+// the number of bytes produced, on failure it keeps the capacity. The engine's own decoder
+// does the work whenever it gives the same result as zlib (see inflate.h).
 std::int32_t StringUncompress(const std::uint8_t* source, std::uint8_t* destination);
 
 }  // namespace zuv::engine

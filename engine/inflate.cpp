@@ -5,59 +5,10 @@
 #include <array>
 #include <cstring>
 
-#if ZUV_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-
-#include <memory>
-
-#include "engine/zlib_stream_scan.h"
-#endif
+#include "engine/deflate_decoder.h"
 
 namespace zuv::engine {
 namespace {
-
-// The walk before libdeflate decodes every code of the stream without making its data, so
-// on a short stream it costs about what zlib's whole inflate does (both build the same code
-// tables). From about 8 KiB of stream on (measured on text), or when the stream starts with
-// a stored block (copied, not decoded), libdeflate and the walk together take less time.
-constexpr std::uint32_t kShortStream = 8192;
-
-bool LibdeflateIsWorthIt(const std::uint8_t* source, std::uint32_t sourceLength) {
-  constexpr unsigned kStoredBlock = 0;
-  return sourceLength >= kShortStream || (source && sourceLength > 2 && ((source[2] >> 1) & 3) == kStoredBlock);
-}
-
-#if ZUV_HAVE_LIBDEFLATE
-struct DecompressorDeleter {
-  void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
-};
-
-// The calling thread's decompressor (about 10 KB of tables), made on first use; null if it
-// cannot be allocated, and then asked for again next time.
-libdeflate_decompressor* ThreadDecompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor;
-  if (!decompressor) decompressor.reset(libdeflate_alloc_decompressor());
-  return decompressor.get();
-}
-
-// libdeflate accepts some streams zlib refuses, and may write past the end of the data
-// within the room it is given, so it runs only on streams zlib decodes to their end, with
-// room for exactly their data. It then fails only where zlib fails too, on the Adler-32,
-// after writing the same bytes zlib writes.
-bool InflateWithLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-                           std::uint32_t sourceLength) {
-  if (!source || !destination) return false;
-  std::uint32_t size = 0;
-  if (!ScanZlibStream(source, sourceLength, capacity, size)) return false;
-  libdeflate_decompressor* decompressor = ThreadDecompressor();
-  if (!decompressor || libdeflate_zlib_decompress(decompressor, source, sourceLength, destination, size, nullptr) !=
-                           LIBDEFLATE_SUCCESS) {
-    return false;
-  }
-  capacity = size;
-  return true;
-}
-#endif
 
 // A zlib inflate state, reset for each stream it serves.
 class ZlibInflater {
@@ -147,18 +98,25 @@ int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const st
   return InflateInPlace(destination, capacity, source, sourceLength);
 }
 
-int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-                            std::uint32_t sourceLength) {
-#if ZUV_HAVE_LIBDEFLATE
-  if (InflateWithLibdeflate(destination, capacity, source, sourceLength)) return Z_OK;
-#endif
-  return InflateWithZlib(destination, capacity, source, sourceLength);
-}
-
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
             std::uint32_t sourceLength) {
-  if (LibdeflateIsWorthIt(source, sourceLength))
-    return InflateTryingLibdeflate(destination, capacity, source, sourceLength);
+  std::uint32_t size = 0;
+  if (capacity <= kShortOutput) {
+    // A short stream is decoded in room of its own with room to spare, where the decoder's
+    // quick loop runs to its end, and copied when it ends whole within capacity.
+    std::array<std::uint8_t, kShortOutput + kScratchSlack> room;  // only what the decoder writes is read
+    if (destination && DecodeZlibStreamInScratch(source, sourceLength, room.data(), capacity + kScratchSlack, size) &&
+        size <= capacity) {
+      std::memcpy(destination, room.data(), size);
+      capacity = size;
+      return Z_OK;
+    }
+    return InflateWithZlib(destination, capacity, source, sourceLength);
+  }
+  if (DecodeZlibStream(source, sourceLength, destination, capacity, size)) {
+    capacity = size;
+    return Z_OK;
+  }
   return InflateWithZlib(destination, capacity, source, sourceLength);
 }
 

@@ -22,19 +22,13 @@ namespace zuv::engine {
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
                     std::uint32_t sourceLength);
 
-// The same statuses, capacity rule and destination bytes as InflateWithZlib for every
-// input, faster where libdeflate is built in (not on Windows): a stream that
-// ScanZlibStream finds zlib decodes to its end, into at most capacity bytes, is inflated
-// by libdeflate into exactly that many bytes; any other stream, and any stream libdeflate
-// does not finish (a wrong Adler-32), goes to InflateWithZlib, which then writes the same
-// bytes libdeflate wrote, and the rest. Each thread keeps one libdeflate decompressor,
-// freed when the thread ends.
-int InflateTryingLibdeflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
-                            std::uint32_t sourceLength);
-
-// What "stringuncompress" runs: InflateTryingLibdeflate for a stream of at least 8 KiB or
-// one that starts with a stored block, where it is faster than zlib; InflateWithZlib for
-// the others, where the walk would cost about what zlib's inflate does.
+// What "stringuncompress" runs: the same statuses, capacity rule and destination bytes as
+// InflateWithZlib for every input, faster. DecodeZlibStream decodes the stream; only one it
+// does not finish (damaged, cut short, too long for its room, a preset dictionary, an
+// unusual code table, a null address) goes on to InflateWithZlib for zlib's own outcome,
+// which then writes the bytes the decoder wrote again, and the rest. Up to 4 KiB of
+// capacity the decoder works in room of its own on the stack (DecodeZlibStreamInScratch)
+// and the data are copied when the stream ends whole within capacity.
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source, std::uint32_t sourceLength);
 
 }  // namespace zuv::engine

@@ -1,17 +1,16 @@
-// The inflate behind "stringuncompress": the libdeflate-first path must leave exactly what
+// The inflate behind "stringuncompress": the decoder-first path must leave exactly what
 // zlib's inflate alone leaves (status, DestLength, every destination byte) for any stream.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/inflate.h"
-#include "engine/zlib_stream_scan.h"
+#include "tests/engine/deflate_bits.h"
 #include "tests/engine/deflate_stream.h"
 #include "tests/support/sample_data.h"
 
@@ -51,13 +50,13 @@ Outcome Decode(InflateFunction inflateFunction, const Bytes& source, std::size_t
   return {status, destLength, std::move(destination)};
 }
 
-// The engine's paths: what "stringuncompress" runs, and the libdeflate-first path it runs
-// for long streams, taken here for streams of any length.
+// The engine's paths: what "stringuncompress" runs (the decoder, then zlib where the
+// decoder does not finish).
 struct EnginePath {
   const char* name;
   InflateFunction function;
 };
-constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}, {"InflateTryingLibdeflate", InflateTryingLibdeflate}};
+constexpr EnginePath kEnginePaths[] = {{"Inflate", Inflate}};
 
 // Each of the engine's paths next to zlib alone, on the same stream and capacity.
 void ExpectSameAsZlib(const Bytes& source, std::size_t capacity) {
@@ -259,86 +258,6 @@ TEST(Inflate, ShortOutputsAgreeWithZlibItself) {
 
 // ---- Streams some inflaters accept but zlib refuses --------------------------------------
 
-// Deflate's bits: values least significant bit first, Huffman codes most significant first.
-class BitWriter {
- public:
-  void Bits(unsigned value, unsigned count) {
-    for (unsigned i = 0; i < count; ++i) Bit((value >> i) & 1);
-  }
-  void Code(unsigned code, unsigned length) {
-    for (unsigned i = length; i > 0; --i) Bit((code >> (i - 1)) & 1);
-  }
-  void StoredBlock(const Bytes& data) {  // not the last block
-    Bits(0, 3);
-    while (bitCount_ != 0) Bit(0);
-    const auto length = static_cast<unsigned>(data.size());
-    Bits(length, 16);
-    Bits(~length & 0xFFFF, 16);
-    bytes_.insert(bytes_.end(), data.begin(), data.end());
-  }
-  // A zlib stream of the bits, with the Adler-32 of data.
-  Bytes ZlibStream(const Bytes& data) {
-    while (bitCount_ != 0) Bit(0);
-    Bytes stream;
-    stream.reserve(bytes_.size() + 6);
-    stream.push_back(0x78);
-    stream.push_back(0x9C);
-    for (const std::uint8_t byte : bytes_) stream.push_back(byte);
-    const uLong adler = adler32(adler32(0, nullptr, 0), data.data(), static_cast<uInt>(data.size()));
-    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<std::uint8_t>(adler >> shift));
-    return stream;
-  }
-
- private:
-  void Bit(unsigned bit) {
-    if (bitCount_ == 0) bytes_.push_back(0);
-    bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (bit << bitCount_));
-    bitCount_ = (bitCount_ + 1) % 8;
-  }
-  Bytes bytes_;
-  unsigned bitCount_ = 0;
-};
-
-// The canonical code of each symbol for these code lengths.
-std::vector<unsigned> CanonicalCodes(const std::vector<unsigned>& lengths) {
-  std::vector<unsigned> count(16), next(16), codes(lengths.size());
-  for (const unsigned length : lengths) ++count[length];
-  count[0] = 0;
-  for (unsigned length = 1, code = 0; length < 16; ++length) next[length] = code = (code + count[length - 1]) << 1;
-  for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-    if (lengths[symbol] != 0) codes[symbol] = next[lengths[symbol]]++;
-  }
-  return codes;
-}
-
-// The header of a last dynamic block with these code lengths, sent through a precode in
-// which each of the lengths 0 to 15 has a 4-bit code.
-void DynamicHeader(BitWriter& out, const std::vector<unsigned>& literalLengths,
-                   const std::vector<unsigned>& distanceLengths) {
-  out.Bits(1, 1);
-  out.Bits(2, 2);
-  out.Bits(static_cast<unsigned>(literalLengths.size() - 257), 5);
-  out.Bits(static_cast<unsigned>(distanceLengths.size() - 1), 5);
-  out.Bits(19 - 4, 4);
-  for (const unsigned symbol : {16u, 17u, 18u, 0u, 8u, 7u, 9u, 6u, 10u, 5u, 11u, 4u, 12u, 3u, 13u, 2u, 14u, 1u, 15u}) {
-    out.Bits(symbol < 16 ? 4 : 0, 3);
-  }
-  for (const auto* lengths : {&literalLengths, &distanceLengths}) {
-    for (const unsigned length : *lengths) out.Code(length, 4);
-  }
-}
-
-void FixedLiteral(BitWriter& out, unsigned symbol) {
-  if (symbol < 144)
-    out.Code(0x30 + symbol, 8);
-  else if (symbol < 256)
-    out.Code(0x190 + symbol - 144, 9);
-  else if (symbol < 280)
-    out.Code(symbol - 256, 7);
-  else
-    out.Code(0xC0 + symbol - 280, 8);
-}
-
 struct LenientStream {
   const char* what;
   Bytes stream;
@@ -442,34 +361,6 @@ TEST(Inflate, StreamsZlibRefusesAreRefusedEvenWhereLibdeflateTakesThem) {
     EXPECT_EQ(zlibAlone.status, Z_DATA_ERROR);
     ExpectSameAsZlib(s.stream, s.data.size());
   }
-}
-
-// ---- The walk that tells which streams zlib decodes --------------------------------------
-
-TEST(ZlibStreamScan, FindsTheSizeOfWholeStreamsWithinTheLimit) {
-  const Bytes data = SampleText(80000);
-  const std::size_t n = data.size();
-  struct Case {
-    const char* what;
-    Bytes stream;
-  };
-  const Case cases[] = {{"dynamic codes", DeflateStream(data)},
-                        {"fixed codes", DeflateStream(data, 6, Z_FIXED)},
-                        {"stored blocks", DeflateStream(data, 0)}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t m = c.stream.size();
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, static_cast<std::uint32_t>(n)), n);
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, 0xFFFFFFFF), n);
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m, static_cast<std::uint32_t>(n - 1)), std::nullopt);
-    EXPECT_EQ(ScanZlibStream(c.stream.data(), m - 1, 0xFFFFFFFF), std::nullopt);
-    Bytes withTail = c.stream;
-    withTail.insert(withTail.end(), 100, 0xFF);
-    EXPECT_EQ(ScanZlibStream(withTail.data(), withTail.size(), 0xFFFFFFFF), n);
-  }
-  const Bytes empty = DeflateStream({});
-  EXPECT_EQ(ScanZlibStream(empty.data(), empty.size(), 0), 0u);
-  EXPECT_EQ(ScanZlibStream(nullptr, 0, 100), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Differential: for any stream and any capacity, the engine's inflate paths (libdeflate
-// where it gives zlib's result: for streams of any length, and as "stringuncompress" runs
-// it) and zlib's inflate alone leave the same status, the same DestLength and the same
-// destination bytes, those after the capacity included.
+// Differential: for any stream and any capacity, the engine's inflate as "stringuncompress"
+// runs it (its own decoder, then zlib where the decoder does not finish) and zlib's inflate
+// alone leave the same status, the same DestLength and the same destination bytes, those
+// after the capacity included.
 //
 // Input: a mode byte, a capacity byte, then the stream. A mode with its top bit set makes
 // the capacity (mode & 0x7F) * 256 + the capacity byte; otherwise the capacity is the size
@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Outcome zlib = Run(zuv::engine::InflateWithZlib, stream, length, capacity);
-  ExpectAgreement("InflateTryingLibdeflate", Run(zuv::engine::InflateTryingLibdeflate, stream, length, capacity), zlib);
   ExpectAgreement("Inflate", Run(zuv::engine::Inflate, stream, length, capacity), zlib);
   return 0;
 }
