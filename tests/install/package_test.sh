@@ -42,7 +42,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # What the libraries and the tool link, as dpkg-shlibdeps finds it.
 depends=$(field Depends)
 depended=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
-for package in libc6 libstdc++6 zlib1g; do
+for package in libc6 libstdc++6 zlib1g libdeflate0; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: '$depends'"
 done
 dpkg-deb -I "$deb" | grep -q '^ Depends: ' || fail "dpkg-deb -I lists no Depends"
