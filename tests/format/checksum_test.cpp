@@ -77,6 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
     zuv::testing::CaseName());
 
 // A stored text matches only the exact text: no leading zeros, no lower case, no other value.
+// The forms are every one this processor runs, so that the tests below compare each with
+// the definition: a build that left out a vector form would run only its slower forms, and
+// test only them. The processor is asked here directly, not through the code under test.
+TEST(ChecksumForms, AreEachFormTheProcessorRuns) {
+  std::vector<std::string> names;
+  for (const auto& form : zuv::format::checksum_detail::AvailableForms()) names.emplace_back(form.name);
+  std::vector<std::string> expected = {"scalar"};
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("sse2")) expected.emplace_back("sse2");
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) expected.emplace_back("avx2");
+#endif
+  EXPECT_EQ(names, expected);
+}
+
 TEST(ChecksumText, MatchesOnlyTheExactText) {
   struct Case {
     const char* text;

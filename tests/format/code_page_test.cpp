@@ -163,6 +163,19 @@ TEST(CodePage, FirstInvalidUtf8Byte) {
   }
 }
 
+// As for the checksum's forms: every form this processor runs is among them, so that the
+// tests below compare each with the conversions one character at a time.
+TEST(CodePageFormList, IsEachFormTheProcessorRuns) {
+  std::vector<std::string> names;
+  for (const auto& form : zuv::format::code_page_detail::AvailableForms()) names.emplace_back(form.name);
+  std::vector<std::string> expected = {"scalar"};
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) expected.emplace_back("avx2");
+#endif
+  EXPECT_EQ(names, expected);
+}
+
 // Every form this processor runs (and the functions of code_page.h, which use the fastest)
 // against the conversions one character at a time, on text made to reach every path of the
 // block forms: long and short runs, every character of the code page, characters it lacks,
