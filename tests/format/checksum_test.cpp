@@ -13,6 +13,7 @@
 
 #include "format/checksum.h"
 #include "format/checksum_sums.h"
+#include "tests/format/shifted_stack.h"
 #include "tests/support/case_name.h"
 #include "tests/support/reference_checksum.h"
 
@@ -91,6 +92,22 @@ TEST(ChecksumForms, AreEachFormTheProcessorRuns) {
 #endif
   EXPECT_EQ(names, expected);
 }
+
+#ifdef ZUV_TEST_SHIFTED_STACK
+// Every form, called as a 32-bit Windows caller may call it, with the stack at each 4-byte
+// step off 16-byte alignment: a short input (one block) and one that wraps many times.
+TEST(ChecksumForms, RunOnAStackAlignedTo4BytesOnly) {
+  std::mt19937 random(7);
+  for (const std::size_t length : {200u, 70000u}) {
+    Bytes bytes(length);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    const auto check = [&bytes] { ExpectMatchesReference(bytes, "on a shifted stack"); };
+    zuv::testing::RunOnShiftedStack<4>(check);
+    zuv::testing::RunOnShiftedStack<8>(check);
+    zuv::testing::RunOnShiftedStack<12>(check);
+  }
+}
+#endif
 
 TEST(ChecksumText, MatchesOnlyTheExactText) {
   struct Case {
