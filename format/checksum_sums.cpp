@@ -105,7 +105,9 @@ std::span<const AddBytesForm> AvailableForms() {
   static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar, AddBlockScalar},
                                             {"sse2", AddBytesSse2, AddBlockScalar},
                                             {"avx2", AddBytesAvx2, AddBlockAvx2}};
-  return std::span(kForms, ProcessorHasAvx2() ? std::size(kForms) : std::size(kForms) - 1);
+  // Every AVX2 processor has SSE2: the forms it runs are always the first one, two or three.
+  const std::size_t count = ProcessorHasAvx2() ? 3 : ProcessorHasSse2() ? 2 : 1;
+  return std::span(kForms, count);
 #else
   static constexpr AddBytesForm kForms[] = {{"scalar", AddBytesScalar, AddBlockScalar}};
   return kForms;

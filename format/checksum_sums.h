@@ -83,7 +83,8 @@ std::uint32_t LowSum(std::uint64_t total);
 std::uint32_t HighResidue(const Sums& sums);
 
 #ifdef ZUV_FORMAT_X86
-// Vector forms (checksum_x86.cpp); SSE2 is part of every x86-64 processor, AVX2 is not.
+// Vector forms (checksum_x86.cpp), each run only where ProcessorHasSse2 or
+// ProcessorHasAvx2 finds its instruction set.
 void AddBytesSse2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);
 void AddBytesAvx2(Sums& sums, std::span<const std::uint8_t> bytes, const std::uint8_t* end);
 void AddBlockAvx2(std::span<const std::uint8_t> block, std::uint32_t& total, std::uint32_t& weighted);

@@ -1,5 +1,5 @@
-// The container checksum's vector forms for x86-64: SSE2 (every x86-64 processor has it)
-// and AVX2 (compiled for it here, run only where AvailableForms finds it).
+// The container checksum's vector forms for x86: SSE2 and AVX2 (each compiled for it
+// here, run only where AvailableForms finds it).
 //
 // Both sum a span in steps of whole chunks (32 bytes for SSE2, 64 for AVX2), as the scalar
 // form does byte by byte: the byte total, and the weighted sum, which is, for each step,
@@ -24,47 +24,53 @@
 namespace zuv::format::checksum_detail {
 namespace {
 
+// Each function with vector code is compiled for its instruction set alone, so that the
+// file builds for processors without either (32-bit x86); AvailableForms runs a form only
+// where the processor has it. SSE2 is the baseline of x86-64, where its attribute changes
+// nothing.
+#define ZUV_SSE2 __attribute__((target("sse2")))
+
 // The sum of the two 64-bit lanes of a _mm_sad_epu8 total (each below 2^32).
-std::uint32_t SadTotal(__m128i sad) {
+ZUV_SSE2 std::uint32_t SadTotal(__m128i sad) {
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi32(sad, _mm_unpackhi_epi64(sad, sad))));
 }
 
 // The sum of four 32-bit lanes.
-std::uint32_t LaneTotal(__m128i lanes) {
+ZUV_SSE2 std::uint32_t LaneTotal(__m128i lanes) {
   const __m128i pairs = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
   return static_cast<std::uint32_t>(
       _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)))));
 }
 
-__m128i LoadSse2(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+ZUV_SSE2 __m128i LoadSse2(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The totals of a block's 32-byte chunks c .. c+3 as four 32-bit lanes. A chunk's two sads
 // give two 64-bit totals below 2^16; two chunks' go side by side in 32-bit lanes, then the
 // pairs are added.
-__m128i FourChunkTotalsSse2(const std::uint8_t* chunks) {
-  const auto chunkSad = [](const std::uint8_t* chunk) {
-    return _mm_add_epi64(_mm_sad_epu8(LoadSse2(chunk), _mm_setzero_si128()),
-                         _mm_sad_epu8(LoadSse2(chunk + 16), _mm_setzero_si128()));
-  };
-  const __m128i ab = _mm_or_si128(chunkSad(chunks), _mm_slli_epi64(chunkSad(chunks + 32), 32));
-  const __m128i cd = _mm_or_si128(chunkSad(chunks + 64), _mm_slli_epi64(chunkSad(chunks + 96), 32));
+ZUV_SSE2 __m128i ChunkSadSse2(const std::uint8_t* chunk) {
+  return _mm_add_epi64(_mm_sad_epu8(LoadSse2(chunk), _mm_setzero_si128()),
+                       _mm_sad_epu8(LoadSse2(chunk + 16), _mm_setzero_si128()));
+}
+ZUV_SSE2 __m128i FourChunkTotalsSse2(const std::uint8_t* chunks) {
+  const __m128i ab = _mm_or_si128(ChunkSadSse2(chunks), _mm_slli_epi64(ChunkSadSse2(chunks + 32), 32));
+  const __m128i cd = _mm_or_si128(ChunkSadSse2(chunks + 64), _mm_slli_epi64(ChunkSadSse2(chunks + 96), 32));
   return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
 }
 
 // Running totals of four 32-bit lanes, and of eight 16-bit lanes.
-__m128i RunningTotals32Sse2(__m128i v) {
+ZUV_SSE2 __m128i RunningTotals32Sse2(__m128i v) {
   v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
   return _mm_add_epi32(v, _mm_slli_si128(v, 8));
 }
-__m128i RunningTotals16Sse2(__m128i v) {
+ZUV_SSE2 __m128i RunningTotals16Sse2(__m128i v) {
   v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
   v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
   return _mm_add_epi16(v, _mm_slli_si128(v, 8));
 }
 
 // The last 32-bit lane, and the last 16-bit lane, in every lane.
-__m128i LastLane32Sse2(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)); }
-__m128i LastLane16Sse2(__m128i v) {
+ZUV_SSE2 __m128i LastLane32Sse2(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)); }
+ZUV_SSE2 __m128i LastLane16Sse2(__m128i v) {
   const __m128i high = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 3, 3, 3));
   return _mm_unpackhi_epi64(high, high);
 }
@@ -72,7 +78,7 @@ __m128i LastLane16Sse2(__m128i v) {
 // FirstIndexPast for a full block, as FirstIndexPastAvx2 does it: the chunk from the
 // chunks' running totals, then the byte from the chunk's running byte totals (at most 8160,
 // within signed 16-bit lanes).
-std::size_t FirstIndexPastSse2(const std::uint8_t* block, std::uint32_t budget) {
+ZUV_SSE2 std::size_t FirstIndexPastSse2(const std::uint8_t* block, std::uint32_t budget) {
   const __m128i low = RunningTotals32Sse2(FourChunkTotalsSse2(block));
   const __m128i high = _mm_add_epi32(RunningTotals32Sse2(FourChunkTotalsSse2(block + 128)), LastLane32Sse2(low));
   const __m128i limit = _mm_set1_epi32(static_cast<int>(budget));
@@ -101,18 +107,17 @@ std::size_t FirstIndexPastSse2(const std::uint8_t* block, std::uint32_t budget) 
   return 32 * chunk + static_cast<std::size_t>(__builtin_ctz(firstPast | (secondPast << 16)));
 }
 
-// A span's sums in SSE2 lanes.
+// A span's sums in SSE2 lanes (set up inside SSE2 code: no constructor of its own).
 struct Sse2Lanes {
-  __m128i total = _mm_setzero_si128();         // the byte total so far, in two 64-bit lanes
-  __m128i totalsBefore = _mm_setzero_si128();  // Σ over steps of the total before the step
-  __m128i weighted = _mm_setzero_si128();      // Σ of the bytes weighted by their place in their step
+  __m128i total;         // the byte total so far, in two 64-bit lanes
+  __m128i totalsBefore;  // Σ over steps of the total before the step
+  __m128i weighted;      // Σ of the bytes weighted by their place in their step
   // Per place in the step, the sum of its bytes: places 0-7, 8-15, 16-23 and 24-31.
-  __m128i counts0 = _mm_setzero_si128(), counts1 = _mm_setzero_si128();
-  __m128i counts2 = _mm_setzero_si128(), counts3 = _mm_setzero_si128();
+  __m128i counts0, counts1, counts2, counts3;
 };
 
 // One 32-byte step.
-inline void AddStepSse2(Sse2Lanes& lanes, const std::uint8_t* step) {
+ZUV_SSE2 inline void AddStepSse2(Sse2Lanes& lanes, const std::uint8_t* step) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i first = LoadSse2(step);
   const __m128i second = LoadSse2(step + 16);
@@ -126,7 +131,7 @@ inline void AddStepSse2(Sse2Lanes& lanes, const std::uint8_t* step) {
 
 // Weighs the per-place counts into the weighted sum (32 for a step's first byte, 1 for its
 // last) and starts them again.
-void WeighCountsSse2(Sse2Lanes& lanes) {
+ZUV_SSE2 void WeighCountsSse2(Sse2Lanes& lanes) {
   const __m128i first = _mm_add_epi32(_mm_madd_epi16(lanes.counts0, _mm_set_epi16(25, 26, 27, 28, 29, 30, 31, 32)),
                                       _mm_madd_epi16(lanes.counts1, _mm_set_epi16(17, 18, 19, 20, 21, 22, 23, 24)));
   const __m128i second = _mm_add_epi32(_mm_madd_epi16(lanes.counts2, _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16)),
@@ -136,9 +141,10 @@ void WeighCountsSse2(Sse2Lanes& lanes) {
 }
 
 // One span of whole steps, at most kSpanLength bytes.
-void AddSpanSse2(Sums& sums, std::span<const std::uint8_t> span, const std::uint8_t* end) {
+ZUV_SSE2 void AddSpanSse2(Sums& sums, std::span<const std::uint8_t> span, const std::uint8_t* end) {
   constexpr std::size_t kStep = 32;
-  Sse2Lanes lanes;
+  const __m128i zero = _mm_setzero_si128();
+  Sse2Lanes lanes{zero, zero, zero, zero, zero, zero, zero};
   std::uint32_t spanTotal = 0;
   for (std::size_t at = 0; at < span.size(); at += kBlockLength) {
     const auto block = span.subspan(at, std::min(kBlockLength, span.size() - at));

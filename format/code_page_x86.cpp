@@ -148,6 +148,16 @@ constexpr std::array<std::uint8_t, 32> kThreeByteHighControls = [] {
   return three;
 }();
 
+// The low 64-bit lane as a size. A 32-bit build reads its low half: a count of bytes there
+// is below 2^32.
+ZUV_AVX2 std::size_t LowLaneAsSize(__m128i v) {
+#ifdef __x86_64__
+  return static_cast<std::size_t>(_mm_cvtsi128_si64(v));
+#else
+  return static_cast<std::size_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(v)));
+#endif
+}
+
 unsigned Count(std::uint32_t mask) { return static_cast<unsigned>(__builtin_popcount(mask)); }
 
 ZUV_AVX2 __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -441,8 +451,7 @@ ZUV_AVX2 std::size_t Utf8LengthAvx2(std::span<const std::uint8_t> bytes) {
   for (; at + kBlock <= bytes.size(); at += kBlock)
     extra = _mm256_add_epi64(extra, ExtraUtf8Bytes(Load(bytes.data() + at), lowTable, highTable));
   const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(extra), _mm256_extracti128_si256(extra, 1));
-  const auto total =
-      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
+  const auto total = LowLaneAsSize(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves)));
   return at + total + Utf8LengthScalar(bytes.subspan(at));
 }
 

@@ -13,6 +13,7 @@
 
 #include "format/checksum.h"
 #include "format/checksum_sums.h"
+#include "tests/format/shifted_stack.h"
 #include "tests/support/case_name.h"
 #include "tests/support/reference_checksum.h"
 
@@ -77,6 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
     zuv::testing::CaseName());
 
 // A stored text matches only the exact text: no leading zeros, no lower case, no other value.
+// The forms are every one this processor runs, so that the tests below compare each with
+// the definition: a build that left out a vector form would run only its slower forms, and
+// test only them. The processor is asked here directly, not through the code under test.
+TEST(ChecksumForms, AreEachFormTheProcessorRuns) {
+  std::vector<std::string> names;
+  for (const auto& form : zuv::format::checksum_detail::AvailableForms()) names.emplace_back(form.name);
+  std::vector<std::string> expected = {"scalar"};
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("sse2")) expected.emplace_back("sse2");
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) expected.emplace_back("avx2");
+#endif
+  EXPECT_EQ(names, expected);
+}
+
+#ifdef ZUV_TEST_SHIFTED_STACK
+// Every form, called as a 32-bit Windows caller may call it, with the stack at each 4-byte
+// step off 16-byte alignment: a short input (one block) and one that wraps many times.
+TEST(ChecksumForms, RunOnAStackAlignedTo4BytesOnly) {
+  std::mt19937 random(7);
+  for (const std::size_t length : {200u, 70000u}) {
+    Bytes bytes(length);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    const auto check = [&bytes] { ExpectMatchesReference(bytes, "on a shifted stack"); };
+    zuv::testing::RunOnShiftedStack<4>(check);
+    zuv::testing::RunOnShiftedStack<8>(check);
+    zuv::testing::RunOnShiftedStack<12>(check);
+  }
+}
+#endif
+
 TEST(ChecksumText, MatchesOnlyTheExactText) {
   struct Case {
     const char* text;

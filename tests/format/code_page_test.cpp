@@ -15,6 +15,7 @@
 #include "format/code_page.h"
 #include "format/code_page_forms.h"
 #include "format/text_conversion.h"
+#include "tests/format/shifted_stack.h"
 #include "tests/support/case_name.h"
 #include "tests/support/reference_code_page.h"
 #include "tests/support/test_files.h"
@@ -161,6 +162,19 @@ TEST(CodePage, FirstInvalidUtf8Byte) {
   for (const auto& c : cases) {
     EXPECT_EQ(FirstInvalidUtf8Byte(c.text), c.invalidAt) << ::testing::PrintToString(c.text);
   }
+}
+
+// As for the checksum's forms: every form this processor runs is among them, so that the
+// tests below compare each with the conversions one character at a time.
+TEST(CodePageFormList, IsEachFormTheProcessorRuns) {
+  std::vector<std::string> names;
+  for (const auto& form : zuv::format::code_page_detail::AvailableForms()) names.emplace_back(form.name);
+  std::vector<std::string> expected = {"scalar"};
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) expected.emplace_back("avx2");
+#endif
+  EXPECT_EQ(names, expected);
 }
 
 // Every form this processor runs (and the functions of code_page.h, which use the fastest)
@@ -351,6 +365,29 @@ TEST_F(CodePageForms, EachPieceWholeAndCutAtEveryPlace) {
     }
   }
 }
+
+#ifdef ZUV_TEST_SHIFTED_STACK
+// Every form, called as a 32-bit Windows caller may call it, with the stack at each 4-byte
+// step off 16-byte alignment: bytes of every kind (each block byte by byte), and ASCII with
+// Latin-1 (the blocks spread into pairs), both ways.
+TEST_F(CodePageForms, RunOnAStackAlignedTo4BytesOnly) {
+  std::mt19937 random(3);
+  Bytes any(4000);
+  Bytes latin1(4000);
+  for (std::size_t i = 0; i < any.size(); ++i) {
+    any[i] = static_cast<std::uint8_t>(random());
+    const auto r = static_cast<std::uint8_t>(random());
+    latin1[i] = r % 4 == 0 ? static_cast<std::uint8_t>(0xA0 | r >> 3) : static_cast<std::uint8_t>('a' + r % 26);
+  }
+  const auto check = [&] {
+    CheckBytes(any);
+    CheckBytes(latin1);
+  };
+  zuv::testing::RunOnShiftedStack<4>(check);
+  zuv::testing::RunOnShiftedStack<8>(check);
+  zuv::testing::RunOnShiftedStack<12>(check);
+}
+#endif
 
 TEST_F(CodePageForms, RandomTextOfEveryLength) {
   std::mt19937 random(2);
