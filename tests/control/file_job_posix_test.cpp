@@ -123,7 +123,10 @@ TEST_F(FileJobs, AJobStoppedByCancelSaysSo) {
   complete.Cancel();  // after the end: nothing to stop
   EXPECT_FALSE(complete.Cancelled());
 
+  // Paused first, as above: the job restores its 1 MiB in a few steps of up to 128 KiB and
+  // may otherwise end before the cancel reaches it.
   zuv::FileJob stopped = zuv::FileJob::Gunzip(Folder() + "whole.gz", Folder() + "part");
+  stopped.Pause();
   stopped.Cancel();
   EXPECT_EQ(stopped.Wait(), zuv::JobResult::Done);
   EXPECT_TRUE(stopped.Cancelled());
