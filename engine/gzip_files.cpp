@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/compression_level.h"
+#include "engine/deflate_stream.h"
 #include "engine/file_jobs.h"
 #include "engine/gzip_member.h"
 #include "engine/job_state.h"
@@ -365,7 +366,7 @@ std::int32_t UncompressFile(const char* sourcePath, const char* destPath) {
   platform::FileStream source;
   if (!source.Open(sourcePath, "rb", kBlocks)) return ZUV_JOB_SOURCE_NOT_GZIP;
   MeasureSource(source);
-  std::unique_ptr<MemberDecoder> decoder = MakeZlibMemberDecoder();
+  std::unique_ptr<MemberDecoder> decoder = MakeStreamMemberDecoder();
   SourceBlocks input(source);
   input.Refill();
   if (!IsGzipHeader(input.Data(), input.Size())) return ZUV_JOB_SOURCE_NOT_GZIP;

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "engine/deflate_stream.h"
 #include "tests/engine/deflate_bits.h"
 #include "tests/engine/deflate_stream.h"
 #include "tests/support/sample_data.h"
@@ -399,6 +402,33 @@ std::vector<Refused> RefusedStreams() {
     out.Bits(0, 2);  // 3 more: past the last
     cases.push_back({"repeat past the last length", out.ZlibStream({})});
   }
+  {
+    BitWriter out;
+    PrecodeHeader(out, 257, 1, std::vector<unsigned>(19, 0));
+    for (int i = 0; i < 30; ++i) out.Bits(0, 10);  // what zlib reads as 258 lengths of 0, and more
+    cases.push_back({"precode of no code", out.ZlibStream({})});
+  }
+  {
+    std::vector<unsigned> literal(258, 0);
+    literal['a'] = 1;
+    literal[256] = literal[257] = 2;
+    const auto codes = CanonicalCodes(literal);
+    // 1 to 8 literals of one bit before the match, so that its codes end at every place in
+    // a byte (and a cut falls between its length and its distance code).
+    for (const bool noDistanceCode : {false, true}) {
+      for (std::size_t literals = 1; literals <= 8; ++literals) {
+        BitWriter out;
+        DynamicHeader(out, literal, {noDistanceCode ? 0u : 1u});
+        for (std::size_t i = 0; i < literals; ++i) out.Code(codes['a'], 1);
+        out.Code(codes[257], 2);
+        out.Code(1, 1);  // no distance has this code
+        out.Code(codes[256], 2);
+        cases.push_back({noDistanceCode ? "a match where no distance has a code"
+                                        : "the code a distance code of one code leaves unused",
+                         out.ZlibStream(Bytes(literals, 'a'))});
+      }
+    }
+  }
   return cases;
 }
 
@@ -409,6 +439,90 @@ TEST(DeflateDecoder, RefusesWhatZlibRefusesLeavingOnlyZlibsBytes) {
       SCOPED_TRACE(::testing::Message() << "capacity " << capacity);
       EXPECT_NE(Zlib(c.stream, capacity).status, Z_STREAM_END);
       ExpectRefusedLeavingOnlyZlibsBytes(c.stream, capacity);
+    }
+  }
+}
+
+// ---- The streaming decoder, held to zlib's raw inflate on the same data ------------------
+
+enum class Outcome { kEnd, kDamaged, kCutShort };
+
+struct Streamed {
+  Outcome outcome = Outcome::kCutShort;
+  Bytes data;
+  std::size_t consumed = 0;
+};
+
+// zlib's raw inflate over all of raw, with room to spare.
+Streamed ZlibRaw(const Bytes& raw) {
+  Streamed result;
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+  z.next_in = const_cast<Bytef*>(raw.data());
+  z.avail_in = static_cast<uInt>(raw.size());
+  Bytes chunk(1 << 16);
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = chunk.data();
+    z.avail_out = static_cast<uInt>(chunk.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    result.data.insert(result.data.end(), chunk.data(), z.next_out);
+  }
+  result.outcome = status == Z_STREAM_END   ? Outcome::kEnd
+                   : status == Z_DATA_ERROR ? Outcome::kDamaged
+                                            : Outcome::kCutShort;
+  result.consumed = z.total_in;
+  inflateEnd(&z);
+  return result;
+}
+
+// The streaming decoder fed raw in pieces of at most inPiece bytes, with room of outPiece.
+Streamed StreamRaw(const Bytes& raw, std::size_t inPiece, std::size_t outPiece) {
+  Streamed result;
+  const auto decoder = MakeStreamMemberDecoder();
+  EXPECT_NE(decoder, nullptr);
+  Bytes room(outPiece);
+  for (;;) {
+    const std::size_t offered = std::min(inPiece, raw.size() - result.consumed);
+    const DecodeStep step = decoder->Decode(raw.data() + result.consumed, offered, room.data(), room.size());
+    result.consumed += step.consumed;
+    result.data.insert(result.data.end(), room.data(), room.data() + step.produced);
+    if (step.status == DecodeStep::Status::End) result.outcome = Outcome::kEnd;
+    if (step.status == DecodeStep::Status::Damaged) result.outcome = Outcome::kDamaged;
+    if (step.status != DecodeStep::Status::Going || (step.consumed == 0 && step.produced == 0)) return result;
+  }
+}
+
+void ExpectStreamedAsZlib(const Bytes& raw, std::size_t inPiece, std::size_t outPiece) {
+  SCOPED_TRACE(::testing::Message() << raw.size() << " bytes in pieces of " << inPiece << ", room " << outPiece);
+  const Streamed zlib = ZlibRaw(raw);
+  const Streamed streamed = StreamRaw(raw, inPiece, outPiece);
+  ASSERT_EQ(streamed.outcome, zlib.outcome);
+  ASSERT_EQ(streamed.data.size(), zlib.data.size());
+  ASSERT_TRUE(streamed.data == zlib.data);
+  if (zlib.outcome == Outcome::kEnd) {
+    ASSERT_EQ(streamed.consumed, zlib.consumed);
+  }
+}
+
+// Whole, damaged and cut-short data of every kind of block: the same end (at the same
+// byte), the same refusal or the same want of more input, and the same bytes as zlib,
+// wherever the pieces of input and of room end.
+TEST(DeflateStream, EndsRefusesAndWaitsWhereZlibDoes) {
+  std::vector<Refused> cases = RefusedStreams();
+  for (const Whole& c : WholeStreams()) cases.push_back({c.what, c.stream});
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes raw(c.stream.begin() + 2, c.stream.end());  // the deflate data, then the Adler-32
+    for (const auto& [inPiece, outPiece] :
+         {std::pair<std::size_t, std::size_t>{1, 1}, {3, 100}, {4096, 7}, {1 << 20, 1 << 20}}) {
+      ExpectStreamedAsZlib(raw, inPiece, outPiece);
+    }
+    const std::size_t step = raw.size() < 700 ? 1 : raw.size() / 40;
+    for (std::size_t cut = 0; cut < raw.size(); cut += step) {
+      const Bytes cutShort(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(cut));
+      ExpectStreamedAsZlib(cutShort, 1, 4096);
+      ExpectStreamedAsZlib(cutShort, 1 << 20, 1 << 20);
     }
   }
 }

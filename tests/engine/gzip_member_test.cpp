@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/deflate_stream.h"
 #include "tests/engine/file_jobs_test_support.h"
 
 namespace zuv::test {
@@ -132,7 +133,9 @@ TEST_P(MemberDecoderContract, DamagedDataGivesWhatZlibWritesBeforeItStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GzipMember, MemberDecoderContract,
-                         ::testing::Values(DecoderCase{"Zlib", engine::MakeZlibMemberDecoder}), CaseName());
+                         ::testing::Values(DecoderCase{"Zlib", engine::MakeZlibMemberDecoder},
+                                           DecoderCase{"Stream", engine::MakeStreamMemberDecoder}),
+                         CaseName());
 
 // A member with every optional header field, its header CRC and a second member after it.
 std::string MemberWithEveryField(const std::string& data) {
