@@ -76,10 +76,11 @@ inline std::string NoiseBytes(std::size_t size, unsigned seed = 11) {
   return bytes;
 }
 
-// A gzip file of data, made with zlib's deflate directly.
-inline std::string GzipBytes(const std::string& data, int level = 6) {
+// Data deflated by zlib's deflate directly, at level in one step, in the wrapping
+// windowBits asks for (15 + 16 a gzip member, -15 raw deflate data).
+inline std::string DeflatedBytes(const std::string& data, int windowBits, int level = 6) {
   z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
   std::string out(deflateBound(&stream, static_cast<uLong>(data.size())) + 32, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   stream.avail_in = static_cast<uInt>(data.size());
@@ -90,6 +91,9 @@ inline std::string GzipBytes(const std::string& data, int level = 6) {
   deflateEnd(&stream);
   return out;
 }
+
+// A gzip file of data.
+inline std::string GzipBytes(const std::string& data, int level = 6) { return DeflatedBytes(data, 15 + 16, level); }
 
 struct Gunzipped {
   std::string data;
