@@ -77,6 +77,13 @@ constexpr std::uint32_t kLongestMatch = 258;
 // bytes more (measured on text: at 100 bytes and 1 KB it saves more than the copy costs).
 constexpr std::uint32_t kShortOutput = 4096;
 
+// The engine's decoder keeps its bits in a 64-bit buffer, which a 32-bit processor holds in
+// two registers: there it decodes about 1 ns a byte whatever the size, while zlib's inflate
+// (32-bit bits) runs at 0.7 on streams whose data stays in the caches and falls behind from
+// about 128 KiB on (measured in the 32-bit Windows build, text and programs). Below that
+// size a 32-bit build keeps zlib's inflate.
+constexpr std::uint32_t kDecoderFrom = sizeof(void*) < 8 ? 128 * 1024 : 0;
+
 }  // namespace
 
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
@@ -100,6 +107,7 @@ int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const st
 
 int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
             std::uint32_t sourceLength) {
+  if (capacity < kDecoderFrom) return InflateWithZlib(destination, capacity, source, sourceLength);
   std::uint32_t size = 0;
   if (capacity <= kShortOutput) {
     // A short stream is decoded in room of its own with room to spare, where the decoder's
