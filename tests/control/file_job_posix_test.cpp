@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/control/system_services_test.h"
+#include "tests/support/sample_data.h"
 #include "tests/support/wait_for.h"
 #include "zuv/file_job.h"
 
@@ -123,9 +124,14 @@ TEST_F(FileJobs, AJobStoppedByCancelSaysSo) {
   complete.Cancel();  // after the end: nothing to stop
   EXPECT_FALSE(complete.Cancelled());
 
-  // Paused first, as above: the job restores its 1 MiB in a few steps of up to 128 KiB and
-  // may otherwise end before the cancel reaches it.
-  zuv::FileJob stopped = zuv::FileJob::Gunzip(Folder() + "whole.gz", Folder() + "part");
+  // The gunzip job restores 1 MiB of one byte in a few steps of up to 128 KiB, and might end
+  // before a cancel reaches it; 32 MiB that do not compress take it hundreds of steps, and
+  // once paused it creeps on, one short step a beat.
+  const std::vector<std::uint8_t> noise = zuv::testing::RandomBytes(32 << 20, 7);
+  zuv::FileJob stored =
+      zuv::FileJob::Gzip(WriteSource(std::string(noise.begin(), noise.end())), Folder() + "noise.gz", 0);
+  ASSERT_EQ(stored.Wait(), zuv::JobResult::Done);
+  zuv::FileJob stopped = zuv::FileJob::Gunzip(Folder() + "noise.gz", Folder() + "part");
   stopped.Pause();
   stopped.Cancel();
   EXPECT_EQ(stopped.Wait(), zuv::JobResult::Done);
