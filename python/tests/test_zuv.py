@@ -184,6 +184,40 @@ class GzipJobTest(unittest.TestCase):
             file.write(data)
         return self.path(name)
 
+    def test_gzip_stores_the_name_and_time_asked_for(self):
+        source = self.write("a.txt", b"named data\n" * 100)
+        cases = [
+            ({}, 0, 0, b""),
+            ({"name": "report.txt", "mtime": 1234567890}, 0x08, 1234567890, b"report.txt\0"),
+            ({"name": b"raw\xe9.bin", "threads": 3}, 0x08, 0, b"raw\xe9.bin\0"),
+            ({"mtime": 0xFFFFFFFF}, 0, 0xFFFFFFFF, b""),
+        ]
+        for keywords, flags, mtime, stored in cases:
+            with self.subTest(keywords=keywords):
+                zuv.gzip(source, self.path("a.gz"), **keywords)
+                with open(self.path("a.gz"), "rb") as file:
+                    packed = file.read()
+                self.assertEqual(packed[3], flags)
+                self.assertEqual(int.from_bytes(packed[4:8], "little"), mtime)
+                self.assertEqual(packed[10:10 + len(stored)], stored)
+                self.assertEqual(gzip_module.decompress(packed), b"named data\n" * 100)
+
+    def test_a_name_or_time_the_header_cannot_hold_is_refused(self):
+        source = self.write("a.txt", b"data")
+        cases = [
+            ({"name": "a\0b"}, ValueError),
+            ({"mtime": -1}, ValueError),
+            ({"mtime": 1 << 32}, ValueError),
+            ({"mtime": 1.5}, TypeError),
+            ({"name": 7}, TypeError),
+        ]
+        for keywords, error in cases:
+            with self.subTest(keywords=keywords), self.assertRaises(error):
+                zuv.start_gzip(source, self.path("a.gz"), **keywords)
+        with self.assertRaises(zuv.Error) as raised:
+            zuv.gzip(source, self.path("a.gz"), name="n" * 256)
+        self.assertEqual(raised.exception.code, 5004)
+
     def test_failures_raise_error_with_the_result(self):
         plain = self.write("plain.txt", b"not gzip data, but long enough for a header\n")
         cases = [

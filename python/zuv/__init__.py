@@ -35,14 +35,17 @@ its own, and with the compiled part they compress and restore at the same time.
 gzip files, as background jobs of the engine (one at a time in the process):
 
     zuv.gzip("data.csv", "data.csv.gz", level=9, progress=lambda percent: print(percent))
+    zuv.gzip("a.txt", "a.txt.gz", name="a.txt", mtime=1700000000)  # both stored in the header
     job = zuv.start_gunzip("data.csv.gz", "data.csv")   # returns at once
     job.pause(); job.resume(); job.cancel()             # cancel keeps what was written
     job.wait()                                          # raises zuv.Error on failure
 
 Paths are str, bytes or os.PathLike, as open() takes them; one with a NUL character raises
 ValueError, and nothing starts. level must be an integer 0 to 9 and threads an integer of 1
-or more (more than 64 is taken as 64): another type raises TypeError, another value
-ValueError, before the job starts. progress, when given, must be callable (else TypeError,
+or more (more than 64 is taken as 64), a header name str, bytes or os.PathLike without a NUL
+(at most 255 bytes, else zuv.Error 5004) and mtime an integer 0 to 2**32 - 1: another type
+raises TypeError, another value ValueError, before the job starts. Without name and mtime
+the header stores neither, so the same data always gives the same file. progress, when given, must be callable (else TypeError,
 before the job starts); it is called with the percentage 0 to 100 while wait() waits.
 
 How a job ends, as wait() (and so gzip() and gunzip()) reports it:
@@ -165,7 +168,7 @@ def _bind(library: ctypes.CDLL) -> ctypes.CDLL:
         "zuv_output": (ctypes.POINTER(ctypes.c_uint8), [control, ctypes.POINTER(size)]),
         "zuv_error_number": (ctypes.c_int32, [control]),
         "zuv_error_description": (ctypes.c_char_p, [control]),
-        "zuv_gzip_start_threads": (ctypes.c_void_p, [data, data, ctypes.c_int32, ctypes.c_int32]),
+        "zuv_gzip_start_named": (ctypes.c_void_p, [data, data, ctypes.c_int32, ctypes.c_int32, data, ctypes.c_uint32]),
         "zuv_gunzip_start": (ctypes.c_void_p, [data, data]),
         "zuv_job_running": (ctypes.c_int32, [ctypes.c_void_p]),
         "zuv_job_percent": (ctypes.c_int32, [ctypes.c_void_p]),
@@ -463,16 +466,36 @@ def _threads(threads: Any) -> int:
     return min(count, _MOST_THREADS)
 
 
+def _stored_name(name: Optional[_PathLike]) -> bytes:
+    """The file name for a gzip header, as the bytes the engine stores (b"" for none)."""
+    if name is None:
+        return b""
+    if not isinstance(name, (str, bytes, os.PathLike)):
+        raise TypeError(f"name must be str, bytes or os.PathLike, not {type(name).__name__}")
+    return _path(name, "name")
+
+
+def _mtime(mtime: Any) -> int:
+    seconds = _integer(mtime, "mtime")
+    if not 0 <= seconds <= 0xFFFFFFFF:
+        raise ValueError(f"mtime must be 0 to 2**32 - 1, not {seconds}")
+    return seconds
+
+
 def _check_progress(progress: Any) -> None:
     if progress is not None and not callable(progress):
         raise TypeError(f"progress must be callable, not {type(progress).__name__}")
 
 
-def start_gzip(source: _PathLike, destination: _PathLike, level: int = 6, threads: int = 1) -> Job:
+def start_gzip(source: _PathLike, destination: _PathLike, level: int = 6, threads: int = 1, *,
+               name: Optional[_PathLike] = None, mtime: int = 0) -> Job:
     """Starts compressing the file source into the gzip file destination at level 0..9, on
-    threads threads (1 or more, more than 64 taken as 64); returns the Job."""
-    handle = _native.zuv_gzip_start_threads(_path(source, "source"), _path(destination, "destination"),
-                                            _level(level), _threads(threads))
+    threads threads (1 or more, more than 64 taken as 64); returns the Job. The gzip header
+    stores name (str, bytes or os.PathLike, as paths are; at most 255 bytes, else Error
+    5004) and mtime (seconds since 1970, 0 to 2**32 - 1) when given; by default it stores
+    neither, so that the same data always gives the same file."""
+    handle = _native.zuv_gzip_start_named(_path(source, "source"), _path(destination, "destination"),
+                                          _level(level), _threads(threads), _stored_name(name), _mtime(mtime))
     return _started(handle, source)
 
 
@@ -482,12 +505,12 @@ def start_gunzip(source: _PathLike, destination: _PathLike) -> Job:
 
 
 def gzip(source: _PathLike, destination: _PathLike, level: int = 6, progress: _Progress = None,
-         threads: int = 1) -> None:
+         threads: int = 1, *, name: Optional[_PathLike] = None, mtime: int = 0) -> None:
     """Compresses source into the gzip file destination at level 0..9 on threads threads,
-    calling progress(percent), and waits for the end (Job.wait tells how a failure is
-    raised)."""
+    with name and mtime in its header as start_gzip stores them, calling progress(percent),
+    and waits for the end (Job.wait tells how a failure is raised)."""
     _check_progress(progress)
-    start_gzip(source, destination, level, threads).wait(progress)
+    start_gzip(source, destination, level, threads, name=name, mtime=mtime).wait(progress)
 
 
 def gunzip(source: _PathLike, destination: _PathLike, progress: _Progress = None) -> None:

@@ -237,15 +237,20 @@ static PyObject* text_value(const char* text) {
   return PyBytes_FromString(text);
 }
 
-static PyObject* gzip_start_threads(PyObject* module, PyObject* args) {
+static PyObject* gzip_start_named(PyObject* module, PyObject* args) {
   (void)module;
   const char* source;
   const char* destination;
   int level;
   int threads;
-  if (!PyArg_ParseTuple(args, "yyii:zuv_gzip_start_threads", &source, &destination, &level, &threads)) return NULL;
+  const char* name;
+  unsigned int modified;
+  if (!PyArg_ParseTuple(args, "yyiiyI:zuv_gzip_start_named", &source, &destination, &level, &threads, &name,
+                        &modified)) {
+    return NULL;
+  }
   zuv_job* job;
-  Py_BEGIN_ALLOW_THREADS job = zuv_gzip_start_threads(source, destination, level, threads);
+  Py_BEGIN_ALLOW_THREADS job = zuv_gzip_start_named(source, destination, level, threads, name, modified);
   Py_END_ALLOW_THREADS return pointer_value(job);
 }
 
@@ -321,7 +326,7 @@ static PyMethodDef methods[] = {
     {"string_compress", string_compress, METH_O, "The container of a str, in text form."},
     {"string_uncompress", string_uncompress, METH_O, "The str a container in text form holds."},
     {"set_error_type", set_error_type, METH_O, "Names the exception class failures raise."},
-    {"zuv_gzip_start_threads", gzip_start_threads, METH_VARARGS, NULL},
+    {"zuv_gzip_start_named", gzip_start_named, METH_VARARGS, NULL},
     {"zuv_gunzip_start", gunzip_start, METH_VARARGS, NULL},
     {"zuv_job_running", zuv_job_running_call, METH_O, NULL},
     {"zuv_job_percent", zuv_job_percent_call, METH_O, NULL},
