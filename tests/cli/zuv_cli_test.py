@@ -427,8 +427,9 @@ class JobCommandsTest(ZuvTestCase):
         self.assertEqual(self.read("followed"), LINES)
 
     def test_standard_streams_of_any_kind(self):
-        """The jobs read standard input and write standard output through pipes of their own,
-        so a file opened for appending, or data that comes in pieces, works as a file does."""
+        """The jobs read standard input, and write standard output that is a file, through pipes
+        of their own, so a file opened for appending, or data that comes in pieces, works as a
+        file does."""
         self.write("source", LINES)
         with open(self.path("appended.gz"), "wb") as out:
             out.write(gzip_bytes(b"first part\n"))
