@@ -2,10 +2,11 @@
 # Times "zuv gunzip -c" against "gzip -d -c", "igzip -d -c" (package isal) and
 # "libdeflate-gunzip -c" (package libdeflate-tools; both are installed when missing) on
 # gzip -6 files of 64 and 200 MiB of text (the system's documentation, repeated) and of
-# binaries (programs and libraries), output to /dev/null, every command pinned to one
+# binaries (programs and libraries), output to /dev/null (--output pipe: into a pipe that
+# cat, on the same processor, empties into /dev/null), every command pinned to one
 # processor. The commands run interleaved in a new random order each round; the table
 # gives the median seconds of each and zuv's median over each anchor's (lower is better).
-#   bench/gunzip_bench.sh [--zuv PATH] [--rounds N] [--cpu N] [--sizes "64 200"]
+#   bench/gunzip_bench.sh [--zuv PATH] [--rounds N] [--cpu N] [--sizes "64 200"] [--output null|pipe]
 # Without --zuv it builds the tool in build-bench/ (bench/run.sh configures that tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,15 +14,18 @@ zuv=""
 rounds=7
 cpu=$(($(nproc) - 1))
 sizes="64 200"
+output=null
 while [ $# -gt 0 ]; do
   case "$1" in
     --zuv) zuv=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
-    *) echo "usage: $0 [--zuv PATH] [--rounds N] [--cpu N] [--sizes \"64 200\"]" >&2; exit 2 ;;
+    --output) output=$2; shift 2 ;;
+    *) echo "usage: $0 [--zuv PATH] [--rounds N] [--cpu N] [--sizes \"64 200\"] [--output null|pipe]" >&2; exit 2 ;;
   esac
 done
+case "$output" in null | pipe) ;; *) echo "--output takes null or pipe" >&2; exit 2 ;; esac
 . scripts/install-deps.sh
 zuv_install_packages "${ZUV_BENCH_PACKAGES[@]}"
 if [ -z "$zuv" ]; then
@@ -62,10 +66,10 @@ for input in "${inputs[@]}"; do
     { echo "zuv gunzip did not restore $input" >&2; exit 1; }
 done
 
-python3 - "$zuv" "$rounds" "$cpu" "$work/runtime" "${inputs[@]}" <<'EOF'
+python3 - "$zuv" "$rounds" "$cpu" "$output" "$work/runtime" "${inputs[@]}" <<'EOF'
 import os, random, shutil, statistics, subprocess, sys, time
 
-zuv, rounds, cpu, runtime, inputs = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
+zuv, rounds, cpu, output, runtime, inputs = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:]
 env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
 env.pop("DISPLAY", None)
 tools = {"zuv gunzip": [zuv, "gunzip", "--no-progress", "-c"], "gzip -d": ["gzip", "-d", "-c"],
@@ -80,10 +84,18 @@ with open(os.devnull, "wb") as null:
         random.shuffle(runs)
         for path, name in runs:
             start = time.perf_counter()
-            subprocess.run(["taskset", "-c", cpu, *tools[name], path], env=env, stdout=null, check=True)
+            if output == "pipe":
+                reader = subprocess.Popen(["taskset", "-c", cpu, "cat"], stdin=subprocess.PIPE, stdout=null)
+                subprocess.run(["taskset", "-c", cpu, *tools[name], path], env=env, stdout=reader.stdin, check=True)
+                reader.stdin.close()
+                if reader.wait() != 0:
+                    sys.exit("cat failed")
+            else:
+                subprocess.run(["taskset", "-c", cpu, *tools[name], path], env=env, stdout=null, check=True)
             times[(path, name)].append(time.perf_counter() - start)
 median = {key: statistics.median(values) for key, values in times.items()}
-print(f"gunzip -c to /dev/null on processor {cpu}, medians of {rounds} interleaved rounds (seconds; ratios lower is better)")
+destination = "a pipe read by cat" if output == "pipe" else "/dev/null"
+print(f"gunzip -c to {destination} on processor {cpu}, medians of {rounds} interleaved rounds (seconds; ratios lower is better)")
 print()
 print("| input | " + " | ".join(f"{name} s" for name in tools) + " | " +
       " | ".join(f"zuv gunzip / {name}" for name in anchors) + " |")

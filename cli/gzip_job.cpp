@@ -32,10 +32,19 @@ std::chrono::milliseconds PollWait(const FileJob& job) {
 
 // A bar on standard error when it is a terminal, but not when standard output is that
 // same terminal: the bar would be drawn into the data (zuv gunzip -c F.gz).
-bool ShowsProgressBar(const JobRequest& request) {
+bool ShowsProgressBar(bool progress) {
   using platform::StandardStream;
-  return request.progress && platform::IsTerminal(StandardStream::Error) &&
+  return progress && platform::IsTerminal(StandardStream::Error) &&
          !platform::IsSameTerminal(StandardStream::Output, StandardStream::Error);
+}
+
+// What the bar counts: the percentage of a file of known size, the bytes read from
+// standard input, else the bytes written.
+enum class ProgressCount { Percent, InputRead, OutputWritten };
+
+ProgressCount CountFor(const JobSource& source) {
+  if (source.regular) return ProgressCount::Percent;
+  return source.standardInput ? ProgressCount::InputRead : ProgressCount::OutputWritten;
 }
 
 FileJob StartJob(const JobRequest& request) {
@@ -61,13 +70,13 @@ class JobProgress {
   Progress At(int percent) const {
     Progress progress;
     progress.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    if (source_.regular) {
-      progress.percent = std::clamp(percent, 0, 100);
-      progress.bytes = source_.size * static_cast<std::uint64_t>(*progress.percent) / 100;
-    } else if (source_.standardInput) {
-      progress.bytes = relay_.InputBytes();
-    } else {
-      progress.bytes = request_.writtenBytes ? request_.writtenBytes() : 0;
+    switch (CountFor(source_)) {
+      case ProgressCount::Percent:
+        progress.percent = std::clamp(percent, 0, 100);
+        progress.bytes = source_.size * static_cast<std::uint64_t>(*progress.percent) / 100;
+        break;
+      case ProgressCount::InputRead: progress.bytes = relay_.InputBytes(); break;
+      case ProgressCount::OutputWritten: progress.bytes = request_.writtenBytes ? request_.writtenBytes() : 0; break;
     }
     return progress;
   }
@@ -183,9 +192,15 @@ JobSource ExamineJobSource(const Operand& operand) {
   return source;
 }
 
-void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput) {
+bool BarCountsOutput(const JobSource& source, bool progress) {
+  return CountFor(source) == ProgressCount::OutputWritten && ShowsProgressBar(progress);
+}
+
+void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput, bool relayOutput) {
+  using Route = platform::StandardStreamRelay::OutputRoute;
   if (toStandardOutput) RequireOpenStandardStream(platform::StandardStream::Output, kExitWriteIncomplete);
-  if (const std::error_code error = relay.Open(fromStandardInput, toStandardOutput)) {
+  const Route route = relayOutput ? Route::Relayed : Route::DirectWherePossible;
+  if (const std::error_code error = relay.Open(fromStandardInput, toStandardOutput, route)) {
     throw CliError(kExitControlError, "cannot make a pipe for the standard streams: " + error.message());
   }
 }
@@ -200,7 +215,7 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   }
   FileJob job = StartJob(request);
   const JobProgress progress(request, source, relay);
-  ProgressBar bar(ShowsProgressBar(request), request.label);
+  ProgressBar bar(ShowsProgressBar(request.progress), request.label);
   std::error_code inputError;
   std::error_code outputError;
   job.Wait(
@@ -223,6 +238,10 @@ JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platfo
   outcome.result = static_cast<std::int32_t>(job.Result());
   outcome.damaged = job.DataDamaged();
   outcome.trailingGarbage = job.TrailingGarbage();
+  // The job's own write to standard output failed: the reason as the relay would give it.
+  if (relay.OutputDirect() && outcome.result == ZUV_JOB_WRITE_INCOMPLETE && !outputError) {
+    outputError = relay.DirectOutputError();
+  }
   if (outcome.result == ZUV_JOB_SOURCE_NOT_GZIP) {
     if (!source.standardInput) head = FileHead(request.sourcePath, kShortestGzipForJob);
     if (head.size() < kShortestGzipForJob && StartsAsGzip(head)) {

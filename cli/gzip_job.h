@@ -1,6 +1,6 @@
 // One engine gzip job for a FILE operand (zuv gzip, zuv gunzip, zuv test): its source
-// examined first, standard input and output passed through pipes, a progress bar, and
-// how it ended. Failures throw CliError.
+// examined first, standard input passed through a pipe, standard output through one or
+// to the job itself, a progress bar, and how it ended. Failures throw CliError.
 #pragma once
 
 #include <cstddef>
@@ -76,9 +76,16 @@ struct JobSource {
 // when zuv was started with standard input closed).
 JobSource ExamineJobSource(const Operand& operand);
 
+// Whether the progress bar, when one shows, counts the bytes written rather than the part
+// of the source read: for a source that is neither an ordinary file nor standard input.
+bool BarCountsOutput(const JobSource& source, bool progress);
+
 // Makes the pipes that stand for standard input and output (70 when it cannot; 12 when
-// zuv was started with standard output closed).
-void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput);
+// zuv was started with standard output closed). Unless relayOutput, standard output that
+// the job can open itself as the same stream (a pipe, the null device) is given to it
+// instead of a pipe.
+void OpenRelay(platform::StandardStreamRelay& relay, bool fromStandardInput, bool toStandardOutput,
+               bool relayOutput = true);
 
 struct JobRequest {
   bool compress = true;
@@ -99,8 +106,9 @@ struct JobOutcome {
 };
 
 // Runs the job to its end, pumping the relay meanwhile. Throws CliError 75 when the
-// engine does not start it, 7 when standard input cannot be read and 12 when standard
-// output cannot be written (the job is then cancelled). A source that the engine calls no
+// engine does not start it, 7 when standard input cannot be read and 12 with the system's
+// reason when standard output cannot be written (a relayed job is then cancelled; one
+// that writes standard output itself stops there). A source that the engine calls no
 // gzip file only for being short, as it starts with the gzip magic and the deflate method,
 // is a gzip file cut short: damaged, with nothing restored.
 JobOutcome RunGzipJob(const JobRequest& request, const JobSource& source, platform::StandardStreamRelay& relay);

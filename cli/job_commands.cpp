@@ -14,6 +14,7 @@
 #include "cli/file_operands.h"
 #include "cli/gzip_job.h"
 #include "cli/io.h"
+#include "platform/tool/terminal.h"
 
 namespace zuv::cli {
 namespace {
@@ -82,14 +83,20 @@ int RunJobOn(const std::string& file, const JobOptions& options) {
   RequireFreeOutput(operand, options.files.force);
   Output output(operand, OutputStatusesFor(options.kind), kLongestJobPath);
 
-  platform::StandardStreamRelay relay;
-  OpenRelay(relay, source.standardInput, output.IsStandardOutput());
   JobRequest request;
+  request.progress = !options.noProgress && !options.files.quiet;
+  // The job writes standard output itself where it can, but not when a figure counts what
+  // reaches it (-v's ratio, the bar of a source of unknown size), nor when it is FILE
+  // itself (zuv gzip -c /dev/null >/dev/null), which the engine refuses as a destination.
+  const bool relayOutput =
+      options.files.verbose || BarCountsOutput(source, request.progress) ||
+      (!source.standardInput && platform::IsFileOfStream(operand.source, platform::StandardStream::Output));
+  platform::StandardStreamRelay relay;
+  OpenRelay(relay, source.standardInput, output.IsStandardOutput(), relayOutput);
   request.compress = compress;
   request.level = options.level;
   request.threads = options.threads;
   if (compress) request.origin = origin;
-  request.progress = !options.noProgress && !options.files.quiet;
   request.label = (compress ? "gzip " : "gunzip ") + operand.SourceName();
   request.sourcePath = source.standardInput ? relay.InputPath() : operand.source;
   request.destinationPath = output.IsStandardOutput() ? relay.OutputPath() : output.JobPath();

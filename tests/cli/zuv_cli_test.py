@@ -7,6 +7,7 @@ Every test gets its own work folder and its own cache folder (XDG_RUNTIME_DIR, m
 """
 import argparse
 import fcntl
+import itertools
 import os
 import pty
 import random
@@ -426,8 +427,9 @@ class JobCommandsTest(ZuvTestCase):
         self.assertEqual(self.read("followed"), LINES)
 
     def test_standard_streams_of_any_kind(self):
-        """The jobs read standard input and write standard output through pipes of their own,
-        so a file opened for appending, or data that comes in pieces, works as a file does."""
+        """The jobs read standard input, and write standard output that is a file, through pipes
+        of their own, so a file opened for appending, or data that comes in pieces, works as a
+        file does."""
         self.write("source", LINES)
         with open(self.path("appended.gz"), "wb") as out:
             out.write(gzip_bytes(b"first part\n"))
@@ -461,6 +463,132 @@ class JobCommandsTest(ZuvTestCase):
         self.assertExit(result, 0)
         self.assertEqual(self.gzip_dc("pipe.gz"), LINES)
         self.assertEqual(stat.S_IMODE(os.stat(self.path("pipe.gz")).st_mode), 0o666 & ~current_umask())
+
+    def run_with_output(self, args, kind, before=b""):
+        """Runs zuv with standard output of the given kind ("pipe", "socket", "named pipe",
+        "file", "appended file" after the bytes before, "null device"); answers the result
+        and the bytes that reached the other side."""
+        got = bytearray()
+
+        def drain(open_reader):
+            with open_reader() as stream:
+                got.extend(stream.read())
+
+        def reading(open_reader):
+            thread = threading.Thread(target=drain, args=(open_reader,))
+            thread.start()
+            return thread
+
+        reader = None
+        if kind in ("pipe", "socket"):
+            ends = os.pipe() if kind == "pipe" else tuple(end.detach() for end in socket.socketpair())
+            reader = reading(lambda: os.fdopen(ends[0], "rb"))
+            output = os.fdopen(ends[1], "wb")
+        elif kind == "named pipe":
+            os.mkfifo(self.path("out-pipe"))
+            reader = reading(lambda: open(self.path("out-pipe"), "rb"))
+            output = open(self.path("out-pipe"), "wb")
+        elif kind == "null device":
+            output = open(os.devnull, "wb")
+        else:
+            self.write("out", before)
+            output = open(self.path("out"), "ab" if kind == "appended file" else "wb")
+        with output:
+            job = subprocess.Popen([ZUV, *args], stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.PIPE,
+                                   cwd=self.work, env=self.env())
+        _, stderr = job.communicate(timeout=120)
+        if reader:
+            reader.join(timeout=120)
+        if kind in ("file", "appended file"):
+            got = self.read("out")
+        return subprocess.CompletedProcess(args, job.returncode, None, stderr), bytes(got)
+
+    def test_standard_output_of_every_kind_takes_each_file_in_turn(self):
+        """-c with two FILEs: the second job's output follows the first's, whatever standard
+        output is, and an appended file keeps what it held."""
+        first, second = LINES, b"the second file\n" * 5000
+        for name, data in (("a", first), ("b", second)):
+            self.write(name, data)
+            self.write(name + ".gz", gzip_bytes(data))
+        commands = [(["gunzip", "-c", "a.gz", "b.gz"], b"already there\n", lambda data: data),
+                    (["gzip", "-c", "a", "b"], gzip_bytes(b"already there\n"), lambda data: gzip_bytes(data, "-d"))]
+        for args, before, restore in commands:
+            for kind in ("pipe", "file", "appended file", "named pipe", "socket", "null device"):
+                with self.subTest(args[0], stdout=kind):
+                    self.remove("out", "out-pipe")
+                    result, got = self.run_with_output(args, kind, before)
+                    self.assertExit(result, 0)
+                    self.assertEqual(result.stderr, b"")
+                    if kind == "null device":
+                        continue
+                    expected = (b"already there\n" if kind == "appended file" else b"") + first + second
+                    self.assertEqual(restore(got), expected)
+        with self.subTest("FILE is the device standard output is"):
+            result, _ = self.run_with_output(["gzip", "-c", os.devnull], "null device")
+            self.assertExit(result, 0)
+            self.assertEqual(result.stderr, b"")
+
+    def test_a_reader_that_leaves_early(self):
+        """A reader that closes standard output before the end, or a named pipe whose reader
+        left before zuv started: zuv ends by SIGPIPE, as gzip does, or reports the broken
+        pipe for each FILE (12) when it was started with SIGPIPE ignored."""
+        data = random_bytes(4 << 20)  # far more than a pipe holds, compressed or not
+        self.write("big", data)
+        self.write("big.gz", gzip_bytes(data))
+        os.mkfifo(self.path("out-pipe"))
+        for args in (["gunzip", "-c", "big.gz", "big.gz"], ["gzip", "-c", "big", "big"]):
+            for reader, ignored in itertools.product(("reads a little", "has left"), (False, True)):
+                with self.subTest(args[0], reader=reader, sigpipe_ignored=ignored):
+                    if reader == "has left":
+                        read_end = os.open(self.path("out-pipe"), os.O_RDONLY | os.O_NONBLOCK)
+                        write_end = os.open(self.path("out-pipe"), os.O_WRONLY)
+                        os.close(read_end)
+                    else:
+                        read_end, write_end = os.pipe()
+                    # Python ignores SIGPIPE; restore_signals gives the program the default.
+                    job = subprocess.Popen([ZUV, *args], stdin=subprocess.DEVNULL, stdout=write_end,
+                                           stderr=subprocess.PIPE, cwd=self.work, env=self.env(),
+                                           restore_signals=not ignored)
+                    os.close(write_end)
+                    if reader == "reads a little":
+                        self.assertEqual(len(os.read(read_end, 10)), 10)
+                        os.close(read_end)
+                    try:
+                        _, stderr = job.communicate(timeout=60)
+                    finally:
+                        if job.poll() is None:
+                            job.kill()
+                            job.wait()
+                    if ignored:
+                        self.assertEqual((job.returncode, stderr), (WRITE_INCOMPLETE, b"zuv: stdout: Broken pipe\n" * 2))
+                    else:
+                        self.assertEqual((job.returncode, stderr), (-signal.SIGPIPE, b""))
+
+    def test_figures_count_what_went_to_standard_output(self):
+        """-v gives the same ratio for -c to a pipe as for an output file, and a bar for a source
+        of unknown size counts the bytes written to standard output."""
+        self.write("f", LINES)
+        self.write("f.gz", gzip_bytes(LINES))
+        ratio = rb"^f(\.gz)?:\t +(-?[0-9.]+%)"
+        for command, source in (("gzip", "f"), ("gunzip", "f.gz")):
+            with self.subTest(command):
+                to_file = self.zuv(command, "-v", "-f", "-k", "-o", "OUT", source)
+                self.assertExit(to_file, 0)
+                to_pipe = self.zuv(command, "-v", "-c", source)
+                self.assertExit(to_pipe, 0)
+                self.assertEqual(re.match(ratio, to_pipe.stderr).group(2), re.match(ratio, to_file.stderr).group(2))
+        os.mkfifo(self.path("pipe.gz"))
+
+        def feed_pipe():
+            with open(self.path("pipe.gz"), "wb") as pipe:
+                pipe.write(gzip_bytes(LINES))
+
+        writer = threading.Thread(target=feed_pipe)
+        writer.start()
+        status, shown = self.run_on_terminal("gunzip", "-c", "pipe.gz")  # standard output: /dev/null
+        writer.join()
+        self.assertEqual(status, 0, shown)
+        self.assertIn(b"653.2 KiB", shown.rstrip(b"\r\n").split(b"\r")[-1])  # len(LINES)
 
     def test_progress_bar_fits_the_terminal_and_shows_only_there(self):
         self.write("source", LINES * 20)

@@ -1,7 +1,10 @@
 #include "platform/tool/stream_relay.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +40,21 @@ std::error_code MakePipe(int (&ends)[2], int pumpedEnd) {
 // own descriptor table).
 std::string PathOf(int descriptor) { return "/dev/fd/" + std::to_string(descriptor); }
 
+// Whether opening the descriptor's /dev/fd path gives a writer the very stream it stands
+// for, at the same place: a pipe that pipe() made (opened again, it is the same pipe, and
+// unlike a named pipe it never waits for a reader), or the null device.
+bool OpensAgainAsItself(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return false;
+  if (S_ISFIFO(status.st_mode)) {
+    struct statfs system {};
+    return fstatfs(descriptor, &system) == 0 && system.f_type == PIPEFS_MAGIC;
+  }
+  struct stat null {};
+  return S_ISCHR(status.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         null.st_rdev == status.st_rdev;
+}
+
 int WaitFor(int descriptor, short events, int timeoutMilliseconds) {
   pollfd entry{descriptor, events, 0};
   return poll(&entry, 1, timeoutMilliseconds);
@@ -58,12 +76,15 @@ StandardStreamRelay::~StandardStreamRelay() {
   }
 }
 
-std::error_code StandardStreamRelay::Open(bool fromStandardInput, bool toStandardOutput) {
+std::error_code StandardStreamRelay::Open(bool fromStandardInput, bool toStandardOutput, OutputRoute route) {
   if (fromStandardInput) {
     if (const std::error_code error = MakePipe(inputPipe_, 1)) return error;
     inputPath_ = PathOf(inputPipe_[0]);
   }
-  if (toStandardOutput) {
+  if (toStandardOutput && route == OutputRoute::DirectWherePossible && OpensAgainAsItself(STDOUT_FILENO)) {
+    outputDirect_ = true;
+    outputPath_ = PathOf(STDOUT_FILENO);
+  } else if (toStandardOutput) {
     if (const std::error_code error = MakePipe(outputPipe_, 0)) return error;
     outputPath_ = PathOf(outputPipe_[1]);
   }
@@ -123,6 +144,13 @@ std::error_code StandardStreamRelay::WriteStandardOutput() {
   outputFailed_ = true;
   output_.Drop(output_.Size());
   return error;
+}
+
+std::error_code StandardStreamRelay::DirectOutputError() const {
+  // A pipe's writer fails only once no reader is left, which poll tells as an error.
+  pollfd entry{STDOUT_FILENO, POLLOUT, 0};
+  const bool broken = poll(&entry, 1, 0) > 0 && (entry.revents & POLLERR) != 0;
+  return std::make_error_code(broken ? std::errc::broken_pipe : std::errc::io_error);
 }
 
 std::span<const std::uint8_t> StandardStreamRelay::Peek(std::size_t count, std::error_code& error) {

@@ -59,6 +59,13 @@ bool IsSameTerminal(StandardStream first, StandardStream second) {
   return firstStatus.st_rdev == secondStatus.st_rdev;
 }
 
+bool IsFileOfStream(const std::string& path, StandardStream stream) {
+  struct stat named {};
+  struct stat connected {};
+  return stat(path.c_str(), &named) == 0 && fstat(DescriptorOf(stream), &connected) == 0 &&
+         named.st_dev == connected.st_dev && named.st_ino == connected.st_ino;
+}
+
 std::optional<int> TerminalColumns(StandardStream stream) {
   struct winsize size {};
   if (ioctl(DescriptorOf(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;

@@ -2,7 +2,9 @@
 // by path only (the engine's file jobs): each is passed through a pipe whose other end a
 // path names, and Pump moves the bytes between the pipes and the standard streams. That
 // works whatever the streams are (a file opened for appending, a socket, a terminal),
-// where opening the stream's own path again would not. POSIX: posix/tool/stream_relay.cpp.
+// where opening the stream's own path again would not. Standard output that opened again
+// by its path is the very same stream (a pipe, the null device) may be given to the writer
+// instead, sparing the second pipe's copy. POSIX: posix/tool/stream_relay.cpp.
 //
 // One thread drives a relay: it calls Pump while the reader and writer work on another.
 #pragma once
@@ -24,11 +26,21 @@ class StandardStreamRelay {
   StandardStreamRelay(const StandardStreamRelay&) = delete;
   StandardStreamRelay& operator=(const StandardStreamRelay&) = delete;
 
-  // Makes the pipe from standard input, the pipe to standard output, or both.
-  std::error_code Open(bool fromStandardInput, bool toStandardOutput);
+  // How the writer of OutputPath reaches standard output.
+  enum class OutputRoute {
+    Relayed,  // always through the pipe, so that OutputBytes counts every byte
+    // Standard output's own path when it is a pipe (one that pipe() made: a named pipe
+    // would wait for a reader) or the null device, else through the pipe. A file would
+    // be opened again at its start, over what it holds; a terminal or another device may
+    // act differently when opened again; a socket cannot be.
+    DirectWherePossible,
+  };
+
+  // Makes the pipe from standard input, the way to standard output, or both.
+  std::error_code Open(bool fromStandardInput, bool toStandardOutput, OutputRoute route = OutputRoute::Relayed);
 
   // The path whose reader gets standard input, and the one whose writer writes standard
-  // output (empty when that pipe was not made).
+  // output (empty when there is none).
   const std::string& InputPath() const { return inputPath_; }
   const std::string& OutputPath() const { return outputPath_; }
 
@@ -44,9 +56,17 @@ class StandardStreamRelay {
   // Once the writer of OutputPath has closed it: writes out what the pipe still holds.
   std::error_code Finish();
 
-  std::uint64_t InputBytes() const { return inputBytes_; }    // read from standard input
-  std::uint64_t OutputBytes() const { return outputBytes_; }  // written to standard output
+  std::uint64_t InputBytes() const { return inputBytes_; }  // read from standard input
+  // Written to standard output through the pipe (none when OutputDirect).
+  std::uint64_t OutputBytes() const { return outputBytes_; }
   bool OutputFailed() const { return outputFailed_; }
+
+  // True when OutputPath is standard output's own: Pump and Finish leave it to the writer.
+  bool OutputDirect() const { return outputDirect_; }
+  // Once the writer of a direct OutputPath could not write: the system's reason a write
+  // to standard output fails now (EPIPE when the pipe's reader has gone), EIO when it
+  // tells none.
+  std::error_code DirectOutputError() const;
 
  private:
   // Bytes read and not yet passed on.
@@ -71,6 +91,7 @@ class StandardStreamRelay {
   Held output_;
   bool inputEnded_ = false;
   bool outputFailed_ = false;
+  bool outputDirect_ = false;
   std::uint64_t inputBytes_ = 0;
   std::uint64_t outputBytes_ = 0;
 };

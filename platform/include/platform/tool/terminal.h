@@ -1,8 +1,9 @@
 // The program's standard streams: whether one was closed when the program started,
-// whether one is a terminal, and binary transfer.
+// whether one is a terminal, which file one is, and binary transfer.
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -24,6 +25,10 @@ bool IsTerminal(StandardStream stream);
 // True when both streams are connected to one and the same terminal (what one shows, the
 // other's text would be drawn into).
 bool IsSameTerminal(StandardStream first, StandardStream second);
+
+// True when path leads to the very file the stream is connected to (standard output on
+// /dev/null and the path /dev/null); false when either cannot be examined.
+bool IsFileOfStream(const std::string& path, StandardStream stream);
 
 // The width in columns of the terminal the stream is connected to, asked anew at each
 // call (the window may have been resized); nothing when it is no terminal or the system
