@@ -185,15 +185,10 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
 }
 
 bool modClass::EngineReachable() {
-  if (!ModuleHandle.IsLoaded()) {
-    ShowMessage(kMessageLoadFailed);
-    return false;
-  }
-  if (!EntryAddress) {
-    ShowMessage(kMessageEntryMissing);
-    return false;
-  }
-  return true;
+  if (ModuleHandle.IsLoaded() && EntryAddress) [[likely]]
+    return true;
+  ShowMessage(ModuleHandle.IsLoaded() ? kMessageEntryMissing : kMessageLoadFailed);
+  return false;
 }
 
 std::int32_t modClass::CallWindowLONG(const std::string& string11, std::int32_t string22, std::int32_t string33,
@@ -225,7 +220,24 @@ std::int32_t modClass::CallWindowDirect(const std::string& string11, std::span<c
   if (!EngineReachable()) return 0;
   if (source.empty() || destination.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
   const CommandNameOnWire name(string11);
-  return platform::CallEntryPoint(EntryAddress, name.data(), reinterpret_cast<std::intptr_t>(source.data()),
+  return CallDirect(name.data(), source, destination);
+}
+
+std::int32_t modClass::CallCommand(const char* asciiName, std::int32_t a1, std::int32_t a2, std::int32_t a3) {
+  if (!EngineReachable()) return 0;
+  return platform::CallEntryPoint(EntryAddress, asciiName, a1, a2, a3);
+}
+
+std::int32_t modClass::CallCommandDirect(const char* asciiName, std::span<const std::uint8_t> source,
+                                         std::span<std::uint8_t> destination) {
+  if (!EngineReachable()) return 0;
+  if (source.empty() || destination.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
+  return CallDirect(asciiName, source, destination);
+}
+
+std::int32_t modClass::CallDirect(const void* name, std::span<const std::uint8_t> source,
+                                  std::span<std::uint8_t> destination) {
+  return platform::CallEntryPoint(EntryAddress, name, reinterpret_cast<std::intptr_t>(source.data()),
                                   reinterpret_cast<std::intptr_t>(destination.data()),
                                   reinterpret_cast<std::intptr_t>(kUnusedArgument));
 }

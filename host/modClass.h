@@ -63,6 +63,14 @@ class modClass {
   std::int32_t CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
                                 std::span<std::uint8_t> destination);
 
+  // CallWindowLONG and CallWindowDirect for the engine's own command names
+  // (zuv/engine_commands.h), which are ASCII and so read the same in every code page: the
+  // zero-terminated name goes to the engine as it is, without being looked at or converted.
+  // The same answers, boxes and error 9.
+  std::int32_t CallCommand(const char* asciiName, std::int32_t a1, std::int32_t a2, std::int32_t a3);
+  std::int32_t CallCommandDirect(const char* asciiName, std::span<const std::uint8_t> source,
+                                 std::span<std::uint8_t> destination);
+
   static std::int32_t Adler32(std::span<const std::uint8_t> gData);
 
   const std::string& CachePath() const { return CachePath_; }
@@ -77,7 +85,10 @@ class modClass {
   bool Holds(const platform::CacheFile& file, const EngineImage& image);
   [[noreturn]] void FailToFindTheEngine(const std::string& why);
   void LoadCacheFile(const platform::CacheFile& file);
+  // Whether the entry can be called; shows why not when it cannot.
   bool EngineReachable();
+  // The entry called on source and destination by address, with the name on the wire.
+  std::int32_t CallDirect(const void* name, std::span<const std::uint8_t> source, std::span<std::uint8_t> destination);
   void ShowMessage(const std::string& text);
 
   std::shared_ptr<HostEnvironment> environment_;
