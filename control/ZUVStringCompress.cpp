@@ -75,6 +75,19 @@ class ZUVStringCompress::Impl {
     return code == format::kNoError ? code : ReportError(code);
   }
 
+  // ByteUncompress into an output that holds no value: the bytes are restored in a vector
+  // made in it, so that none is moved there afterwards (a move reads the vector's fields,
+  // just stored one by one by the callee, in a wider load that waits for those stores: a
+  // tenth of a 100-byte uncompress). A failure takes the vector away before its event.
+  std::int32_t ByteUncompressIntoNoValue(std::span<const std::uint8_t> input, ByteArray& output) {
+    host::EngineProxy& engine = PreparedEngine();
+    if (input.empty()) return ReportError(format::kEmptyByteArray);
+    const std::int32_t code = control::UncompressContainer(engine, input, output.emplace());
+    if (code == format::kNoError) return code;
+    output.reset();
+    return ReportError(code);
+  }
+
   template <typename View, typename Output, typename Conversions>
   std::int32_t StringUncompressWith(View input, Output& output, Conversions convert) {
     host::EngineProxy& engine = PreparedEngine();
@@ -152,6 +165,7 @@ std::int32_t ZUVStringCompress::ByteUncompress(const ByteArray& InputByte, ByteA
 }
 
 std::int32_t ZUVStringCompress::ByteUncompress(std::span<const std::uint8_t> InputByte, ByteArray& OutPutByte) {
+  if (!OutPutByte) return impl_->ByteUncompressIntoNoValue(InputByte, OutPutByte);
   std::vector<std::uint8_t> output;
   const std::int32_t code = impl_->ByteUncompressInto(InputByte, output);
   if (code == format::kNoError) OutPutByte = std::move(output);

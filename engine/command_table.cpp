@@ -1,8 +1,11 @@
 #include "engine/command_table.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "engine/codec.h"
 #include "engine/compression_level.h"
@@ -101,9 +104,9 @@ constexpr Command kCommands[] = {
     {command::kSourceLength, SourceLen},
     {command::kDestinationCapacity, DestLen},
     {command::kInflate, UncompressBytes},
+    {command::kWrittenLength, CompressedLength},
     {command::kCompressLength, SourceLen},
     {command::kCompressIntoBuffer, CompressBytesIntoBuffer},
-    {command::kWrittenLength, CompressedLength},
     {command::kCompress, CompressBytes},
     {command::kGzipFileAlias, Compress},
     {command::kGzipFile, Compress},
@@ -129,23 +132,35 @@ constexpr Command kCommands[] = {
     {command::kJobCancelled, JobCancelled},
 };
 
-// The longest name in the table: a caller's name is read no further than one byte past it.
-constexpr std::size_t LongestName() {
-  std::size_t longest = 0;
-  for (const Command& command : kCommands) longest = std::max(longest, command.name.size());
-  return longest;
+// Whether the zero-terminated text at name is exactly row I's name: its bytes compared one
+// by one with the row's, which are known when compiling, then its terminator. The first
+// byte that differs ends the test, so nothing past the name's terminator is read (no row
+// holds a 0 byte) and most rows are told apart by a byte or two. Cheaper than counting the
+// name's length first: the library's count costs more to start than these names take.
+template <std::size_t I, std::size_t... At>
+bool IsNamed(const char* name, std::index_sequence<At...>) {
+  constexpr std::string_view row = kCommands[I].name;
+  return ((name[At] == row[At]) && ...) && name[row.size()] == '\0';
+}
+
+// Runs the first row named name, calling its command directly.
+template <std::size_t... Row>
+std::int32_t RunRowNamed(const char* name, Arguments arguments, std::index_sequence<Row...>) {
+  std::int32_t result = 0;
+  const auto runIfNamed = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    if (!IsNamed<I>(name, std::make_index_sequence<kCommands[I].name.size()>())) return false;
+    result = kCommands[I].run(arguments);
+    return true;
+  };
+  (runIfNamed(std::integral_constant<std::size_t, Row>{}) || ...);
+  return result;
 }
 
 }  // namespace
 
 std::int32_t Dispatch(const char* name, std::intptr_t a1, std::intptr_t a2, std::intptr_t /*a3*/) {
   if (!name) return 0;
-  // The name's length first, so that each row is told apart by its length before its bytes.
-  const std::string_view given(name, strnlen(name, LongestName() + 1));
-  for (const Command& command : kCommands) {
-    if (command.name == given) return command.run(Arguments{a1, a2});
-  }
-  return 0;
+  return RunRowNamed(name, Arguments{a1, a2}, std::make_index_sequence<std::size(kCommands)>());
 }
 
 }  // namespace zuv::engine

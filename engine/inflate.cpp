@@ -84,6 +84,14 @@ constexpr std::uint32_t kShortOutput = 4096;
 // size a 32-bit build keeps zlib's inflate.
 constexpr std::uint32_t kDecoderFrom = sizeof(void*) < 8 ? 128 * 1024 : 0;
 
+// Whether the deflate data after the stream's 2-byte header start with a stored block
+// (data deflate could not make smaller): its first bits after the final-block flag are the
+// block type, 0 for stored.
+bool StartsWithStoredBlock(const std::uint8_t* source, std::uint32_t sourceLength) {
+  constexpr std::uint8_t kBlockTypeBits = 0x06;
+  return source && sourceLength > 2 && (source[2] & kBlockTypeBits) == 0;
+}
+
 }  // namespace
 
 int InflateWithZlib(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8_t* source,
@@ -109,7 +117,8 @@ int Inflate(std::uint8_t* destination, std::uint32_t& capacity, const std::uint8
             std::uint32_t sourceLength) {
   if (capacity < kDecoderFrom) return InflateWithZlib(destination, capacity, source, sourceLength);
   std::uint32_t size = 0;
-  if (capacity <= kShortOutput) {
+  // A stored block is copied, not decoded: in room of its own it would be copied twice.
+  if (capacity <= kShortOutput && !StartsWithStoredBlock(source, sourceLength)) {
     // A short stream is decoded in room of its own with room to spare, where the decoder's
     // quick loop runs to its end, and copied when it ends whole within capacity.
     std::array<std::uint8_t, kShortOutput + kScratchSlack> room;  // only what the decoder writes is read

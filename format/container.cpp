@@ -41,6 +41,18 @@ std::optional<std::int32_t> ParseLength(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+// The first separator at or after from, or npos. The two fields it ends are a few
+// characters: their bytes are looked at here, and only a longer stretch (no container's,
+// but any input's) goes to the library's search, which costs more to start than they take.
+std::size_t FindSeparator(std::string_view text, std::size_t from) {
+  constexpr std::size_t kLookedAtHere = 16;
+  const std::size_t here = std::min(text.size(), from + kLookedAtHere);
+  for (std::size_t at = from; at < here; ++at) {
+    if (text[at] == static_cast<char>(kSeparator)) return at;
+  }
+  return here == text.size() ? std::string_view::npos : text.find(static_cast<char>(kSeparator), here);
+}
+
 }  // namespace
 
 std::string ContainerHeader(std::uint32_t length, std::int32_t checksum) {
@@ -59,11 +71,11 @@ bool ParseContainer(std::span<const std::uint8_t> container, ContainerFields& fi
   const std::string_view text = AsText(container);
   if (text.substr(0, kMagic.size()) != kMagic) return false;
   if (text.size() < kShortestContainer) return false;
-  const std::size_t firstComma = text.find(static_cast<char>(kSeparator), kMagic.size());
+  const std::size_t firstComma = FindSeparator(text, kMagic.size());
   if (firstComma == std::string_view::npos) return false;
   const std::optional<std::int32_t> length = ParseLength(text.substr(kMagic.size(), firstComma - kMagic.size()));
   if (!length) return false;
-  const std::size_t secondComma = text.find(static_cast<char>(kSeparator), firstComma + 1);
+  const std::size_t secondComma = FindSeparator(text, firstComma + 1);
   if (secondComma == std::string_view::npos) return false;
   if (*length <= 0 || secondComma + 1 == text.size()) return false;
 

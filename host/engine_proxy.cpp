@@ -12,15 +12,6 @@ namespace {
 
 namespace command = engine_command;
 
-// Each name the proxy sends, made once rather than on every call: the bridge takes a
-// string, and the longer names do not fit in a string's own small buffer.
-const std::string kSourceLength = command::kSourceLength;
-const std::string kCompressLength = command::kCompressLength;
-const std::string kDestinationCapacity = command::kDestinationCapacity;
-const std::string kInflate = command::kInflate;
-const std::string kCompressIntoBuffer = command::kCompressIntoBuffer;
-const std::string kWrittenLength = command::kWrittenLength;
-
 // A text command's buffer: the engine writes at most this many bytes, its terminator
 // included.
 constexpr std::size_t kTextBufferSize = 256;
@@ -45,44 +36,47 @@ EngineProxy::EngineProxy(std::shared_ptr<HostEnvironment> environment)
 EngineProxy::~EngineProxy() { host_->Deinit(); }
 
 void EngineProxy::Prepare() {
+  if (host_->IsLoaded()) return;  // what Init does then, without the call on every operation
   const bool fOrceinit = false;
   host_->Init(fOrceinit);
   if (!host_->IsLoaded()) throw EngineUnavailableError(host_->NotLoadedReason());
 }
 
+// The codec sequences send the engine's own names, which go as they are.
 CodecOutcome EngineProxy::Inflate(std::span<const std::uint8_t> payload, std::span<std::uint8_t> output) {
-  host_->CallWindowLONG(kSourceLength, LengthArgument(payload.size()), 0, 0);
-  host_->CallWindowLONG(kDestinationCapacity, LengthArgument(output.size()), 0, 0);
+  host_->CallCommand(command::kSourceLength, LengthArgument(payload.size()), 0, 0);
+  host_->CallCommand(command::kDestinationCapacity, LengthArgument(output.size()), 0, 0);
   CodecOutcome outcome;
-  outcome.status = host_->CallWindowDirect(kInflate, payload, output);
-  if (outcome.status == 0) outcome.size = static_cast<std::uint32_t>(host_->CallWindowLONG(kWrittenLength, 0, 0, 0));
+  outcome.status = host_->CallCommandDirect(command::kInflate, payload, output);
+  if (outcome.status == 0)
+    outcome.size = static_cast<std::uint32_t>(host_->CallCommand(command::kWrittenLength, 0, 0, 0));
   return outcome;
 }
 
 CodecOutcome EngineProxy::CompressInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
   const std::int32_t length = LengthArgument(input.size());
-  host_->CallWindowLONG(kCompressLength, length, 0, 0);
-  host_->CallWindowLONG(kDestinationCapacity, LengthArgument(output.size()), 0, 0);
+  host_->CallCommand(command::kCompressLength, length, 0, 0);
+  host_->CallCommand(command::kDestinationCapacity, LengthArgument(output.size()), 0, 0);
   CodecOutcome outcome;
-  outcome.status = host_->CallWindowDirect(kCompressIntoBuffer, input, output);
+  outcome.status = host_->CallCommandDirect(command::kCompressIntoBuffer, input, output);
   if (outcome.status == 0)
-    outcome.size = static_cast<std::uint32_t>(host_->CallWindowLONG(kWrittenLength, length, 0, 0));
+    outcome.size = static_cast<std::uint32_t>(host_->CallCommand(command::kWrittenLength, length, 0, 0));
   return outcome;
 }
 
 std::int32_t EngineProxy::SetCompressionLevel(std::int32_t level) {
-  return NumberCommand(command::kCompressionLevel, level, 0, 0);
+  return host_->CallCommand(command::kCompressionLevel, level, 0, 0);
 }
 std::int32_t EngineProxy::SetJobThreads(std::int32_t threads) {
-  return NumberCommand(command::kJobThreads, threads, 0, 0);
+  return host_->CallCommand(command::kJobThreads, threads, 0, 0);
 }
 std::int32_t EngineProxy::SetHeaderName(const std::string& name) {
   return TextsCommand(command::kHeaderName, name, std::string());
 }
 std::int32_t EngineProxy::SetHeaderTime(std::uint32_t seconds) {
-  return NumberCommand(command::kHeaderTime, static_cast<std::int32_t>(seconds), 0, 0);
+  return host_->CallCommand(command::kHeaderTime, static_cast<std::int32_t>(seconds), 0, 0);
 }
-void EngineProxy::ClearFinished() { NumberCommand(command::kSetFinished, 0, 0, 0); }
+void EngineProxy::ClearFinished() { host_->CallCommand(command::kSetFinished, 0, 0, 0); }
 
 std::int32_t EngineProxy::StartGzip(const std::string& source, const std::string& destination) {
   return TextsCommand(command::kGzipFile, source, destination);
@@ -91,15 +85,15 @@ std::int32_t EngineProxy::StartGunzip(const std::string& source, const std::stri
   return TextsCommand(command::kGunzipFile, source, destination);
 }
 
-bool EngineProxy::JobRunning() { return NumberCommand(command::kStatus, 0, 0, 0) != 0; }
-std::int32_t EngineProxy::JobPercentage() { return NumberCommand(command::kPercentage, 0, 0, 0); }
-void EngineProxy::PauseJob() { NumberCommand(command::kPause, 0, 0, 0); }
-void EngineProxy::ResumeJob() { NumberCommand(command::kResume, 0, 0, 0); }
-void EngineProxy::CancelJob() { NumberCommand(command::kCancel, 0, 0, 0); }
-std::int32_t EngineProxy::JobResult() { return NumberCommand(command::kResult, 0, 0, 0); }
-std::int32_t EngineProxy::JobReadError() { return NumberCommand(command::kReadError, 0, 0, 0); }
-std::int32_t EngineProxy::JobTrailingGarbage() { return NumberCommand(command::kTrailingGarbage, 0, 0, 0); }
-std::int32_t EngineProxy::JobCancelled() { return NumberCommand(command::kJobCancelled, 0, 0, 0); }
+bool EngineProxy::JobRunning() { return host_->CallCommand(command::kStatus, 0, 0, 0) != 0; }
+std::int32_t EngineProxy::JobPercentage() { return host_->CallCommand(command::kPercentage, 0, 0, 0); }
+void EngineProxy::PauseJob() { host_->CallCommand(command::kPause, 0, 0, 0); }
+void EngineProxy::ResumeJob() { host_->CallCommand(command::kResume, 0, 0, 0); }
+void EngineProxy::CancelJob() { host_->CallCommand(command::kCancel, 0, 0, 0); }
+std::int32_t EngineProxy::JobResult() { return host_->CallCommand(command::kResult, 0, 0, 0); }
+std::int32_t EngineProxy::JobReadError() { return host_->CallCommand(command::kReadError, 0, 0, 0); }
+std::int32_t EngineProxy::JobTrailingGarbage() { return host_->CallCommand(command::kTrailingGarbage, 0, 0, 0); }
+std::int32_t EngineProxy::JobCancelled() { return host_->CallCommand(command::kJobCancelled, 0, 0, 0); }
 
 std::string EngineProxy::ProcessorSpeed() { return TextCommand(command::kProcessorSpeed); }
 std::string EngineProxy::ProcessorVendor() { return TextCommand(command::kProcessorVendor); }

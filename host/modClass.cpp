@@ -57,9 +57,6 @@ class CommandNameOnWire {
   std::vector<std::uint8_t> converted_;
 };
 
-// The third argument of the buffer commands, which the engine never reads.
-constexpr std::uint8_t kUnusedArgument[4] = {' ', ' ', ' ', ' '};
-
 std::intptr_t AddressOf(std::vector<std::uint8_t>& buffer) { return reinterpret_cast<std::intptr_t>(buffer.data()); }
 
 }  // namespace
@@ -184,17 +181,12 @@ bool modClass::CreateNewDirectory(const std::string& NewDirectory) {
   return environment_->FolderExists(NewDirectory);
 }
 
-bool modClass::EngineReachable() {
-  if (!ModuleHandle.IsLoaded()) {
-    ShowMessage(kMessageLoadFailed);
-    return false;
-  }
-  if (!EntryAddress) {
-    ShowMessage(kMessageEntryMissing);
-    return false;
-  }
-  return true;
+bool modClass::ShowWhyUnreachable() {
+  ShowMessage(ModuleHandle.IsLoaded() ? kMessageEntryMissing : kMessageLoadFailed);
+  return false;
 }
+
+void modClass::RefuseEmptyBuffer() { throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range"); }
 
 std::int32_t modClass::CallWindowLONG(const std::string& string11, std::int32_t string22, std::int32_t string33,
                                       std::int32_t string44) {
@@ -211,7 +203,7 @@ std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<st
   std::vector<std::uint8_t> b2 = string33;
   std::vector<std::uint8_t> b3 = string44;
   // The name always holds its terminator; an empty buffer has no first byte to pass.
-  if (b1.empty() || b2.empty() || b3.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
+  if (b1.empty() || b2.empty() || b3.empty()) RefuseEmptyBuffer();
   const std::int32_t result =
       platform::CallEntryPoint(EntryAddress, name.data(), AddressOf(b1), AddressOf(b2), AddressOf(b3));
   string33 = std::move(b2);
@@ -223,11 +215,9 @@ std::int32_t modClass::CallWindowExt(const std::string& string11, std::vector<st
 std::int32_t modClass::CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
                                         std::span<std::uint8_t> destination) {
   if (!EngineReachable()) return 0;
-  if (source.empty() || destination.empty()) throw ControlError(kErrorSubscriptOutOfRange, "Subscript out of range");
+  if (source.empty() || destination.empty()) RefuseEmptyBuffer();
   const CommandNameOnWire name(string11);
-  return platform::CallEntryPoint(EntryAddress, name.data(), reinterpret_cast<std::intptr_t>(source.data()),
-                                  reinterpret_cast<std::intptr_t>(destination.data()),
-                                  reinterpret_cast<std::intptr_t>(kUnusedArgument));
+  return CallDirect(name.data(), source, destination);
 }
 
 std::int32_t modClass::Adler32(std::span<const std::uint8_t> gData) { return format::Checksum(gData); }

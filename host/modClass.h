@@ -11,6 +11,7 @@
 
 #include "host/host_environment.h"
 #include "platform/cache_folder.h"
+#include "platform/call_trampoline.h"
 #include "platform/dynamic_library.h"
 #include "zuv/control_error.h"
 
@@ -63,6 +64,22 @@ class modClass {
   std::int32_t CallWindowDirect(const std::string& string11, std::span<const std::uint8_t> source,
                                 std::span<std::uint8_t> destination);
 
+  // CallWindowLONG and CallWindowDirect for the engine's own command names
+  // (zuv/engine_commands.h), which are ASCII and so read the same in every code page: the
+  // zero-terminated name goes to the engine as it is, without being looked at or converted.
+  // The same answers, boxes and error 9.
+  // Inline, as every codec operation sends several.
+  std::int32_t CallCommand(const char* asciiName, std::int32_t a1, std::int32_t a2, std::int32_t a3) {
+    if (!EngineReachable()) return 0;
+    return platform::CallEntryPoint(EntryAddress, asciiName, a1, a2, a3);
+  }
+  std::int32_t CallCommandDirect(const char* asciiName, std::span<const std::uint8_t> source,
+                                 std::span<std::uint8_t> destination) {
+    if (!EngineReachable()) return 0;
+    if (source.empty() || destination.empty()) RefuseEmptyBuffer();
+    return CallDirect(asciiName, source, destination);
+  }
+
   static std::int32_t Adler32(std::span<const std::uint8_t> gData);
 
   const std::string& CachePath() const { return CachePath_; }
@@ -77,7 +94,20 @@ class modClass {
   bool Holds(const platform::CacheFile& file, const EngineImage& image);
   [[noreturn]] void FailToFindTheEngine(const std::string& why);
   void LoadCacheFile(const platform::CacheFile& file);
-  bool EngineReachable();
+  // Whether the entry can be called; shows why not when it cannot.
+  bool EngineReachable() { return (ModuleHandle.IsLoaded() && EntryAddress) || ShowWhyUnreachable(); }
+  // Shows why the entry cannot be called; answers false.
+  bool ShowWhyUnreachable();
+  // Error 9, for a buffer with no first byte to pass.
+  [[noreturn]] static void RefuseEmptyBuffer();
+  // The entry called on source and destination by address, with the name on the wire.
+  std::int32_t CallDirect(const void* name, std::span<const std::uint8_t> source, std::span<std::uint8_t> destination) {
+    return platform::CallEntryPoint(EntryAddress, name, reinterpret_cast<std::intptr_t>(source.data()),
+                                    reinterpret_cast<std::intptr_t>(destination.data()),
+                                    reinterpret_cast<std::intptr_t>(kUnusedArgument));
+  }
+  // The third argument of the buffer commands, which the engine never reads.
+  static constexpr std::uint8_t kUnusedArgument[4] = {' ', ' ', ' ', ' '};
   void ShowMessage(const std::string& text);
 
   std::shared_ptr<HostEnvironment> environment_;

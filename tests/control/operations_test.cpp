@@ -257,6 +257,24 @@ TEST_P(Failures, ReportTheCodeAndKeepTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, Failures, ::testing::ValuesIn(FailureCases()), zuv::testing::CaseName());
 
+// An output that holds no value still holds none after each failure, and while its event
+// runs; a success gives it the bytes.
+TEST_F(Operations, ByteUncompressIntoNoValueKeepsNoneThroughItsFailures) {
+  ByteArray bytes;
+  std::vector<bool> valueInEvent;
+  control_->OnErrorCode([&](std::int32_t&, std::string&) { valueInEvent.push_back(bytes.has_value()); });
+  for (const FailureCase& c : FailureCases()) {
+    if (c.operation != Operation::ByteUncompress) continue;
+    SCOPED_TRACE(c.name);
+    valueInEvent.clear();
+    EXPECT_EQ(control_->ByteUncompress(c.input, bytes), c.code);
+    EXPECT_EQ(valueInEvent, std::vector<bool>{false});
+    EXPECT_FALSE(bytes.has_value());
+  }
+  EXPECT_EQ(control_->ByteUncompress(ByteContainerOf(BytesOf("abc")), bytes), 0);
+  EXPECT_EQ(bytes, BytesOf("abc"));
+}
+
 // Uncompressing into reused memory (the C interface's outputs) answers what ByteUncompress
 // answers, with the same one event, whatever the memory held.
 TEST_F(Operations, ReusedMemoryAnswersTheCodesOfByteUncompress) {

@@ -256,6 +256,43 @@ TEST(Inflate, ShortOutputsAgreeWithZlibItself) {
   }
 }
 
+// A short stream that starts with a stored block is decoded at the destination itself, not
+// in room of its own: also when compressed blocks follow it, or it is damaged or cut.
+TEST(Inflate, ShortStreamsStartingStoredAgreeWithZlib) {
+  const Bytes text = SampleText(3000);
+  // Stored data first (level 0), then the rest compressed after a switch of level.
+  const auto storedThenCompressed = [&text](std::size_t stored) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 0), Z_OK);
+    Bytes out(compressBound(static_cast<uLong>(text.size())) + 64);
+    stream.next_in = const_cast<Bytef*>(text.data());
+    stream.avail_in = static_cast<uInt>(stored);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_NO_FLUSH), Z_OK);
+    EXPECT_EQ(deflateParams(&stream, 6, Z_DEFAULT_STRATEGY), Z_OK);
+    stream.avail_in = static_cast<uInt>(text.size() - stored);
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+  };
+  for (const std::size_t stored : {std::size_t{1}, std::size_t{100}, std::size_t{2000}}) {
+    const Bytes stream = storedThenCompressed(stored);
+    ASSERT_EQ(stream[2] & 0x06, 0) << "the first block is stored";
+    for (const std::size_t capacity : {text.size(), text.size() - 1, stored, text.size() + 300}) {
+      SCOPED_TRACE(::testing::Message() << stored << " bytes stored, capacity " << capacity);
+      ExpectSameAsZlib(stream, capacity);
+      ExpectSameAsZlib(Cut(stream, stream.size() - 5), capacity);
+      Bytes damaged = stream;
+      damaged[damaged.size() / 2] ^= 0x10;
+      ExpectSameAsZlib(damaged, capacity);
+    }
+    EXPECT_EQ(Decode(Inflate, stream, text.size()).destination.size(), text.size() + kMargin);
+    EXPECT_TRUE(std::equal(text.begin(), text.end(), Decode(Inflate, stream, text.size()).destination.begin()));
+  }
+}
+
 // ---- Streams some inflaters accept but zlib refuses --------------------------------------
 
 struct LenientStream {

@@ -74,7 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"PayloadWithCommas", "ZUV3,1,a,b,,c,", 3, "1", "a,b,,c,"},
         ParseCase{"PayloadOfAnyBytes", "ZUV9,1,\0\x9C\xFF,\n"s, 9, "1", "\0\x9C\xFF,\n"s},
         ParseCase{"LargestLength", "ZUV2147483647,7FF9FFFB,x", 2147483647, "7FF9FFFB", "x"},
-        ParseCase{"SixCharacters", "ZUV1,,x", 1, "", "x"}),
+        ParseCase{"SixCharacters", "ZUV1,,x", 1, "", "x"},
+        // Fields longer than a few characters, the commas at and around where a search
+        // of the first bytes stops.
+        ParseCase{"LengthAmongManyBlanks", "ZUV" + std::string(30, ' ') + "3" + std::string(30, ' ') + ",1,x", 3, "1",
+                  "x"},
+        ParseCase{"ChecksumOf15", "ZUV3," + std::string(15, 'F') + ",x", 3, std::string(15, 'F'), "x"},
+        ParseCase{"ChecksumOf16", "ZUV3," + std::string(16, 'F') + ",x", 3, std::string(16, 'F'), "x"},
+        ParseCase{"ChecksumOf17", "ZUV3," + std::string(17, 'F') + ",x", 3, std::string(17, 'F'), "x"},
+        ParseCase{"LongChecksumWithoutSecondComma", "ZUV3," + std::string(40, 'F'), {}, "", ""}),
     zuv::testing::CaseName());
 
 TEST(ParseContainer, ReadsWhatTheWriterWrites) {

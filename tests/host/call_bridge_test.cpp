@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <limits>
+#include <span>
 
 #include "platform/dynamic_library.h"
 #include "tests/host/host_test_support.h"
@@ -90,6 +93,14 @@ TEST_F(CallBridge, CommandNameArrivesAsCodePageBytesWithTerminator) {
     host_->CallWindowLONG(c.name, 1, 2, 3);
     EXPECT_EQ(record_->Name(), c.wire) << c.name;
   }
+  // The engine's own names, which go as they are, arrive the same.
+  for (const char* name : {"destlen", "stringcompresslen", "stringcompresslen2"}) {
+    EXPECT_EQ(host_->CallCommand(name, 7, -2, 5), 5);  // the recording engine answers a3
+    EXPECT_EQ(record_->Name(), Terminated(name)) << name;
+    EXPECT_EQ(record_->Argument(0), 7);
+    EXPECT_EQ(record_->Argument(1), -2);
+    EXPECT_EQ(record_->Argument(2), 5);
+  }
   Bytes one = {1};
   Bytes two = {0x20};
   Bytes three = {0x7E};
@@ -150,6 +161,23 @@ TEST_F(CallBridge, EmptyBufferIsError9BeforeTheEngineIsCalled) {
     EXPECT_EQ(buffers, before) << "empty buffer " << empty;
     EXPECT_EQ(record_->Calls(), callsBefore);
   }
+  // The in-place bridges, by either kind of name.
+  Bytes one = {1};
+  const std::span<std::uint8_t> none;
+  const std::int32_t callsBefore = record_->Calls();
+  for (const auto& call :
+       std::initializer_list<std::function<void()>>{[&] { host_->CallWindowDirect("stringuncompress", none, one); },
+                                                    [&] { host_->CallWindowDirect("stringuncompress", one, none); },
+                                                    [&] { host_->CallCommandDirect("stringuncompress", none, one); },
+                                                    [&] { host_->CallCommandDirect("stringuncompress", one, none); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "no error for an empty buffer";
+    } catch (const zuv::ControlError& error) {
+      EXPECT_EQ(error.Number(), 9);
+    }
+  }
+  EXPECT_EQ(record_->Calls(), callsBefore);
 }
 
 class EngineBridge : public HostTest {};
@@ -186,8 +214,10 @@ TEST_F(EngineBridge, WithoutEngineShowsWhyOnEveryCall) {
     EXPECT_EQ(host.CallWindowLONG("stringcompresslen", 3, 0, 0), 0);
     EXPECT_EQ(host.CallWindowExt("stringcompress", empty, a2, a3), 0);
     EXPECT_EQ(host.CallWindowLONG("stringcompresslen2", 3, 0, 0), 0);
+    EXPECT_EQ(host.CallCommand("stringcompresslen", 3, 0, 0), 0);
+    EXPECT_EQ(host.CallCommandDirect("stringuncompress", {}, a2), 0);
 
-    EXPECT_EQ(environment->Messages(), std::vector<std::string>(3, c.message));
+    EXPECT_EQ(environment->Messages(), std::vector<std::string>(5, c.message));
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(a2, Bytes{1});
     EXPECT_EQ(a3, Bytes{2});
