@@ -5,6 +5,7 @@
 
 #include "engine/adler32.h"
 #include "engine/deflate_internal.h"
+#include "engine/deflate_quick32.h"
 
 namespace zuv::engine {
 namespace {
@@ -139,7 +140,7 @@ class Decoder {
       savedTo = savedTo_;
       return true;
     };
-    const Step step = inflate_detail::QuickSymbols(in, in_.End(), out_, outBegin_, codes, hasRoom);
+    const Step step = QuickSymbolsOfRegisterWidth(in, in_.At(0), in_.End(), out_, outBegin_, codes, hasRoom);
     in_.PutWords(in);
     return step;
   }

@@ -56,6 +56,11 @@ class Entry {
     const unsigned codeBits = (packed_ >> kCodeBitsShift) & 0xF;
     return value() + static_cast<unsigned>((decodedFrom & ((std::uint64_t{1} << bits()) - 1)) >> codeBits);
   }
+  // The same from 32 bits, for a loop whose buffer is a 32-bit register.
+  unsigned ValueWithExtra(std::uint32_t decodedFrom) const {
+    const unsigned codeBits = (packed_ >> kCodeBitsShift) & 0xF;
+    return value() + ((decodedFrom & ((std::uint32_t{1} << bits()) - 1)) >> codeBits);
+  }
 
  private:
   static constexpr unsigned kCodeBitsShift = 8;

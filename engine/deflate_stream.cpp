@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/deflate_internal.h"
+#include "engine/deflate_quick32.h"
 
 namespace zuv::engine {
 namespace {
@@ -305,7 +306,7 @@ class StreamDecoder final : public MemberDecoder {
     const auto hasRoom = [limit](std::uint8_t* out) {
       return limit - out >= static_cast<std::ptrdiff_t>(kQuickStepRoom);
     };
-    const Step step = inflate_detail::QuickSymbols(in, end_, out_, buffer_.get(), codes, hasRoom);
+    const Step step = QuickSymbolsOfRegisterWidth(in, callBegin_, end_, out_, buffer_.get(), codes, hasRoom);
     const std::size_t unused = std::min<std::size_t>(in.count >> 3, static_cast<std::size_t>(in.next - callBegin_));
     next_ = in.next - unused;
     count_ = in.count - static_cast<unsigned>(8 * unused);

@@ -77,12 +77,13 @@ constexpr std::uint32_t kLongestMatch = 258;
 // bytes more (measured on text: at 100 bytes and 1 KB it saves more than the copy costs).
 constexpr std::uint32_t kShortOutput = 4096;
 
-// The engine's decoder keeps its bits in a 64-bit buffer, which a 32-bit processor holds in
-// two registers: there it decodes about 1 ns a byte whatever the size, while zlib's inflate
-// (32-bit bits) runs at 0.7 on streams whose data stays in the caches and falls behind from
-// about 128 KiB on (measured in the 32-bit Windows build, text and programs). Below that
-// size a 32-bit build keeps zlib's inflate.
-constexpr std::uint32_t kDecoderFrom = sizeof(void*) < 8 ? 128 * 1024 : 0;
+// A 32-bit build's decoder (its quick loop with a 32-bit bit buffer) is about even with
+// zlib's inflate from 8 to 64 KiB (measured in the 32-bit Windows build under Wine against
+// the same zlib, both with their checksum: text 0.95-1.0 x, programs 1.0-1.035 x; through
+// the control's ByteUncompress 1.0-1.03 x on text, 1.05-1.10 x on programs) and well
+// ahead from 64 KiB on (text 0.95 and 0.65 at 1 MB, programs 0.55-0.6), below 8 KiB
+// behind (1.13 x at 1 KB). Below 64 KiB a 32-bit build keeps zlib's inflate.
+constexpr std::uint32_t kDecoderFrom = sizeof(void*) < 8 ? 64 * 1024 : 0;
 
 // Whether the deflate data after the stream's 2-byte header start with a stored block
 // (data deflate could not make smaller): its first bits after the final-block flag are the

@@ -180,6 +180,40 @@ Bytes DeepCodesStream(Bytes& data) {
   return out.ZlibStream(data);
 }
 
+// 32 KiB of random bytes in stored blocks, then a dynamic block of matches of length 258
+// from 24577 bytes back or more, each after none to four literals: the length's code is 15
+// bits, the distance's code 15 bits and 13 extra bits, which a reader of 32 bits does not
+// hold with the length's bits, at every bit position the literals make.
+Bytes FarMatchesWithDeepCodes(Bytes& data) {
+  std::vector<unsigned> literal(286, 0);
+  for (unsigned i = 0; i < 14; ++i) literal['a' + i] = i + 1;
+  literal[256] = literal[285] = 15;
+  std::vector<unsigned> distance(30, 0);
+  for (unsigned i = 0; i < 14; ++i) distance[i] = i + 1;
+  distance[28] = distance[29] = 15;
+  const auto literalCodes = CanonicalCodes(literal);
+  const auto distanceCodes = CanonicalCodes(distance);
+  data = RandomBytes(32768, 12);
+  BitWriter out;
+  out.StoredBlock(Bytes(data.begin(), data.begin() + 16384));
+  out.StoredBlock(Bytes(data.begin() + 16384, data.end()));
+  DynamicHeader(out, literal, distance);
+  for (unsigned match = 0; match < 40; ++match) {
+    for (unsigned i = 0; i < match % 5; ++i) {
+      const unsigned letter = 'a' + (match + i) % 14;
+      out.Code(literalCodes[letter], literal[letter]);
+      data.push_back(static_cast<std::uint8_t>(letter));
+    }
+    const unsigned extra = (match * 2111) % 8192;
+    out.Code(literalCodes[285], 15);
+    out.Code(distanceCodes[29], 15);
+    out.Bits(extra, 13);
+    for (int i = 0; i < 258; ++i) data.push_back(data[data.size() - 24577 - extra]);
+  }
+  out.Code(literalCodes[256], 15);
+  return out.ZlibStream(data);
+}
+
 struct Whole {
   const char* what;
   Bytes stream;
@@ -213,6 +247,8 @@ std::vector<Whole> WholeStreams() {
   cases.push_back({"stored data, then distance 1", stream, data});
   stream = DeepCodesStream(data);
   cases.push_back({"15-bit literal, length and distance codes", stream, data});
+  stream = FarMatchesWithDeepCodes(data);
+  cases.push_back({"far matches whose distance codes take 28 bits", stream, data});
   {
     BitWriter out;
     FixedBlockHeader(out);
