@@ -1,6 +1,7 @@
 #include "engine/adler32.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// x86 with GCC or clang, 64- and 32-bit: the AVX2 form, chosen at run time.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #define ZUV_ADLER_X86 1
 #endif

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/sample_data.h"
+#include "tests/support/shifted_stack.h"
 
 namespace zuv::engine {
 namespace {
@@ -37,6 +38,18 @@ TEST(Adler32, GivesZlibsValueInEveryForm) {
     }
   }
 }
+
+#ifdef ZUV_TEST_SHIFTED_STACK
+// The vector form called where 32-bit Windows may leave the stack, 4 bytes aligned only.
+TEST(Adler32, GivesZlibsValueOnAStackOffItsAlignment) {
+  const Bytes data = testing::RandomBytes(70000, 5);
+  const std::uint32_t expected = ZlibAdler(1, data, 0);
+  const auto check = [&data, expected] { EXPECT_EQ(Adler32(1, data.data(), data.size()), expected); };
+  testing::RunOnShiftedStack<4>(check);
+  testing::RunOnShiftedStack<8>(check);
+  testing::RunOnShiftedStack<12>(check);
+}
+#endif
 
 }  // namespace
 }  // namespace zuv::engine

@@ -13,9 +13,9 @@
 
 #include "format/checksum.h"
 #include "format/checksum_sums.h"
-#include "tests/format/shifted_stack.h"
 #include "tests/support/case_name.h"
 #include "tests/support/reference_checksum.h"
+#include "tests/support/shifted_stack.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "format/code_page.h"
 #include "format/code_page_forms.h"
 #include "format/text_conversion.h"
-#include "tests/format/shifted_stack.h"
 #include "tests/support/case_name.h"
 #include "tests/support/reference_code_page.h"
+#include "tests/support/shifted_stack.h"
 #include "tests/support/test_files.h"
 
 namespace {
