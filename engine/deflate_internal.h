@@ -472,19 +472,22 @@ enum class Step { kEnd, kFailed, kCareful };
 
 // Decodes codes while at least a word of input and a quick step's room of output are left:
 // no check of the room per code, every refill a word, and matches copied in whole words.
-// in is the reader's state, kept in locals, which the compiler keeps in registers (the
-// bytes written could otherwise alias them); the bytes from in.next to inEnd are the
-// stream's. outBegin is the first byte a distance may reach back to. hasRoom(out) answers
-// whether a quick step's room is left at out (and may make more). At the top of the loop,
-// after the refill, the buffer holds all the bits of a length code, its extra bits and its
-// distance code and bits (15 + 5 + 15 + 13), or of four literals of the root table (10 bits
-// each at most) and the root bits of the code after them. Answers kEnd after an end of
+// reader is the reader's state, copied into locals, which the compiler keeps in registers
+// (the bytes written could otherwise alias them); the bytes from reader.next to inEnd are
+// the stream's. outBegin is the first byte a distance may reach back to. hasRoom(out)
+// answers whether a quick step's room is left at out (a comparison: a call in the loop
+// would cost it registers). At the top of the loop, after the refill, the buffer holds all
+// the bits of a length code, its extra bits and its distance code and bits
+// (15 + 5 + 15 + 13), or of four literals of the root table (10 bits each at most) and the
+// root bits of the code after them. Answers kEnd after an end of
 // block, kFailed at a code zlib refuses (nothing of it written), kCareful where the input
 // or the room ran short; out is then after the data written.
 template <typename HasRoom>
-[[gnu::always_inline]] inline Step QuickSymbols(BitReader::Words& in, const std::uint8_t* const inEnd,
+[[gnu::always_inline]] inline Step QuickSymbols(BitReader::Words& reader, const std::uint8_t* const inEnd,
                                                 std::uint8_t*& outRef, const std::uint8_t* const outBegin,
                                                 const Codes& codes, HasRoom& hasRoom) {
+  // Copies whose addresses are never taken, so that no byte written can alias them.
+  BitReader::Words in = reader;
   std::uint8_t* out = outRef;
   const Entry* const literals = codes.literals;
   const Entry* const distances = codes.distances;
@@ -576,6 +579,7 @@ template <typename HasRoom>
     refill();
     entry = literals[in.buffer & literalMask];
   }
+  reader = in;
   outRef = out;
   return step;
 }
