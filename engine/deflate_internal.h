@@ -573,11 +573,13 @@ template <typename HasRoom>
       step = Step::kFailed;
       break;
     }
+    // The next code's entry is looked up before the copy, so that the load runs alongside
+    // it: a refill leaves 64 bits of the stream in the buffer, and a match takes 48 at most.
+    entry = literals[in.buffer & literalMask];
     CopyMatchQuickly(out, back, length);
     out += length;
     if (!canGoOn()) break;
     refill();
-    entry = literals[in.buffer & literalMask];
   }
   reader = in;
   outRef = out;
