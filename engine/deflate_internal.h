@@ -50,6 +50,10 @@ class Entry {
   Kind kind() const { return static_cast<Kind>((packed_ >> kKindShift) & 7); }
   bool IsLiteral() const { return (packed_ & kKindMask) == 0; }
   unsigned bits() const { return packed_ & 0xFF; }
+  // The whole entry as a number: its low 6 bits are bits(), which a shift by it modulo 64
+  // (x86's own) drops, and subtracting it from a count whose low 6 bits alone are kept
+  // takes bits() from them.
+  std::uint32_t packed() const { return packed_; }
   unsigned value() const { return packed_ >> kValueShift; }
   // value plus the extra bits, read from the bits the entry was decoded from.
   unsigned ValueWithExtra(std::uint64_t decodedFrom) const {
@@ -493,13 +497,19 @@ template <typename HasRoom>
   const Entry* const distances = codes.distances;
   constexpr std::uint64_t literalMask = (std::uint64_t{1} << kLiteralRootBits) - 1;
   constexpr std::uint64_t distanceMask = (std::uint64_t{1} << kDistanceRootBits) - 1;
+  // Only the low 6 bits of in.count are kept (the bits buffered, 0 to 63): a code's entry
+  // is taken from it whole, and its bits shifted out by the entry itself.
   const auto drop = [&in](unsigned bits) {
     in.buffer >>= bits;
     in.count -= bits;
   };
+  const auto dropCode = [&in](Entry entry) {
+    in.buffer >>= entry.packed() & 63;
+    in.count -= entry.packed();
+  };
   const auto refill = [&in] {
-    in.buffer |= LoadLittle64(in.next) << in.count;
-    in.next += (63 - in.count) >> 3;
+    in.buffer |= LoadLittle64(in.next) << (in.count & 63);
+    in.next += (~in.count & 63) >> 3;
     in.count |= 56;
   };
   // Before each refill: a word of input, and room for a step.
@@ -512,19 +522,19 @@ template <typename HasRoom>
   Step step = Step::kCareful;
   for (;;) {
     if (entry.IsLiteral()) {
-      drop(entry.bits());
+      dropCode(entry);
       *out++ = static_cast<std::uint8_t>(entry.value());
       entry = literals[in.buffer & literalMask];
       if (entry.IsLiteral()) {
-        drop(entry.bits());
+        dropCode(entry);
         *out++ = static_cast<std::uint8_t>(entry.value());
         entry = literals[in.buffer & literalMask];
         if (entry.IsLiteral()) {
-          drop(entry.bits());
+          dropCode(entry);
           *out++ = static_cast<std::uint8_t>(entry.value());
           entry = literals[in.buffer & literalMask];
           if (entry.IsLiteral()) {
-            drop(entry.bits());
+            dropCode(entry);
             *out++ = static_cast<std::uint8_t>(entry.value());
             entry = literals[in.buffer & literalMask];
           }
@@ -538,7 +548,7 @@ template <typename HasRoom>
       drop(kLiteralRootBits);
       entry = literals[entry.value() + (in.buffer & ((std::uint64_t{1} << entry.bits()) - 1))];
       if (entry.IsLiteral()) {
-        drop(entry.bits());
+        dropCode(entry);
         *out++ = static_cast<std::uint8_t>(entry.value());
         entry = literals[in.buffer & literalMask];
         if (!canGoOn()) break;
@@ -547,12 +557,12 @@ template <typename HasRoom>
       }
     }
     if (entry.kind() != Kind::kLength) [[unlikely]] {
-      drop(entry.bits());
+      dropCode(entry);
       step = entry.kind() == Kind::kEnd ? Step::kEnd : Step::kFailed;
       break;
     }
     const std::size_t length = entry.ValueWithExtra(in.buffer);
-    drop(entry.bits());
+    dropCode(entry);
     Entry distance = distances[in.buffer & distanceMask];
     if (distance.kind() != Kind::kDistance) [[unlikely]] {
       if (distance.kind() != Kind::kSubtable) {
@@ -567,7 +577,7 @@ template <typename HasRoom>
       }
     }
     const std::size_t back = distance.ValueWithExtra(in.buffer);
-    drop(distance.bits());
+    dropCode(distance);
     // A distance reaching before the start of the data.
     if (back > static_cast<std::size_t>(out - outBegin)) [[unlikely]] {
       step = Step::kFailed;
@@ -581,6 +591,7 @@ template <typename HasRoom>
     if (!canGoOn()) break;
     refill();
   }
+  in.count &= 63;
   reader = in;
   outRef = out;
   return step;
