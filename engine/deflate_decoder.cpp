@@ -74,7 +74,7 @@ class Decoder {
   // Saves the destination's bytes from out on (up to kSavedBytes), those the quick loop
   // overwrote already taken from the earlier save. False when fewer than a quick step's
   // room are left.
-  bool SaveFrom(std::uint8_t* out) {
+  [[gnu::noinline]] bool SaveFrom(std::uint8_t* out) {
     if (scratch_) return false;  // the whole room is the quick loop's from the start
     const std::size_t room = static_cast<std::size_t>(outEnd_ - out);
     if (room < kQuickStepRoom) return false;
@@ -130,19 +130,24 @@ class Decoder {
 #endif
 
   // The quick loop over the reader and the destination; it may write past the data within
-  // the saved stretch, saving more as it goes.
+  // the saved stretch. Where that stretch runs short the loop stops, more is saved, and it
+  // goes on: saving inside the loop would make it a loop with a call, whose values the
+  // compiler then keeps on the stack.
   [[gnu::always_inline]] inline Step QuickSymbols(const Codes& codes) {
     BitReader::Words in = in_.TakeWords();
-    std::uint8_t* savedTo = savedTo_;
-    const auto hasRoom = [&](std::uint8_t* out) {
-      if (savedTo - out >= static_cast<std::ptrdiff_t>(kQuickStepRoom)) return true;
-      if (!SaveFrom(out)) return false;
-      savedTo = savedTo_;
-      return true;
-    };
-    const Step step = QuickSymbolsOfRegisterWidth(in, in_.At(0), in_.End(), out_, outBegin_, codes, hasRoom);
-    in_.PutWords(in);
-    return step;
+    for (;;) {
+      const std::uint8_t* const savedTo = savedTo_;
+      const auto hasRoom = [savedTo](std::uint8_t* out) {
+        return savedTo - out >= static_cast<std::ptrdiff_t>(kQuickStepRoom);
+      };
+      const Step step = QuickSymbolsOfRegisterWidth(in, in_.At(0), in_.End(), out_, outBegin_, codes, hasRoom);
+      // Only a loop stopped by the saved room's end goes on, once more is saved; one that
+      // stopped for want of input would stop again at once.
+      if (step != Step::kCareful || hasRoom(out_) || !SaveFrom(out_)) {
+        in_.PutWords(in);
+        return step;
+      }
+    }
   }
 
   // Near the end of the input or of the room: each code's bits checked to be in the

@@ -50,6 +50,10 @@ class Entry {
   Kind kind() const { return static_cast<Kind>((packed_ >> kKindShift) & 7); }
   bool IsLiteral() const { return (packed_ & kKindMask) == 0; }
   unsigned bits() const { return packed_ & 0xFF; }
+  // The whole entry as a number: its low 6 bits are bits(), which a shift by it modulo 64
+  // (x86's own) drops, and subtracting it from a count whose low 6 bits alone are kept
+  // takes bits() from them.
+  std::uint32_t packed() const { return packed_; }
   unsigned value() const { return packed_ >> kValueShift; }
   // value plus the extra bits, read from the bits the entry was decoded from.
   unsigned ValueWithExtra(std::uint64_t decodedFrom) const {
@@ -477,31 +481,40 @@ enum class Step { kEnd, kFailed, kCareful };
 
 // Decodes codes while at least a word of input and a quick step's room of output are left:
 // no check of the room per code, every refill a word, and matches copied in whole words.
-// in is the reader's state, kept in locals, which the compiler keeps in registers (the
-// bytes written could otherwise alias them); the bytes from in.next to inEnd are the
-// stream's. outBegin is the first byte a distance may reach back to. hasRoom(out) answers
-// whether a quick step's room is left at out (and may make more). At the top of the loop,
-// after the refill, the buffer holds all the bits of a length code, its extra bits and its
-// distance code and bits (15 + 5 + 15 + 13), or of four literals of the root table (10 bits
-// each at most) and the root bits of the code after them. Answers kEnd after an end of
+// reader is the reader's state, copied into locals, which the compiler keeps in registers
+// (the bytes written could otherwise alias them); the bytes from reader.next to inEnd are
+// the stream's. outBegin is the first byte a distance may reach back to. hasRoom(out)
+// answers whether a quick step's room is left at out (a comparison: a call in the loop
+// would cost it registers). At the top of the loop, after the refill, the buffer holds all
+// the bits of a length code, its extra bits and its distance code and bits
+// (15 + 5 + 15 + 13), or of four literals of the root table (10 bits each at most) and the
+// root bits of the code after them. Answers kEnd after an end of
 // block, kFailed at a code zlib refuses (nothing of it written), kCareful where the input
 // or the room ran short; out is then after the data written.
 template <typename HasRoom>
-[[gnu::always_inline]] inline Step QuickSymbols(BitReader::Words& in, const std::uint8_t* const inEnd,
+[[gnu::always_inline]] inline Step QuickSymbols(BitReader::Words& reader, const std::uint8_t* const inEnd,
                                                 std::uint8_t*& outRef, const std::uint8_t* const outBegin,
                                                 const Codes& codes, HasRoom& hasRoom) {
+  // Copies whose addresses are never taken, so that no byte written can alias them.
+  BitReader::Words in = reader;
   std::uint8_t* out = outRef;
   const Entry* const literals = codes.literals;
   const Entry* const distances = codes.distances;
   constexpr std::uint64_t literalMask = (std::uint64_t{1} << kLiteralRootBits) - 1;
   constexpr std::uint64_t distanceMask = (std::uint64_t{1} << kDistanceRootBits) - 1;
+  // Only the low 6 bits of in.count are kept (the bits buffered, 0 to 63): a code's entry
+  // is taken from it whole, and its bits shifted out by the entry itself.
   const auto drop = [&in](unsigned bits) {
     in.buffer >>= bits;
     in.count -= bits;
   };
+  const auto dropCode = [&in](Entry entry) {
+    in.buffer >>= entry.packed() & 63;
+    in.count -= entry.packed();
+  };
   const auto refill = [&in] {
-    in.buffer |= LoadLittle64(in.next) << in.count;
-    in.next += (63 - in.count) >> 3;
+    in.buffer |= LoadLittle64(in.next) << (in.count & 63);
+    in.next += (~in.count & 63) >> 3;
     in.count |= 56;
   };
   // Before each refill: a word of input, and room for a step.
@@ -514,19 +527,19 @@ template <typename HasRoom>
   Step step = Step::kCareful;
   for (;;) {
     if (entry.IsLiteral()) {
-      drop(entry.bits());
+      dropCode(entry);
       *out++ = static_cast<std::uint8_t>(entry.value());
       entry = literals[in.buffer & literalMask];
       if (entry.IsLiteral()) {
-        drop(entry.bits());
+        dropCode(entry);
         *out++ = static_cast<std::uint8_t>(entry.value());
         entry = literals[in.buffer & literalMask];
         if (entry.IsLiteral()) {
-          drop(entry.bits());
+          dropCode(entry);
           *out++ = static_cast<std::uint8_t>(entry.value());
           entry = literals[in.buffer & literalMask];
           if (entry.IsLiteral()) {
-            drop(entry.bits());
+            dropCode(entry);
             *out++ = static_cast<std::uint8_t>(entry.value());
             entry = literals[in.buffer & literalMask];
           }
@@ -540,7 +553,7 @@ template <typename HasRoom>
       drop(kLiteralRootBits);
       entry = literals[entry.value() + (in.buffer & ((std::uint64_t{1} << entry.bits()) - 1))];
       if (entry.IsLiteral()) {
-        drop(entry.bits());
+        dropCode(entry);
         *out++ = static_cast<std::uint8_t>(entry.value());
         entry = literals[in.buffer & literalMask];
         if (!canGoOn()) break;
@@ -549,12 +562,12 @@ template <typename HasRoom>
       }
     }
     if (entry.kind() != Kind::kLength) [[unlikely]] {
-      drop(entry.bits());
+      dropCode(entry);
       step = entry.kind() == Kind::kEnd ? Step::kEnd : Step::kFailed;
       break;
     }
     const std::size_t length = entry.ValueWithExtra(in.buffer);
-    drop(entry.bits());
+    dropCode(entry);
     Entry distance = distances[in.buffer & distanceMask];
     if (distance.kind() != Kind::kDistance) [[unlikely]] {
       if (distance.kind() != Kind::kSubtable) {
@@ -569,18 +582,22 @@ template <typename HasRoom>
       }
     }
     const std::size_t back = distance.ValueWithExtra(in.buffer);
-    drop(distance.bits());
+    dropCode(distance);
     // A distance reaching before the start of the data.
     if (back > static_cast<std::size_t>(out - outBegin)) [[unlikely]] {
       step = Step::kFailed;
       break;
     }
+    // The next code's entry is looked up before the copy, so that the load runs alongside
+    // it: a refill leaves 64 bits of the stream in the buffer, and a match takes 48 at most.
+    entry = literals[in.buffer & literalMask];
     CopyMatchQuickly(out, back, length);
     out += length;
     if (!canGoOn()) break;
     refill();
-    entry = literals[in.buffer & literalMask];
   }
+  in.count &= 63;
+  reader = in;
   outRef = out;
   return step;
 }
