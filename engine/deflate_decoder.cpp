@@ -225,29 +225,34 @@ class Decoder {
     std::array<std::uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
     const unsigned total = literals + distances;
     unsigned have = 0;
+    // A refill leaves 56 bits or more, and a code length takes 14 at most (a precode code
+    // and 7 extra bits): four of them between refills, which are in their chain.
+    constexpr unsigned kLengthsPerRefill = 56 / (kPrecodeBits + 7);
     while (have < total) {
       if (!in.Refill()) return false;
-      const Entry entry = precode[in.Peek(kPrecodeBits)];
-      if (entry.kind() == Kind::kInvalid) return false;
-      in.Skip(entry.bits());
-      if (entry.value() < 16) {
-        lengths[have++] = static_cast<std::uint8_t>(entry.value());
-        continue;
+      for (unsigned read = 0; read < kLengthsPerRefill && have < total; ++read) {
+        const Entry entry = precode[in.Peek(kPrecodeBits)];
+        if (entry.kind() == Kind::kInvalid) return false;
+        in.Skip(entry.bits());
+        if (entry.value() < 16) {
+          lengths[have++] = static_cast<std::uint8_t>(entry.value());
+          continue;
+        }
+        std::uint8_t repeated = 0;
+        unsigned times = 0;
+        if (entry.value() == 16) {
+          if (have == 0) return false;
+          repeated = lengths[have - 1];
+          times = 3 + in.Take(2);
+        } else if (entry.value() == 17) {
+          times = 3 + in.Take(3);
+        } else {
+          times = 11 + in.Take(7);
+        }
+        if (times > total - have) return false;
+        std::fill_n(lengths.begin() + have, times, repeated);
+        have += times;
       }
-      std::uint8_t repeated = 0;
-      unsigned times = 0;
-      if (entry.value() == 16) {
-        if (have == 0) return false;
-        repeated = lengths[have - 1];
-        times = 3 + in.Take(2);
-      } else if (entry.value() == 17) {
-        times = 3 + in.Take(3);
-      } else {
-        times = 11 + in.Take(7);
-      }
-      if (times > total - have) return false;
-      std::fill_n(lengths.begin() + have, times, repeated);
-      have += times;
     }
     if (lengths[kEndOfBlock] == 0) return false;
     const std::span<const std::uint8_t> all(lengths.data(), total);
