@@ -200,17 +200,24 @@ class Decoder {
     }
   }
 
-  bool ReadDynamicTables() {
-    if (!in_.Refill()) return false;
-    const unsigned literals = 257 + in_.Take(5);
-    const unsigned distances = 1 + in_.Take(5);
-    const unsigned precodes = 4 + in_.Take(4);
+  bool ReadDynamicTables() { return ReadDynamicHeader(in_, dynamic_); }
+
+  // Reads a dynamic block's header into tables; reader is moved past it only when the
+  // tables are built. The reader is read through a local copy: the compiler cannot tell
+  // the byte stores of the code lengths from a reader's fields elsewhere, and would keep
+  // those in memory, a store and a load in the chain of every code length read.
+  static bool ReadDynamicHeader(BitReader& reader, HuffmanTables& tables) {
+    BitReader in = reader;
+    if (!in.Refill()) return false;
+    const unsigned literals = 257 + in.Take(5);
+    const unsigned distances = 1 + in.Take(5);
+    const unsigned precodes = 4 + in.Take(4);
     if (literals > kLiteralCodes || distances > kDistanceCodes) return false;
 
     std::array<std::uint8_t, kPrecodeOrder.size()> precodeLengths{};
     for (unsigned i = 0; i < precodes; ++i) {
-      if (!in_.Refill()) return false;
-      precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in_.Take(3));
+      if (!in.Refill()) return false;
+      precodeLengths[kPrecodeOrder[i]] = static_cast<std::uint8_t>(in.Take(3));
     }
     std::array<Entry, 1u << kPrecodeBits> precode;
     if (!BuildTable(precodeLengths, CodeKind::kPrecode, kPrecodeBits, precode, kPrecodeSymbol)) return false;
@@ -218,33 +225,40 @@ class Decoder {
     std::array<std::uint8_t, kLiteralCodes + kDistanceCodes> lengths{};
     const unsigned total = literals + distances;
     unsigned have = 0;
+    // A refill leaves 56 bits or more, and a code length takes 14 at most (a precode code
+    // and 7 extra bits): four of them between refills, which are in their chain.
+    constexpr unsigned kLengthsPerRefill = 56 / (kPrecodeBits + 7);
     while (have < total) {
-      if (!in_.Refill()) return false;
-      const Entry entry = precode[in_.Peek(kPrecodeBits)];
-      if (entry.kind() == Kind::kInvalid) return false;
-      in_.Skip(entry.bits());
-      if (entry.value() < 16) {
-        lengths[have++] = static_cast<std::uint8_t>(entry.value());
-        continue;
+      if (!in.Refill()) return false;
+      for (unsigned read = 0; read < kLengthsPerRefill && have < total; ++read) {
+        const Entry entry = precode[in.Peek(kPrecodeBits)];
+        if (entry.kind() == Kind::kInvalid) return false;
+        in.Skip(entry.bits());
+        if (entry.value() < 16) {
+          lengths[have++] = static_cast<std::uint8_t>(entry.value());
+          continue;
+        }
+        std::uint8_t repeated = 0;
+        unsigned times = 0;
+        if (entry.value() == 16) {
+          if (have == 0) return false;
+          repeated = lengths[have - 1];
+          times = 3 + in.Take(2);
+        } else if (entry.value() == 17) {
+          times = 3 + in.Take(3);
+        } else {
+          times = 11 + in.Take(7);
+        }
+        if (times > total - have) return false;
+        std::fill_n(lengths.begin() + have, times, repeated);
+        have += times;
       }
-      std::uint8_t repeated = 0;
-      unsigned times = 0;
-      if (entry.value() == 16) {
-        if (have == 0) return false;
-        repeated = lengths[have - 1];
-        times = 3 + in_.Take(2);
-      } else if (entry.value() == 17) {
-        times = 3 + in_.Take(3);
-      } else {
-        times = 11 + in_.Take(7);
-      }
-      if (times > total - have) return false;
-      std::fill_n(lengths.begin() + have, times, repeated);
-      have += times;
     }
     if (lengths[kEndOfBlock] == 0) return false;
     const std::span<const std::uint8_t> all(lengths.data(), total);
-    return dynamic_.Build(all.first(literals), all.subspan(literals));
+    if (!tables.Build(all.first(literals), all.subspan(literals))) return false;
+    reader = in;
+    return true;
   }
 
   BitReader in_;

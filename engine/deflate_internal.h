@@ -183,7 +183,10 @@ inline bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, uns
   const unsigned rootBits = maxRootBits;
   const unsigned rootSize = 1u << rootBits;
   // Only a code of one 1-bit code, or of none, leaves root entries unreached.
-  if (longest <= 1 && count[1] < 2) std::fill_n(table.begin(), rootSize, kInvalidEntry);
+  if (longest <= 1 && count[1] < 2) {
+    std::fill_n(table.begin(), rootSize, kInvalidEntry);
+    if (longest == 0) return true;
+  }
 
   // The symbols in the order of their codes: by length, then by symbol.
   std::array<unsigned, kMaxCodeBits + 2> start{};
@@ -195,23 +198,41 @@ inline bool BuildTable(std::span<const std::uint8_t> lengths, CodeKind kind, uns
     if (lengths[symbol] != 0) sorted[next[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
   }
 
+  // The root, one code length after another: once the first 2^length entries hold every
+  // code up to that length, they repeat over the next 2^length, which a code one bit
+  // longer then shares. One store a code and a copy a length, instead of a store for each
+  // entry a code reaches, in loops whose ends the processor cannot foresee. An entry a
+  // shorter code does not reach yet holds whatever it held; a longer code (or a subtable)
+  // writes it before the root is complete.
+  unsigned code = 0;
+  unsigned i = 0;
+  const unsigned rootLongest = longest < rootBits ? longest : rootBits;
+  for (unsigned length = 1; length <= rootLongest; ++length) {
+    if (length > 1) std::memcpy(&table[1u << (length - 1)], &table[0], sizeof(Entry) << (length - 1));
+    for (const unsigned end = start[length + 1]; i < end; ++i, ++code) {
+      const unsigned symbol = sorted[i];
+      table[Reversed(code, length)] = symbolEntry(symbol).WithCode(length);
+    }
+    code <<= 1;
+  }
+  for (unsigned filled = 1u << rootLongest; filled < rootSize; filled *= 2) {
+    std::memcpy(&table[filled], &table[0], sizeof(Entry) * filled);
+  }
+  if (i == codes) return true;
+
   // In that order the codes count up, so the codes sharing a root entry come one after
   // another: each such run gets its subtable when it starts, as deep as the code needs.
-  unsigned code = 0;
-  unsigned previousLength = 0;
+  // code is now the first code one bit longer than the root.
+  unsigned previousLength = rootBits + 1;
   unsigned subtablePrefix = rootSize;
   std::size_t used = rootSize;
-  for (unsigned i = 0; i < codes; ++i) {
+  for (; i < codes; ++i) {
     const unsigned symbol = sorted[i];
     const unsigned length = lengths[symbol];
-    if (i > 0) code = (code + 1) << (length - previousLength);
+    code <<= length - previousLength;
     previousLength = length;
     const unsigned reversed = Reversed(code, length);
-    if (length <= rootBits) {
-      const Entry entry = symbolEntry(symbol).WithCode(length);
-      for (unsigned at = reversed; at < rootSize; at += 1u << length) table[at] = entry;
-      continue;
-    }
+    ++code;
     const unsigned prefix = reversed & (rootSize - 1);
     if (prefix != subtablePrefix) {
       // The codes left, from this one on, fill the subtable exactly (the code is complete).
