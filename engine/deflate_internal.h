@@ -317,8 +317,6 @@ class BitReader {
     return true;
   }
 
-  // Whether at least 8 bytes are left, so that Refill takes in a whole word and no zeros.
-  bool HasWord() const { return end_ - next_ >= 8; }
   // Whether a bit taken so far was one of the zeros after the end: what was decoded from
   // it is not in the stream.
   bool UsedZeros() const { return count_ < 8 * zerosRead_; }
